@@ -1,0 +1,64 @@
+#include "testdir.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+namespace {
+std::vector<std::string>& made() {
+  static std::vector<std::string> dirs;
+  static bool hooked = false;
+  if (!hooked) {
+    hooked = true;
+    std::atexit([] {
+      std::error_code ec;
+      fs::current_path(fs::temp_directory_path(), ec);
+      for (auto& d : made()) fs::remove_all(d, ec);
+    });
+  }
+  return dirs;
+}
+
+std::string make_temp() {
+  std::string tmpl = (fs::temp_directory_path() / "dorvane-test-XXXXXX").string();
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) std::abort();
+  made().push_back(buf.data());
+  return buf.data();
+}
+}  // namespace
+
+std::string enter_game_copy() {
+  std::string dir = make_temp();
+  fs::copy(DORVANE_GAME_DIR, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::current_path(dir);
+  return dir;
+}
+
+std::string enter_empty_dir() {
+  std::string dir = make_temp();
+  fs::current_path(dir);
+  return dir;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "";
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+}  // namespace testsupport
