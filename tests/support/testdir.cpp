@@ -62,3 +62,16 @@ void write_file(const std::string& path, const std::string& text) {
   out << text;
 }
 }  // namespace testsupport
+
+#include <allegro.h>
+#include <cerrno>
+
+namespace testsupport {
+void headless_allegro() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  install_allegro(SYSTEM_NONE, &errno, atexit);
+  set_color_depth(32);
+}
+}  // namespace testsupport

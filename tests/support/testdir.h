@@ -12,3 +12,9 @@ std::string enter_empty_dir();
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& text);
 }  // namespace testsupport
+
+namespace testsupport {
+// Allegro without a display or input (colour depth 32), once per process:
+// enough for bitmaps, datafiles and picture files.
+void headless_allegro();
+}  // namespace testsupport

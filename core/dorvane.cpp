@@ -1,0 +1,271 @@
+#include "core/dorvane.h"
+
+#include <allegro.h>
+#include <alleggl.h>
+#include <jpgalleg.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "core/globals.h"
+#include "presentation/draw.h"
+#include "presentation/settings.h"
+
+DATAFILE* graphics = nullptr;
+DATAFILE* dunits = nullptr;
+ol::Bitmap* transition = nullptr;
+std::string title_music;
+
+mode_function loop_modes[9] = {
+    nullptr,                                   // LOOP_MENU
+    nullptr,                                   // LOOP_PLAY
+    nullptr,                                   // LOOP_MAPEDIT
+    nullptr,                                   // LOOP_PLAYEREDIT
+    nullptr,                                   // LOOP_WINNER
+    nullptr,                                   // LOOP_INTRO
+    nullptr,                                   // LOOP_MISSION
+    nullptr,                                   // 7: nothing, a black frame
+    [] { return do_transition(LOOP_TRANSITION); },  // LOOP_TRANSITION keeps itself
+};
+
+void timer_handler() { counter++; }
+END_OF_FUNCTION(timer_handler)
+
+int do_transition(int m) { return m; }
+
+namespace {
+int entries(const DATAFILE* d) {
+  int n = 0;
+  while (d && d[n].type != DAT_END) n++;
+  return n;
+}
+
+// The nested datafile at entry i of d, or null when the file's layout does
+// not hold one there (a damaged or foreign datafile).
+DATAFILE* nested(DATAFILE* d, int i) {
+  if (!d || i >= entries(d) || d[i].type != DAT_FILE) return nullptr;
+  return static_cast<DATAFILE*>(d[i].dat);
+}
+
+int pictures(const DATAFILE* d) {
+  int n = 0;
+  for (int i = 0; d && d[i].type != DAT_END; i++)
+    if (d[i].type == DAT_BITMAP) n++;
+  return n;
+}
+
+// Checks one image set of a datafile before it is used, so a short or
+// damaged file ends start-up with a message naming the set instead of a
+// crash when a screen later draws a missing picture.
+std::string check_set(const char* file, const std::string& name, DATAFILE* set, int needed) {
+  if (!set) return std::string("Unable to load ") + file + ": the image set " + name + " is missing";
+  const int have = pictures(set);
+  if (have < needed || entries(set) != have)
+    return std::string("Unable to load ") + file + ": the image set " + name + " holds " + std::to_string(have) +
+           " pictures, " + std::to_string(needed) + " needed";
+  return "-";
+}
+
+const char* const tile_set_names[6] = {"land", "river", "sea", "shoal", "buildings", "special"};
+}  // namespace
+
+int tile_set_minimum(int position) {
+  // land 0-4 (roads, wood, plain, mountain), river 0, sea 0-1 (sea, reef),
+  // shoal 0-24 (beaches), buildings 0-23, special 0-1 (teleporter, block).
+  static const int minimum[6] = {5, 1, 2, 25, 24, 2};
+  return minimum[position];
+}
+
+std::string load_graphics(const char* path) {
+  graphics = load_datafile(path);
+  if (!graphics) return std::string("Unable to load ") + path;
+  DATAFILE* tiles = nested(graphics, 0);
+  bitmapdat* sets[6] = {&land, &river, &sea, &shoal, &buildings, &special};
+  for (int s = 0; s < 6; s++) {
+    std::string r = check_set(path, tile_set_names[s], nested(tiles, s), tile_set_minimum(s));
+    if (r != "-") return r;
+  }
+  std::string r = check_set(path, "mouse", nested(graphics, 1), 5);
+  if (r == "-") r = check_set(path, "glb", nested(graphics, 2), 27);
+  if (r == "-") r = check_set(path, "explode1", nested(nested(graphics, 3), 0), 29);
+  if (r != "-") return r;
+
+  for (int s = 0; s < 6; s++) sets[s]->load(nested(tiles, s));
+  init_tile_animations();
+  mouse.load(nested(graphics, 1));
+  glb.load(nested(graphics, 2));
+  explode1.load(nested(nested(graphics, 3), 0));
+  return "-";
+}
+
+std::string load_unit_graphics(const char* path) {
+  static const char* const type_names[18] = {"Anti-Air", "APC",     "Artillery", "B-Copter", "B-Ship", "Bomber",
+                                             "Cruiser",  "Fighter", "Infantry",  "Lander",   "Md-Tank", "Mech",
+                                             "Missiles", "Recon",   "Rockets",   "Sub",      "T-Copter", "Tank"};
+  dunits = load_datafile(path);
+  if (!dunits) return std::string("Unable to load ") + path;
+  for (int c = 0; c < 4; c++) {
+    for (int t = 0; t < 18; t++) {
+      // The foot soldiers and the copters have two extra walking frames each way.
+      const bool walks = t == UNIT_INFANTRY || t == UNIT_MECH || t == UNIT_B_COPTER || t == UNIT_T_COPTER;
+      std::string r = check_set(path, std::string("units[") + std::to_string(c) + "] " + type_names[t],
+                                nested(nested(dunits, c), t), walks ? 12 : 8);
+      if (r != "-") return r;
+    }
+  }
+  for (int c = 0; c < 4; c++)
+    for (int t = 0; t < 18; t++) units[c][t].load(nested(nested(dunits, c), t));
+  for (int t = 0; t < 18; t++)
+    for (int c = 0; c < 4; c++) mapunits[t * 4 + c] = units[c][t].bmp(0);
+  return "-";
+}
+
+std::string init_everything() {
+  std::srand((unsigned)std::time(nullptr));
+
+  dordebug("  Setup::SetupProgram()...");
+  if (!ol::Setup::SetupProgram(true, true, true)) return "Couldn't set up the program for some reason.";
+  dordebug("    ...done");
+
+  dordebug("  load_global_settings()...");
+  load_global_settings();
+  dordebug("    ...done");
+
+  bool fullscreen = global.fullscreen == 1;
+
+  dordebug("  Setup::SetupScreen()...");
+  set_window_title("Dorvane");
+  int tries = 0;
+  bool opened = false;
+  int w = 640, h = 480;
+  while (tries < 4) {
+    if (fullscreen) {
+      w = 640;
+      h = 480;
+    } else {
+      switch (global.windowedres) {
+        case 1: w = 800; h = 600; break;
+        case 2: w = 1024; h = 768; break;
+        case 3: w = 1280; h = 960; break;
+        default: w = 640; h = 480; break;
+      }
+    }
+    if (ol::Setup::SetupScreen(w, h, fullscreen, 32, 8, 0)) {
+      opened = true;
+      break;
+    }
+    if (fullscreen) {
+      global.fullscreen = 0;
+      fullscreen = false;
+      dordebug("Couldn't start using fullscreen!  Switching to windowed.");
+      continue;
+    }
+    dordebug("Couldn't start using windowed resolution, trying next one...");
+    global.windowedres++;
+    if (global.windowedres > 3) global.windowedres = 0;
+    tries++;
+  }
+  if (!opened) return "Couldn't set up a graphics mode (this game uses OpenGL, so maybe it's your drivers).";
+  dordebug("    ...done");
+  global.screenwidth = w;
+  global.screenheight = h;
+
+  ol::Settings::SetOrthographicProjection(640, 480);
+  ol::Settings::SetPointSize(2.0f);
+  // Allegro's mouse then works in the 640 x 480 input space whatever the window size.
+  gfx_driver->w = 640;
+  gfx_driver->h = 480;
+
+  // Without the font no screen can show a word: that is a start-up failure, not a silent game.
+  if (!normal.Load("data/rock.ttf", 12, 10, ol::Rgba(0, 0, 0, 255), 0, true) ||
+      !big.Load("data/rock.ttf", 20, 20, ol::Rgba(0, 0, 0, 255), 0, true))
+    return "Unable to load data/rock.ttf";
+
+  ol::Canvas::Fill(ol::Rgba(0, 0, 0, 255));
+  big.SetColor(ol::Rgba(255, 255, 255, 255));
+  big.Print("Loading...", 20, 30);
+  ol::Canvas::Refresh();
+
+  LOCK_FUNCTION(timer_handler);
+  install_int_ex(timer_handler, 23863);
+
+  jpgalleg_init();
+
+  dordebug("  Loading bitmaps from data/dorvane.dat...");
+  std::string r = load_graphics("data/dorvane.dat");
+  if (r != "-") return r;
+  dordebug("    ...done");
+
+  transition = new ol::Bitmap(640, 480);
+
+  dordebug("  Loading bitmaps from data/units.dat...");
+  r = load_unit_graphics("data/units.dat");
+  if (r != "-") return r;
+  dordebug("    ...done");
+
+  return "-";
+}
+
+void run_main_loop() {
+  bool frame_due = true;
+  while (global.mode != LOOP_QUIT) {
+    while (counter > 0) {
+      drawqueue.clear();
+      buffer_clear_to_color(makecol(0, 0, 0));
+      if (key[KEY_LCONTROL] && key[KEY_B]) global.mode = LOOP_QUIT;
+      if (global.mode != LOOP_QUIT && global.mode >= 0 && global.mode <= 8 && loop_modes[global.mode])
+        global.mode = loop_modes[global.mode]();
+      frame_due = true;
+      counter--;
+    }
+    if (frame_due) {
+      draw_all(true);
+      frame_due = false;
+    }
+    if (key[KEY_F12]) {
+      ol::Canvas::Save("screenshot.png");
+      counter = 0;
+    }
+    rest(1);
+  }
+}
+
+void shut_down() {
+  ol::Settings::RestoreOldProjection();
+  dordebug("Game over, saving settings...");
+  save_global_settings();
+  dordebug("Unloading the bitmaps...");
+  multiline_textout_ex(normal, "/GAMEOVER/", 0, 0, 0, 0, 0);
+  if (transition) {
+    transition->Destroy();
+    delete transition;
+    transition = nullptr;
+  }
+  for (bitmapdat* s : {&land, &river, &sea, &shoal, &buildings, &special, &mouse, &glb, &explode1}) s->destroy();
+  for (int c = 0; c < 4; c++)
+    for (int t = 0; t < 18; t++) units[c][t].destroy();
+  dordebug("Finished unloading everything, exiting...");
+  allegro_exit();
+  dordebug("Done.");
+  std::exit(0);
+}
+
+int dorvane_main() {
+  title_music = "data/music/title";
+  dordebug("-CLEAR-");
+  dordebug("");
+  dordebug("Starting Dorvane 2...");
+  dordebug("Setting up all the stuff...");
+  std::string r = init_everything();
+  if (r != "-") {
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    dordebug(r);
+    return 1;
+  }
+  global.mode = LOOP_INTRO;
+  drawqueue.reserve(500);
+  counter = 0;
+  dordebug("Finished doing the initial setup and loading, going into the actual game...");
+  run_main_loop();
+  shut_down();
+}

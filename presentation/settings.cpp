@@ -1,0 +1,63 @@
+#include "presentation/settings.h"
+
+#include <cstdio>
+#include <fstream>
+
+_globals global;
+
+namespace {
+// The file's line order is the only thing that says which value is which:
+// keys are written for people and skipped on reading.
+struct setting_slot {
+  const char* key;
+  int _globals::*field;
+  int fallback;
+};
+const setting_slot settings_file[10] = {
+    {"MouseSpeed", &_globals::mousespeed, 2},
+    {"SFXVolume", &_globals::sfxvolume, 75},
+    {"MusicVolume", &_globals::musicvolume, 100},
+    {"fullscreen", &_globals::fullscreen, 0},
+    {"particles", &_globals::particles, 1},
+    {"maporder", &_globals::maporder, 0},
+    {"windowedres", &_globals::windowedres, 0},
+    {"scrolldivider", &_globals::scrolldivider, 4},
+    {"AIscrolldivider", &_globals::aiscrolldivider, 2},
+    {"battleanimation", &_globals::battleanimation, 1},
+};
+}  // namespace
+
+void load_global_settings() {
+  std::ifstream in("dorvane.ini");
+  global.sound = true;
+  for (const auto& s : settings_file) global.*s.field = s.fallback;
+
+  for (const auto& s : settings_file) {
+    std::string key;
+    int value;
+    if (!(in >> key >> value)) break;  // this setting and the rest keep their defaults
+    global.*s.field = value;
+    if (s.field == &_globals::scrolldivider && (value < 1 || value > 16)) global.scrolldivider = 4;
+    if (s.field == &_globals::aiscrolldivider && (value < 1 || value > 16)) global.aiscrolldivider = 2;
+  }
+}
+
+bool save_global_settings() {
+  std::ofstream out("dorvane.ini", std::ios::trunc);
+  if (!out) return false;
+  for (const auto& s : settings_file) out << s.key << ' ' << global.*s.field << '\n';
+  return bool(out);
+}
+
+void dordebug(const std::string& line) {
+  if (line == "-CLEAR-") {
+    std::FILE* f = std::fopen("dordebug.txt", "w");
+    if (f) std::fclose(f);
+    return;
+  }
+  std::FILE* f = std::fopen("dordebug.txt", "a");
+  if (!f) return;
+  std::fputs(line.c_str(), f);
+  std::fputc('\n', f);
+  std::fclose(f);
+}

@@ -1,0 +1,33 @@
+// Program-wide settings and cross-mode flags, the settings file and the debug log.
+#pragma once
+
+#include <string>
+
+struct _globals {
+  bool sound;
+  int mode;
+  int mousespeed;
+  int sfxvolume;
+  int musicvolume;
+  int fullscreen;
+  int particles;
+  int maporder;
+  int windowedres;
+  int screenwidth;
+  int screenheight;
+  int loadedgame;
+  int newgame;
+  int scrolldivider;
+  int aiscrolldivider;
+  int battleanimation;
+};
+
+extern _globals global;
+
+// Sets the defaults and reads "dorvane.ini" from the working folder.
+void load_global_settings();
+// Writes the ten settings of `global` to "dorvane.ini"; false when the file
+// cannot be opened (nothing is written then).
+bool save_global_settings();
+// Appends one line to "dordebug.txt"; "-CLEAR-" empties the file instead.
+void dordebug(const std::string& line);

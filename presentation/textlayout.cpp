@@ -1,0 +1,63 @@
+#include <string>
+#include <vector>
+
+#include "presentation/draw.h"
+
+void multiline_textout_ex(const ol::TextRenderer& font, std::string text, int x, int y, int maxw, int color,
+                          float alpha) {
+  // The measured words of the last text; a description drawn on every tick is
+  // measured once, and the same text wraps again at any width without measuring.
+  static std::string prevtext;
+  static const ol::TextRenderer* prevfont = nullptr;
+  static std::vector<int> wordpos;
+  static std::vector<int> wordlen;
+  static int spacelen = 0;
+  static int size = 0;
+
+  if (text == "/GAMEOVER/") {
+    std::vector<int>().swap(wordpos);
+    std::vector<int>().swap(wordlen);
+    prevtext.clear();
+    prevfont = nullptr;
+    size = 0;
+    return;
+  }
+  if (text.empty()) return;
+
+  if (text != prevtext || &font != prevfont) {
+    prevtext = text;
+    prevfont = &font;
+    wordpos.clear();
+    wordlen.clear();
+    spacelen = font.Width(" ");
+    size = 0;
+    const int len = (int)text.size();
+    int start = 0;
+    for (int i = 1; i < len; i++) {
+      const bool space = text[i] == ' ';
+      if (!space && i != len - 1) continue;
+      // The word ending at a space excludes it; a last word that is no space keeps its last character.
+      const int end = space ? i : i + 1;
+      wordpos.push_back(i);
+      wordlen.push_back(font.Width(text.substr(start, end - start)));
+      size++;
+      start = i + 1;
+    }
+  }
+
+  int line = 0, offset = 0, start = 0;
+  for (int k = 0; k + 1 < size; k++) {
+    line += wordlen[k];
+    if (spacelen + line + wordlen[k + 1] < maxw) {
+      line += spacelen;
+      continue;
+    }
+    std::string part = text.substr(start, wordpos[k] - start);
+    const int height = font.Height(part);
+    buffer_textout_ex(font, std::move(part), x, y + offset, color, alpha);
+    offset += height;
+    start = wordpos[k] + 1;
+    line = 0;
+  }
+  buffer_textout_ex(font, text.substr(start), x, y + offset, color, alpha);
+}

@@ -1,0 +1,77 @@
+# Shared helpers of the end-to-end tests.  A test script sources this file
+# first; it then runs on an X display of its own (Xvfb) inside a temporary
+# copy of the game's folder.
+set -u
+if [ -z "${E2E_ON_DISPLAY:-}" ]; then
+  export E2E_ON_DISPLAY=1
+  exec "$SOURCE_DIR/tests/run-in-xvfb.sh" bash "$0" "$@"
+fi
+
+WORK=$(mktemp -d /tmp/dorvane-e2e-XXXXXX)
+cp -r "$GAME_DIR"/. "$WORK"/
+cd "$WORK"
+APP_PID=""
+trap 'if [ -n "$APP_PID" ]; then kill "$APP_PID" 2>/dev/null; fi; cd /; rm -rf "$WORK"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -f dordebug.txt ]; then echo "--- dordebug.txt:" >&2; cat dordebug.txt >&2; fi
+  exit 1
+}
+
+# start EXE: runs an executable from the game folder in the background.
+start() {
+  "$@" >app.out 2>&1 &
+  APP_PID=$!
+}
+
+# wait_until SECONDS COMMAND...: polls until the command succeeds.
+wait_until() {
+  local limit=$1; shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -ge $end ] && return 1
+    sleep 0.05
+  done
+}
+
+app_running() { kill -0 "$APP_PID" 2>/dev/null; }
+app_stopped() { ! kill -0 "$APP_PID" 2>/dev/null; }
+
+# wait_exit SECONDS: waits for the application to end; prints its status.
+wait_exit() {
+  wait_until "$1" app_stopped || fail "the program did not end"
+  wait "$APP_PID"
+  local rc=$?
+  APP_PID=""
+  echo "$rc"
+}
+
+log_has() { [ -f dordebug.txt ] && grep -qxF -- "$1" dordebug.txt; }
+
+# window_id NAME: the id of the visible window with that name, once it exists.
+find_window() { WID=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1); [ -n "$WID" ]; }
+window_id() {
+  wait_until 30 find_window "$1" || fail "no window named $1"
+  xdotool mousemove --window "$WID" 320 240
+  xdotool windowfocus --sync "$WID" 2>/dev/null || true
+  echo "$WID"
+}
+
+# The loop has ticked at least once when this line is logged.
+wait_for_loop() {
+  wait_until 30 log_has "Finished doing the initial setup and loading, going into the actual game..." ||
+    fail "the program never reached its main loop"
+}
+
+# quit_with_ctrl_b WID: holds Left Ctrl+B until the program ends.
+quit_with_ctrl_b() {
+  xdotool keydown --window "$1" Control_L b
+  wait_until 30 app_stopped
+  xdotool keyup Control_L b 2>/dev/null || true
+}
+
+# pixel FILE X Y: the colour of one pixel as "r,g,b".
+pixel() {
+  convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)],%[fx:int(255*p{'"$2"','"$3"'}.g)],%[fx:int(255*p{'"$2"','"$3"'}.b)]' info:
+}

@@ -1,0 +1,53 @@
+# Starts the game, checks its start-up log, quits with Left Ctrl+B and checks
+# the settings file it writes at exit.
+source "$E2E_LIB"
+
+start ./dorvane
+wid=$(window_id Dorvane)
+wait_for_loop
+app_running || fail "the program ended by itself"
+quit_with_ctrl_b "$wid"
+rc=$(wait_exit 30)
+[ "$rc" = 0 ] || fail "exit status $rc, expected 0"
+
+expected='
+Starting Dorvane 2...
+Setting up all the stuff...
+  Setup::SetupProgram()...
+    ...done
+  load_global_settings()...
+    ...done
+  Setup::SetupScreen()...
+    ...done
+  Loading bitmaps from data/dorvane.dat...
+    ...done
+  Loading bitmaps from data/units.dat...
+    ...done
+Finished doing the initial setup and loading, going into the actual game...
+Game over, saving settings...
+Unloading the bitmaps...
+Finished unloading everything, exiting...
+Done.'
+# Every expected line, in this order (lines of later subsystems may stand between them).
+actual=$(cat dordebug.txt)
+pos=0
+while IFS= read -r line; do
+  found=$(tail -n +$((pos + 1)) dordebug.txt | grep -nxF -- "$line" | head -n1 | cut -d: -f1)
+  [ -n "$found" ] || fail "log line missing or out of order: '$line'"
+  pos=$((pos + found))
+done <<<"$expected"
+[ "$(head -n1 dordebug.txt)" = "" ] || fail "the log does not start with an empty line"
+
+want_ini='MouseSpeed 2
+SFXVolume 75
+MusicVolume 100
+fullscreen 0
+particles 1
+maporder 0
+windowedres 0
+scrolldivider 4
+AIscrolldivider 2
+battleanimation 1'
+[ "$(cat dorvane.ini)" = "$want_ini" ] || fail "dorvane.ini is: $(cat dorvane.ini)"
+[ "$(wc -l <dorvane.ini)" = 10 ] || fail "dorvane.ini does not have ten lines"
+echo "ok"
