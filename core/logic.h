@@ -1,0 +1,74 @@
+// The play record shared by the play mode and the mission mode, the side to
+// move, and the queue of explosions waiting to be played.
+#pragma once
+
+#include <vector>
+
+// Play states, the values of `_playvars::state`.
+enum {
+  PS_NOTHING_HAPPENING = 0,
+  PS_AI = 1,
+  PS_BATTLE = 2,
+  PS_UNIT_SELECTED = 3,
+  PS_UNIT_MOVING = 4,
+  PS_SAVE_GAME = 5,
+  PS_GENERAL_MENU = 6,
+  PS_ACTION_MENU = 7,
+  PS_BUILD_MENU = 8,
+  PS_UNIT_ATTACKING = 9,
+  PS_UNIT_UNLOADING = 10,
+  PS_UNIT_TELEPORTING = 11,
+  PS_POWERFLASH = 12,
+  PS_AI_POWERFLASH = 13,
+  PS_SCROLL_TO_HQ = 14,
+  PS_WINDELAY = 15,
+  PS_QUIT = 16,
+  PS_WINNER = 17,
+  PS_FADEOUT = 18,
+  PS_TIME_UP = 19,
+  PS_AI_MENU = 20,
+  PS_EXPLODES = 21,
+  PS_DEFEATED = 22,
+  PS_OPTIONS = 23,
+};
+
+// Results of one tick of the computer side's turn.
+enum { AIRET_CONTINUE = 0, AIRET_TURNOVER = 1, AIRET_POWER = 10, AIRET_BUSY = 20, AIRET_EXPLODE = 30 };
+
+struct _playvars {
+  bool newturn;
+  bool cancelattack;
+  bool cancelunload;
+  bool cancelteleport;
+  int selected;
+  int originx, originy;
+  int attacker, defender;
+  int buildingx, buildingy;
+  int moved;
+  int buildingtype;
+  int mousex, mousey;
+  int oldcapturing;
+  int wincount;
+  int state;
+  int timeleft;
+  int defeated;
+};
+
+// Zero at program start.
+extern _playvars var;
+// The side to move, 0-3.
+extern int pturn;
+// Set while a computer unit's teleport animation runs.
+extern bool ai_unit_animating;
+
+struct _unitexplosion {
+  int tilex;
+  int tiley;
+  float frame;
+  int active;
+};
+
+extern std::vector<_unitexplosion> boom;
+
+void init_explode(int x, int y);
+bool check_explodes();

@@ -1,0 +1,109 @@
+// The sides of a game and their officers: `_player` with its 50 unit slots,
+// `_character`, the roster globals, and the officer record in text files.
+#pragma once
+
+#include <fstream>
+#include <vector>
+
+#include "core/units.h"
+#include "kit/ol.h"
+
+// Who controls a side.
+enum { CTRL_HUMAN = 0, CTRL_COMPUTER = 1 };
+
+// Officer categories: the values of strength and weakness.
+enum {
+  CAT_DIRECT_ATTACKS = 0,
+  CAT_RANGED_ATTACKS = 1,
+  CAT_LAND_UNITS = 2,
+  CAT_AIR_UNITS = 3,
+  CAT_SEA_UNITS = 4,
+  CAT_NONE = 5,
+};
+
+// Power kinds: the index into `_character::powers`.
+enum {
+  POWER_HEAL = 0,
+  POWER_DIRECT = 1,
+  POWER_RANGED = 2,
+  POWER_DAMAGE = 3,
+  POWER_DESTROY = 4,
+  POWER_DOUBLE_SHOT = 5,
+};
+
+struct _player {
+  int number;  // the officer's index in `character`; reset leaves it
+  int playing;
+  int everplaying;
+  int cash;
+  int powered;
+  int power;
+  int controller;
+  int team;
+  int tookturn;
+  _unit units[50];
+
+  int create_unit(int type, int x, int y, int owner);
+  void reset();
+  void clear_units();
+  void ready_units();
+  int units_in_play() const;
+  bool defeated(int p) const;
+  void sort_units();
+  void mergesort_units(int first, int last);
+};
+
+extern _player player[4];
+
+struct _character {
+  char* name;
+  char* description;
+  char* powername;
+  int strength;
+  int weakness;
+  int powers[6];
+  int powneeded;
+  ol::Bitmap* avatar;  // belongs to `avatars`
+
+  _character();
+  ~_character();
+  _character(const _character&) = delete;
+  _character& operator=(const _character&) = delete;
+
+  void create(const char* name, const char* description, int strength, int weakness, int* powers,
+              const char* powername, ol::Bitmap* avatar);
+  void destroy();
+  char* getname() const { return name; }
+  char* getdescription() const { return description; }
+  char* getpowername() const { return powername; }
+  void setname(const char* s);
+  void setdescription(const char* s);
+  void setpowername(const char* s);
+};
+
+// The roster, owning its officers: player officers first, then mission officers.
+extern std::vector<_character*> character;
+extern int first_mission_character;
+// Every portrait loaded during the run; owned, destroyed at shut-down.
+extern std::vector<ol::Bitmap*> avatars;
+// The officer of each side in the match; not owned.
+extern _character* currentcharacter[4];
+// The officers read from a save's officer file; owned.
+extern _character* loadedcharacter[4];
+
+int pow_needed(int* powers);
+// 0 ranged, 1 other armed, 2 foot soldiers, 3 APC, 4 the rest.
+int move_priority(const _unit* u);
+// Reads one eleven-line officer record; the portrait is the last one in `avatars`.
+void load_character(std::ifstream* in, _character* ch);
+// Writes the eleven-line officer record.
+void write_character(std::ofstream& out, const _character* ch);
+void save_currentcharacters(const char* path);
+void load_saved_characters(const char* path);
+
+// Reads "data/players.dat" and "data/missionplayers.dat" with their
+// portraits: 0 on success, 1 when a file cannot be opened.
+int load_characters();
+// Frees every officer and portrait (the shut-down's release).
+void delete_characters();
+void release_avatars();
