@@ -10,6 +10,7 @@
 #include "core/globals.h"
 #include "presentation/draw.h"
 #include "presentation/settings.h"
+#include "presentation/tilecatalogue.h"
 
 DATAFILE* graphics = nullptr;
 DATAFILE* dunits = nullptr;
@@ -70,10 +71,8 @@ const char* const tile_set_names[6] = {"land", "river", "sea", "shoal", "buildin
 }  // namespace
 
 int tile_set_minimum(int position) {
-  // land 0-4 (roads, wood, plain, mountain), river 0, sea 0-1 (sea, reef),
-  // shoal 0-24 (beaches), buildings 0-23, special 0-1 (teleporter, block).
-  static const int minimum[6] = {5, 1, 2, 25, 24, 2};
-  return minimum[position];
+  // Maps may use every tile the catalogue lists, so the art must hold them all.
+  return tile_catalogue_count(position);
 }
 
 std::string load_graphics(const char* path) {
