@@ -314,7 +314,7 @@ void drum(loopbuf& out, char kind, double t0, double vel, rng& g, bool march_sna
       double f = 45 + 110 * std::exp(-t / 0.03);
       double v = o.sine(f, MR) * std::exp(-t / 0.12) * attack_ms(t * 4);
       v += (i < 60 ? g.white() * 0.3 * (1 - i / 60.0) : 0);
-      out.add(at + i, (float)(v * vel), 0.5);
+      out.add(at + i, (float)(v * vel * 0.8), 0.5);
     }
   } else if (kind == 's') {
     osc o;
@@ -493,7 +493,7 @@ bool make_music(const std::string& name, std::vector<float>& outl, std::vector<f
       if (c == 'o') extra = 12;
       if (c == 'a') deg = next_root + (next_root > root ? -1 : 1);
       int note = degree_note(st, st.tonic, deg > 6 ? deg - 7 : deg) + extra;
-      bass_note(mix, st, note, step_time(bar, s), len * step_s * 0.9, 0.8, g);
+      bass_note(mix, st, note, step_time(bar, s), len * step_s * 0.9, 0.6, g);
     }
 
     // Chords.
@@ -536,7 +536,7 @@ bool make_music(const std::string& name, std::vector<float>& outl, std::vector<f
   // each side, wrapped round the loop like everything else.
   long d1 = (long)(3 * step_s * MR), d2 = (long)(6 * step_s * MR);
   for (size_t i = 0; i < n; ++i) {
-    float v = lead.s[i] * 0.55f;
+    float v = lead.s[i] * 0.8f;
     mix.add((long)i, v, 0.5);
     mix.add((long)i + d1, v * 0.28f, 0.2);
     mix.add((long)i + d2, v * 0.16f, 0.8);

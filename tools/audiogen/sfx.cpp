@@ -176,7 +176,7 @@ std::vector<float> chopper() {
     double chop = std::exp(-blade * 7.0);
     f.run(g.white(), 700, 0.9, R);
     float v = (float)(f.lp * 1.6 * chop + body.sine(65, R) * 0.5 * chop +
-                      whine.sine(1450 + 40 * std::sin(t * 3), R) * 0.05);
+                      whine.sine(1450 + 40 * std::sin(t * 3), R) * 0.03);
     c.add(i, (float)(v * env));
   }
   return finish(c);

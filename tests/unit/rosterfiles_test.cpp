@@ -1,0 +1,184 @@
+// The roster the game ships: both files in the eleven-line officer format,
+// read here by a reader of the test's own so the files are judged apart
+// from the game's loader.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/testdir.h"
+
+namespace {
+
+const std::string content = std::string(DORVANE_SOURCE_DIR) + "/content/player/data/";
+
+struct officer {
+  std::string name, description, powername;
+  int strength = -1, weakness = -1;
+  int levels[6] = {0, 0, 0, 0, 0, 0};
+};
+
+// Worked out from the per-level prices: heal 500, direct 250, ranged 250,
+// damage 500, destroy 500, double shot 200.
+int cost(const officer& o) {
+  static const int price[6] = {500, 250, 250, 500, 500, 200};
+  int c = 0;
+  for (int k = 0; k < 6; ++k) c += price[k] * o.levels[k];
+  return c;
+}
+
+bool plain_number(const std::string& s, int& v) {
+  if (s.empty() || s.size() > 4) return false;
+  v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  return true;
+}
+
+bool tidy_text(const std::string& s) {
+  return !s.empty() && s.front() != ' ' && s.back() != ' ' &&
+         s.find_first_of("\r\t") == std::string::npos;
+}
+
+// Reads a roster file strictly; every problem found goes into errors.
+std::vector<officer> read_roster(const std::string& path, std::vector<std::string>& errors) {
+  std::string text = testsupport::read_file(path);
+  std::vector<officer> out;
+  if (text.empty()) {
+    errors.push_back("cannot read " + path);
+    return out;
+  }
+  if (text.back() != '\n') errors.push_back("last line has no newline");
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+    lines.push_back(text.substr(start, nl - start));
+  int count = 0;
+  if (lines.empty() || !plain_number(lines[0], count)) {
+    errors.push_back("first line is not a count");
+    return out;
+  }
+  if (lines.size() != 1 + 11 * (size_t)count)
+    errors.push_back("count " + std::to_string(count) + " but " +
+                     std::to_string(lines.size()) + " lines");
+  for (int i = 0; i < count && 1 + 11 * (size_t)(i + 1) <= lines.size(); ++i) {
+    const std::string* l = &lines[1 + 11 * (size_t)i];
+    officer o;
+    o.name = l[0];
+    o.description = l[1];
+    o.powername = l[2];
+    std::string where = "record " + std::to_string(i + 1) + " (" + o.name + "): ";
+    if (!tidy_text(o.name) || !tidy_text(o.description) || !tidy_text(o.powername))
+      errors.push_back(where + "empty or untidy text line");
+    if (!plain_number(l[3], o.strength) || o.strength > 5) errors.push_back(where + "strength");
+    if (!plain_number(l[4], o.weakness) || o.weakness > 5) errors.push_back(where + "weakness");
+    // The highest level of each power the officer editor offers.
+    static const int highest[6] = {10, 10, 10, 5, 5, 4};
+    for (int k = 0; k < 6; ++k)
+      if (!plain_number(l[5 + k], o.levels[k]) || o.levels[k] > highest[k])
+        errors.push_back(where + "level of power " + std::to_string(k));
+    out.push_back(o);
+  }
+  return out;
+}
+
+struct RosterFiles : ::testing::Test {
+  std::vector<std::string> errors;
+  std::vector<officer> players = read_roster(content + "players.dat", errors);
+  std::vector<officer> mission = read_roster(content + "missionplayers.dat", errors);
+  std::vector<officer> all() const {
+    std::vector<officer> v = players;
+    v.insert(v.end(), mission.begin(), mission.end());
+    return v;
+  }
+};
+
+TEST_F(RosterFiles, BothFilesHoldWellFormedRecords) {
+  for (const std::string& e : errors) ADD_FAILURE() << e;
+  EXPECT_EQ(players.size(), 8u);
+  EXPECT_EQ(mission.size(), 4u);
+}
+
+TEST_F(RosterFiles, NamesAreDistinctAcrossTheWholeRoster) {
+  std::set<std::string> names;
+  for (const officer& o : all()) EXPECT_TRUE(names.insert(o.name).second) << o.name;
+}
+
+TEST_F(RosterFiles, PowerCostsAreWithinReachAndVaried) {
+  std::set<int> costs;
+  std::set<std::vector<bool>> kinds;
+  for (const officer& o : all()) {
+    SCOPED_TRACE(o.name);
+    int c = cost(o);
+    EXPECT_GE(c, 500);
+    EXPECT_LE(c, 3000);
+    costs.insert(c);
+    std::vector<bool> used;
+    for (int k = 0; k < 6; ++k) used.push_back(o.levels[k] > 0);
+    kinds.insert(used);
+  }
+  // Officers should differ in what their power does and what it costs, not
+  // only in name.
+  EXPECT_GE(costs.size(), 6u);
+  EXPECT_GE(kinds.size(), 8u);
+}
+
+TEST_F(RosterFiles, AttackBoostsAreBoughtWholeOrNotAtAll) {
+  // A direct or ranged boost multiplies damage by int(1 + level / 10): every
+  // level below 10 gives a factor of 1, and a firing power also drops the
+  // ordinary +2 of an attack, so such a level would cost points and weaken
+  // the officer.
+  for (const officer& o : all()) {
+    SCOPED_TRACE(o.name);
+    for (int k : {1, 2}) EXPECT_TRUE(o.levels[k] == 0 || o.levels[k] == 10) << "power " << k;
+  }
+}
+
+TEST_F(RosterFiles, StrengthsAndWeaknessesCoverEveryCategory) {
+  std::set<int> strengths, weaknesses;
+  for (const officer& o : all()) {
+    EXPECT_NE(o.strength, o.weakness) << o.name << ": a weakness that cancels the strength";
+    strengths.insert(o.strength);
+    weaknesses.insert(o.weakness);
+  }
+  EXPECT_EQ(strengths, (std::set<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(weaknesses, (std::set<int>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST(RosterFilesReader, CatchesTheFaultsItIsMeantToCatch) {
+  // The reader above is what the roster tests stand on: show that it rejects
+  // a short file, a bad category and an out-of-range level.
+  const std::string good =
+      "1\nA\nB\nC\n2\n3\n1\n0\n0\n0\n0\n0\n";
+  const struct {
+    const char* what;
+    std::string text;
+    bool ok;
+  } cases[] = {
+      {"good", good, true},
+      {"record cut short", "1\nA\nB\nC\n2\n3\n1\n0\n0\n0\n0\n", false},
+      {"strength 6", "1\nA\nB\nC\n6\n3\n1\n0\n0\n0\n0\n0\n", false},
+      {"weakness not a number", "1\nA\nB\nC\n2\nx\n1\n0\n0\n0\n0\n0\n", false},
+      {"double shot level 5", "1\nA\nB\nC\n2\n3\n1\n0\n0\n0\n0\n5\n", false},
+      {"empty description", "1\nA\n\nC\n2\n3\n1\n0\n0\n0\n0\n0\n", false},
+      {"no final newline", good.substr(0, good.size() - 1), false},
+  };
+  std::string dir = testsupport::enter_empty_dir();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::write_file(dir + "/r.dat", c.text);
+    std::vector<std::string> errors;
+    std::vector<officer> r = read_roster(dir + "/r.dat", errors);
+    EXPECT_EQ(errors.empty(), c.ok);
+    if (c.ok) {
+      ASSERT_EQ(r.size(), 1u);
+      EXPECT_EQ(cost(r[0]), 500);
+    }
+  }
+}
+
+}  // namespace
