@@ -388,7 +388,7 @@ std::vector<motif_note> draw_motif(const style& st, rng& g) {
       off = prev;
     } else if (s % 4 == 0) {
       // The chord tone nearest to where the line was heading.
-      static const int tones[] = {-3, 0, 2, 4, 7, 9};
+      static const int tones[] = {-3, 0, 2, 4, 7};
       int dir = g.below(3) - 1;
       int target = prev + dir * 2, best = 0, bestd = 100;
       for (int t : tones) {
@@ -400,7 +400,7 @@ std::vector<motif_note> draw_motif(const style& st, rng& g) {
       int r = g.below(10);
       off = prev + (r < 4 ? 1 : r < 8 ? -1 : r < 9 ? 2 : 0);
     }
-    off = std::max(-3, std::min(9, off));
+    off = std::max(-2, std::min(8, off));
     m.push_back({s, next - s, off});
     prev = off;
   }
@@ -413,9 +413,22 @@ int degree_note(const style& st, int base, int degree) {
   return base + 12 * oct + st.mode[idx];
 }
 
-// Chord roots above the fourth degree are taken from below, so a melody that
-// follows the chords stays near its centre.
+// Chord roots above the fourth degree are taken from below, so the chords
+// stay near the tonic instead of climbing.
 int centred(int root) { return root > 3 ? root - 7 : root; }
+
+// The motif is written against the tonic; on the beats its notes move to the
+// nearest tone of the bar's chord, so the tune keeps its shape and still
+// fits the harmony under it.
+int snap_to_chord(int degree, int root, int prefer_up) {
+  auto in_chord = [&](int d) {
+    int rel = ((d - root) % 7 + 7) % 7;
+    return rel == 0 || rel == 2 || rel == 4;
+  };
+  if (in_chord(degree)) return degree;
+  return in_chord(degree + (prefer_up ? 1 : -1)) ? degree + (prefer_up ? 1 : -1)
+                                                 : degree + (prefer_up ? -1 : 1);
+}
 
 }  // namespace
 
@@ -448,6 +461,7 @@ bool make_music(const std::string& name, std::vector<float>& outl, std::vector<f
     return t;
   };
   int lead_base = st.tonic + st.lead_up;
+  int prev_degree = 0;
 
   for (int bar = 0; bar < bars; ++bar) {
     int root = st.prog[bar % 8];
@@ -466,15 +480,18 @@ bool make_music(const std::string& name, std::vector<float>& outl, std::vector<f
       int off = mn.offset;
       // The answering phrase bends its last notes so it does not merely repeat.
       if (phrase % 2 == 1 && k + 2 >= m.size()) off += (int)(g.below(3)) - 1;
-      int degree = centred(root) + off;
+      int degree = off;
+      if (mn.step % 4 == 0 || mn.len >= 4) degree = snap_to_chord(degree, root, (int)(k % 2));
       int len = mn.len;
       if (last_phrase && half == 1 && k + 1 == m.size()) {
-        // Cadence: the phrase comes home to the nearest tonic and holds it.
-        int d = (int)std::lround(degree / 7.0) * 7;
-        degree = d;
+        // Cadence: the phrase settles on the root of its chord nearest the
+        // note before and holds it; on the dominant that is a half close
+        // that leads back into the loop.
+        degree = root + (int)std::lround((prev_degree - root) / 7.0) * 7;
         len = st.steps - step;
       }
       if (step + len > st.steps && half == 1) len = st.steps - step;
+      prev_degree = degree;
       double vel = (step % 4 == 0 ? 1.0 : 0.8) * (0.9 + 0.1 * g.unit());
       double dur = std::max(0.06, len * step_s * st.gate);
       lead_note(lead, st, degree_note(st, lead_base, degree), step_time(bar, step), dur, vel, g);
