@@ -439,6 +439,10 @@ bool make_music(const std::string& name, std::vector<float>& outl, std::vector<f
     if (name == s.name) found = &s;
   if (!found) return false;
   const style& st = *found;
+  // A pattern of the wrong length would read past its end or drift off the bar.
+  for (const char* p : {st.bassline, st.kick, st.snare, st.hat, st.tom})
+    if ((int)std::strlen(p) != st.steps) return false;
+  if (st.back == BACK_STAB && (int)std::strlen(st.stabs) != st.steps) return false;
 
   double step_s = 60.0 / st.bpm / 4.0;
   double bar_s = step_s * st.steps;
