@@ -362,7 +362,7 @@ std::vector<float> torpedo() {
 }
 
 std::vector<float> unitdown() {
-  // Placing a unit: a metal clunk, like a heavy piece set on a steel table.
+  // Placing a unit: a metal clunk, like a heavy model set down on a steel table.
   canvas c(0.3);
   rng g(117);
   thump(c, 0, 200, 90, 0.1, 0.8);
