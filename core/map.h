@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/globals.h"
 
@@ -73,7 +74,11 @@ struct _map {
   void reset();
   std::string get_name() const { return name; }
   void set_name(const std::string& n) { name = n; }
-  bool in_bounds(int x, int y) const { return x >= 0 && x < length && y >= 0 && y < height; }
+  // Also held to the grid, so a size from a damaged file cannot lead a
+  // caller outside the 50 x 50 tiles.
+  bool in_bounds(int x, int y) const {
+    return x >= 0 && x < length && x < MAP_MAX_L && y >= 0 && y < height && y < MAP_MAX_H;
+  }
 
   void draw_tiles(bool units);
   void draw_tiles(int x, int y, int w, int h, bool units);

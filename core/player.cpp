@@ -1,0 +1,347 @@
+#include "core/player.h"
+
+#include <allegro.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/map.h"
+#include "presentation/settings.h"
+
+_player player[4];
+
+std::vector<_character*> character;
+int first_mission_character = 0;
+std::vector<ol::Bitmap*> avatars;
+_character* currentcharacter[4] = {nullptr, nullptr, nullptr, nullptr};
+_character* loadedcharacter[4] = {nullptr, nullptr, nullptr, nullptr};
+
+namespace {
+// A roster file is hand-editable; a count beyond this can only be damage,
+// and trusting it would let one digit make start-up allocate without bound.
+constexpr int MAX_ROSTER_COUNT = 1000;
+
+char* copy_text(const char* s) {
+  if (!s) return nullptr;
+  char* c = static_cast<char*>(std::malloc(std::strlen(s) + 1));
+  std::strcpy(c, s);
+  return c;
+}
+
+std::string read_line(std::ifstream* in) {
+  std::string s;
+  if (!in || !std::getline(*in, s)) return "";
+  // A file saved with Windows line ends must not put a carriage return into names.
+  if (!s.empty() && s.back() == '\r') s.pop_back();
+  return s;
+}
+
+// The leading decimal integer of a line, 0 when there is none.
+int line_number(std::ifstream* in) { return std::atoi(read_line(in).c_str()); }
+
+std::string numbered(const char* pattern, const std::string& text, int k) {
+  char buf[1200];
+  std::snprintf(buf, sizeof buf, pattern, text.c_str(), k);
+  return buf;
+}
+
+ol::Bitmap* load_portrait(const std::string& file) {
+  ol::Bitmap* bmp = new ol::Bitmap(80, 80);
+  avatars.push_back(bmp);
+  bmp->Load(file.c_str(), ol::CONVERT_MAGIC_PINK);
+  return bmp;
+}
+
+// Reads the count line of a roster file, held to 0..MAX_ROSTER_COUNT.
+int roster_count(std::ifstream* in, const char* file) {
+  int n = line_number(in);
+  if (n > MAX_ROSTER_COUNT) {
+    dordebug(std::string(file) + " gives " + std::to_string(n) + " officers; reading the first " +
+             std::to_string(MAX_ROSTER_COUNT));
+    n = MAX_ROSTER_COUNT;
+  }
+  if (n < 0) {
+    dordebug(std::string(file) + " gives " + std::to_string(n) + " officers; reading none");
+    n = 0;
+  }
+  return n;
+}
+
+bool read_roster(const char* file, const char* portraits, const char* extra_line, int* count) {
+  std::ifstream in(file);
+  if (!in.is_open()) {
+    dordebug(std::string("Couldn't load ") + file);
+    return false;
+  }
+  const int n = roster_count(&in, file);
+  *count = n;
+  for (int k = 1; k <= n; k++) {
+    char pic[64];
+    std::snprintf(pic, sizeof pic, portraits, k);
+    load_portrait(pic);
+    _character* ch = new _character();
+    character.push_back(ch);
+    load_character(&in, ch);
+    dordebug(extra_line);
+  }
+  return true;
+}
+
+void write_record(std::ofstream& out, const char* name, const char* description, const char* powername,
+                  int strength, int weakness, const int* powers) {
+  out << (name ? name : "") << "\n" << (description ? description : "") << "\n"
+      << (powername ? powername : "") << "\n" << strength << "\n" << weakness << "\n";
+  for (int k = 0; k < 6; k++) out << powers[k] << "\n";
+}
+}  // namespace
+
+int _player::create_unit(int type, int x, int y, int owner) {
+  if (type < 0 || type > 17 || !in_grid(x, y) || owner < 0 || owner > 3) {
+    dordebug("create_unit: no unit of type " + std::to_string(type) + " for player " + std::to_string(owner) +
+             " can stand on tile (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+    return -1;
+  }
+  for (int i = 0; i < 50; i++)
+    if (units[i].exists != 1) {
+      units[i].create(type, x, y, owner, i);
+      return i;
+    }
+  return -1;
+}
+
+void _player::reset() {
+  clear_units();
+  playing = everplaying = cash = powered = power = team = tookturn = controller = 0;
+}
+
+void _player::clear_units() {
+  for (_unit& u : units)
+    if (u.exists == 1) u.kill();
+  for (_unit& u : units) {
+    u.exists = 0;
+    u.ready = 0;
+  }
+}
+
+void _player::ready_units() {
+  for (_unit& u : units) u.ready = 1;
+}
+
+int _player::units_in_play() const {
+  int n = 0;
+  for (const _unit& u : units)
+    if (u.exists == 1) n++;
+  return n;
+}
+
+bool _player::defeated(int p) const {
+  if (units_in_play() > 0) return false;
+  for (int x = 0; x < worldmap.length && x < MAP_MAX_L; x++)
+    for (int y = 0; y < worldmap.height && y < MAP_MAX_H; y++) {
+      const _tile& t = worldmap.tiles[x][y];
+      if (!t.is_unit_producing() || !t.owned_by(p)) continue;
+      const int code = t.unit;
+      // A code naming no slot holds nothing: the building counts as free.
+      if (code < 0 || code / 100 > 3 || code % 100 > 49) return false;
+      if (player[code / 100].units[code % 100].ready == 1) return false;
+    }
+  return true;
+}
+
+void _player::sort_units() { mergesort_units(0, 49); }
+
+void _player::mergesort_units(int first, int last) {
+  if (first < 0 || last > 49 || first >= last) return;
+  const int mid = (first + last) / 2;
+  mergesort_units(first, mid);
+  mergesort_units(mid + 1, last);
+  std::vector<_unit> copy(units + first, units + last + 1);
+  const int left_end = mid - first + 1, right_end = last - first + 1;
+  int l = 0, r = left_end;
+  for (int s = first; s <= last; s++) {
+    // Right only when strictly smaller: equal priorities keep their order.
+    const bool take_right =
+        r < right_end && (l >= left_end || move_priority(&copy[r]) < move_priority(&copy[l]));
+    units[s] = copy[take_right ? r++ : l++];
+    units[s].number = (short)s;
+    if (units[s].exists == 1 && in_grid(units[s].tilex, units[s].tiley))
+      worldmap.tiles[units[s].tilex][units[s].tiley].set_unit(units[s].color, s);
+  }
+}
+
+int move_priority(const _unit* u) {
+  if (u->attackkind == ATTACK_RANGED) return 0;
+  if (u->type == UNIT_INFANTRY || u->type == UNIT_MECH) return 2;
+  if (u->attackkind == ATTACK_DIRECT) return 1;
+  if (u->type == UNIT_APC) return 3;
+  return 4;
+}
+
+int pow_needed(int* powers) {
+  return 500 * powers[0] + 250 * powers[1] + 250 * powers[2] + 500 * powers[3] + 500 * powers[4] +
+         200 * powers[5];
+}
+
+_character::_character()
+    : name(nullptr), description(nullptr), powername(nullptr), strength(CAT_NONE), weakness(CAT_NONE), powers{},
+      powneeded(0), avatar(nullptr) {}
+
+_character::~_character() { destroy(); }
+
+void _character::create(const char* n, const char* d, int s, int w, int* p, const char* pn, ol::Bitmap* a) {
+  // The texts may be this officer's own; copy before destroy frees them.
+  char* nn = copy_text(n);
+  char* dd = copy_text(d);
+  char* pp = copy_text(pn);
+  int levels[6] = {0, 0, 0, 0, 0, 0};
+  if (p)
+    for (int k = 0; k < 6; k++) levels[k] = p[k];
+  destroy();
+  name = nn;
+  description = dd;
+  powername = pp;
+  strength = s;
+  weakness = w;
+  for (int k = 0; k < 6; k++) powers[k] = levels[k];
+  powneeded = pow_needed(powers);
+  avatar = a;
+}
+
+void _character::destroy() {
+  strength = weakness = CAT_NONE;
+  for (int& k : powers) k = 0;
+  std::free(name);
+  std::free(description);
+  std::free(powername);
+  name = description = powername = nullptr;
+  avatar = nullptr;
+}
+
+void _character::setname(const char* s) {
+  char* c = copy_text(s);
+  std::free(name);
+  name = c;
+}
+
+void _character::setdescription(const char* s) {
+  char* c = copy_text(s);
+  std::free(description);
+  description = c;
+}
+
+void _character::setpowername(const char* s) {
+  char* c = copy_text(s);
+  std::free(powername);
+  powername = c;
+}
+
+void load_character(std::ifstream* in, _character* ch) {
+  const std::string name = read_line(in);
+  const std::string description = read_line(in);
+  const std::string powername = read_line(in);
+  int strength = line_number(in);
+  int weakness = line_number(in);
+  int powers[6];
+  for (int& k : powers) k = line_number(in);
+  // Categories index the names the set-up shows and the damage bonuses;
+  // a value outside them can only be damage, and "None" is harmless.
+  if (strength < CAT_DIRECT_ATTACKS || strength > CAT_NONE) {
+    dordebug("Officer " + name + ": strength " + std::to_string(strength) + " is no category, read as None");
+    strength = CAT_NONE;
+  }
+  if (weakness < CAT_DIRECT_ATTACKS || weakness > CAT_NONE) {
+    dordebug("Officer " + name + ": weakness " + std::to_string(weakness) + " is no category, read as None");
+    weakness = CAT_NONE;
+  }
+  ch->create(name.c_str(), description.c_str(), strength, weakness, powers, powername.c_str(),
+             avatars.empty() ? nullptr : avatars.back());
+  dordebug("    Loaded player.");
+}
+
+void write_character(std::ofstream& out, const _character* ch) {
+  static const int none[6] = {0, 0, 0, 0, 0, 0};
+  if (!ch) {
+    write_record(out, "", "", "", CAT_NONE, CAT_NONE, none);
+    return;
+  }
+  write_record(out, ch->name, ch->description, ch->powername, ch->strength, ch->weakness, ch->powers);
+}
+
+void save_currentcharacters(const char* path) {
+  if (!path) return;
+  const std::string base = path;
+  std::ofstream out(base + ".characters", std::ios::out | std::ios::trunc);
+  if (!out.is_open()) return;
+  int n = 0;
+  for (const _player& p : player)
+    if (p.everplaying == 1) n++;
+  for (int i = 0; i < 4; i++) std::remove(numbered("%s.p%d.bmp", base, i).c_str());
+  out << n << "\n";
+  for (int j = 0; j < n; j++) {
+    if (!currentcharacter[j]) dordebug("save_currentcharacters: side " + std::to_string(j) + " has no officer");
+    write_character(out, currentcharacter[j]);
+  }
+  out.close();
+  for (int j = 0; j < n; j++)
+    if (currentcharacter[j] && currentcharacter[j]->avatar)
+      currentcharacter[j]->avatar->Save(numbered("%s.p%d.bmp", base, j).c_str());
+}
+
+void load_saved_characters(const char* path) {
+  if (!path) return;
+  const std::string base = path;
+  const std::string file = base + ".characters";
+  std::ifstream in(file);
+  if (!in.is_open()) {
+    dordebug("Couldn't load " + file);
+    return;
+  }
+  int n = line_number(&in);
+  // One record per side: a larger count can only be damage.
+  if (n > 4 || n < 0) {
+    dordebug(file + " gives " + std::to_string(n) + " officers for four sides; reading " +
+             std::to_string(n < 0 ? 0 : 4));
+    n = n < 0 ? 0 : 4;
+  }
+  for (int i = 0; i < n; i++) {
+    delete loadedcharacter[i];
+    loadedcharacter[i] = nullptr;
+    load_portrait(numbered("%s.p%d.bmp", base, i));
+    _character* ch = new _character();
+    load_character(&in, ch);
+    loadedcharacter[i] = ch;
+    currentcharacter[i] = ch;
+  }
+}
+
+int load_characters() {
+  int n = 0;
+  if (!read_roster("data/players.dat", "data/player%d.bmp", "    Loaded player.", &n)) return 1;
+  first_mission_character = n;
+  if (!read_roster("data/missionplayers.dat", "data/missionplayer%d.bmp", "    Loaded missionplayer", &n)) return 1;
+  return 0;
+}
+
+void release_avatars() {
+  for (ol::Bitmap* b : avatars) {
+    b->Destroy();
+    delete b;
+  }
+  avatars.clear();
+}
+
+void delete_characters() {
+  for (_character* c : character) {
+    c->destroy();
+    delete c;
+  }
+  character.clear();
+  for (_character*& c : loadedcharacter) {
+    delete c;
+    c = nullptr;
+  }
+  // Nothing the sides point to survives.
+  for (_character*& c : currentcharacter) c = nullptr;
+}
