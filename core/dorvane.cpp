@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "core/dumps.h"
 #include "core/globals.h"
+#include "core/logic.h"
+#include "core/map.h"
+#include "core/player.h"
 #include "presentation/draw.h"
 #include "presentation/settings.h"
 #include "presentation/tilecatalogue.h"
@@ -131,6 +135,7 @@ std::string init_everything() {
   dordebug("    ...done");
 
   bool fullscreen = global.fullscreen == 1;
+  for (int i = 0; i < 4; i++) currentcharacter[i] = loadedcharacter[i] = nullptr;
 
   dordebug("  Setup::SetupScreen()...");
   set_window_title("Dorvane");
@@ -202,6 +207,10 @@ std::string init_everything() {
   if (r != "-") return r;
   dordebug("    ...done");
 
+  dordebug("  load_characters()...");
+  if (load_characters() != 0) return "Unable to load data/players.dat or data/missionplayers.dat";
+  dordebug("  ...done");
+
   return "-";
 }
 
@@ -221,6 +230,11 @@ void run_main_loop() {
       draw_all(true);
       frame_due = false;
     }
+    if (key[KEY_D] && global.mode == LOOP_PLAY) {
+      save_debug_info();
+      save_pathmap_info();
+      save_unitmap_info();
+    }
     if (key[KEY_F12]) {
       ol::Canvas::Save("screenshot.png");
       counter = 0;
@@ -234,6 +248,10 @@ void shut_down() {
   dordebug("Game over, saving settings...");
   save_global_settings();
   dordebug("Unloading the bitmaps...");
+  release_avatars();
+  dordebug("deleting characters");
+  delete_characters();
+  dordebug("done deleting characters");
   multiline_textout_ex(normal, "/GAMEOVER/", 0, 0, 0, 0, 0);
   if (transition) {
     transition->Destroy();
@@ -264,6 +282,8 @@ int dorvane_main() {
   global.mode = LOOP_INTRO;
   drawqueue.reserve(500);
   counter = 0;
+  worldmap.reset();
+  var.newturn = 1;
   dordebug("Finished doing the initial setup and loading, going into the actual game...");
   run_main_loop();
   shut_down();
