@@ -142,19 +142,25 @@ int main(int argc, char** argv) {
 
     // units.dat
     static const char* colours[4] = {"RED", "BLUE", "GREEN", "YELLOW"};
+    std::vector<image> frames[4][18];
+    for (int c = 0; c < 4; c++)
+        for (int t = 0; t < 18; t++) frames[c][t] = paint_unit(t, c);
+    // on the sheet one row per type, its colours side by side
+    for (int t = 0; t < 18; t++) {
+        sheet::row row;
+        row.title = "UNITS " + std::to_string(t) + " " + unit_type_names[t];
+        for (int c = 0; c < 4; c++)
+            for (size_t f = 0; f < frames[c][t].size(); f++)
+                row.items.push_back({std::string(1, colours[c][0]) + std::to_string(f), frames[c][t][f]});
+        sh.rows.push_back(std::move(row));
+    }
     datobj units;
     for (int c = 0; c < 4; c++) {
         auto col = dat_nested(colours[c]);
         for (int t = 0; t < 18; t++) {
             auto set = dat_nested(num("U", t));
-            sheet::row row;
-            row.title = std::string("UNITS ") + colours[c] + " " + std::to_string(t) + " " + unit_type_names[t];
-            std::vector<image> frames = paint_unit(t, c);
-            for (size_t f = 0; f < frames.size(); f++) {
-                row.items.push_back({std::to_string(f), frames[f]});
-                set->items.push_back(dat_picture(num("F", (int)f), std::move(frames[f])));
-            }
-            sh.rows.push_back(std::move(row));
+            for (size_t f = 0; f < frames[c][t].size(); f++)
+                set->items.push_back(dat_picture(num("F", (int)f), std::move(frames[c][t][f])));
             col->items.push_back(std::move(set));
         }
         units.items.push_back(std::move(col));
