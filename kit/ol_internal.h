@@ -1,14 +1,9 @@
-// Kit internals shared by kit/*.cpp only (not part of the kit's interface).
-//
-// The renderer keeps one client-side vertex array.  Every primitive becomes
-// triangles appended to it; a run of consecutive triangles that sample the
-// same texture is drawn with one glDrawArrays.  Untextured vertices carry
-// u = -1 (the shader then uses white), so shapes join whatever texture run is
-// open and never split a batch by themselves.
+// Shared insides of the drawing kit: texture pages, the vertex batch and the
+// render-target state.  Only the kit's own sources include this.
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "kit/ol.h"
@@ -16,79 +11,68 @@
 namespace ol {
 namespace detail {
 
-struct Vertex {
-  float x, y;        // logical coordinates
-  float u, v;        // texture coordinates; u < -0.5 means untextured
-  uint8_t r, g, b, a;      // modulating colour (opacity in a)
-  uint8_t tr, tg, tb, ta;  // tint colour; ta is the tint strength
+// One texture: an image kept in memory (RGBA, rows top first) and uploaded
+// when drawn.  Every page holds one opaque white texel so that untextured
+// shapes can join the batch of whatever page is being drawn.
+struct Page {
+  int w = 0, h = 0;
+  std::vector<uint8_t> pixels;
+  int white_x = 0, white_y = 0;
+  unsigned tex = 0;
+  int generation = -1;   // the GL context the texture belongs to
+  bool dirty = true;
+  Page(int w, int h);
+  ~Page();
+  void put(int x, int y, const uint8_t* rgba, int w, int h, int stride);
+  float u(float px) const { return px / w; }
+  float v(float py) const { return py / h; }
 };
 
-inline uint8_t to_byte(float f) {
-  if (!(f > 0.0f)) return 0;
-  if (f >= 1.0f) return 255;
-  return (uint8_t)(f * 255.0f + 0.5f);
-}
+struct Vertex {
+  float x, y, u, v;
+  uint8_t c[4];   // multiplies the texel
+  uint8_t s[4];   // added to it afterwards (tints)
+};
 
-// ---- context (ol_gl.cpp) ----
-// True when a GL window is open and drawing can happen.
-bool has_context();
-// Changes every time a new GL context is created; GL objects made under an
-// older generation are gone with their context and are never deleted.
-unsigned generation();
-// Called by Setup once the mode opened (and its context is current).  False
-// when the kit's own GL side (shader, off-screen frame) could not be made.
-bool on_context_created(int window_w, int window_h);
-// Called by Setup before a mode change: the old context is going away.
-void on_context_lost();
-// Present the back buffer (ol_setup.cpp; AllegroGL's flip).
-void present();
+// Where a bitmap lives on the GPU.
+struct BitmapGpu {
+  std::shared_ptr<Page> page;
+  int px = 0, py = 0;         // top-left of the picture on its page
+  unsigned fbo = 0, fbo_tex = 0;
+  int fbo_generation = -1;
+  int fbo_w = 0, fbo_h = 0;
+};
 
-// ---- batching (ol_gl.cpp) ----
-// Room for n more vertices sampling texture tex (0 = untextured).  Flushes
-// first when tex differs from the texture of the open run.  Only valid while
-// has_context().
-Vertex* push(unsigned tex, int n);
+bool have_context();
+int generation();
+// Installs Allegro without a display when nobody has yet: file loading and
+// bitmap creation need a system driver.
+void ensure_allegro();
+void register_image_types();
+
+// Reserves n vertices (whole triangles) drawn with the page's texture.  A
+// null page draws untextured: its vertices come back with the white texel of
+// the page already being batched, and only position and colour need filling.
+// Returns null without a GL context.
+Vertex* emit(Page* page, int n);
 void flush();
-// Flushes when tex is the texture of the pending run (before it is changed).
-void flush_if_pending(unsigned tex);
+// The page currently collecting vertices (null when the batch is empty).
+Page* pending_page();
 
-// Scale of the current projection: target pixels per logical unit.
-float scale_x();
-float scale_y();
+void set_colour(Vertex& v, const Rgba& c);
+void set_colour(Vertex& v, const Rgba& c, const Rgba& add);
 
-// ---- textures (ol_gl.cpp) ----
-unsigned create_texture(int w, int h, const uint8_t* rgba);  // rgba may be null (transparent)
-void update_texture(unsigned tex, int x, int y, int w, int h, const uint8_t* rgba, int stride_px);
-void delete_texture(unsigned tex);
+// Bitmap render targets.
+bool attach_bitmap_target(Bitmap& b);
+void release_bitmap_target(Bitmap* b);
+// An area of the screen frame in window pixels, RGBA rows top first; the
+// part outside the window comes back transparent.
+bool read_screen_area(int x, int y, int w, int h, std::vector<uint8_t>& out);
 
-// ---- bitmaps (ol_bitmap.cpp) ----
-// The texture to sample for a bitmap and its sub-rectangle in it (u0, v0, u1,
-// v1); uploads lazily.  0 when the bitmap cannot be drawn.
-unsigned bitmap_texture(const Bitmap& b, float uv[4]);
-// Gives the bitmap a texture of its own (leaving any shared page), uploaded,
-// and returns it; used for render targets.
-unsigned bitmap_own_texture(Bitmap& b);
-// FBO cache of a bitmap target (stored in Bitmap::Gpu).
-unsigned& bitmap_fbo(Bitmap& b);
-unsigned& bitmap_fbo_generation(Bitmap& b);
-// After drawing into the bitmap's texture: its pixels now match the texture.
-void bitmap_mark_clean(Bitmap& b);
-// The current target is being destroyed.
-void target_destroyed(const Bitmap* b);
-
-// ---- image files (ol_image.cpp) ----
-// Rows top first, RGBA.  has_alpha: the file carried an alpha channel.
-bool read_png(const char* file, std::vector<uint8_t>& rgba, int& w, int& h, bool& has_alpha);
-bool write_png_rgb(const char* file, const uint8_t* rgba, int w, int h);
-bool read_bmp(const char* file, std::vector<uint8_t>& rgba, int& w, int& h);
-bool write_bmp_rgb(const char* file, const uint8_t* rgba, int w, int h);
-// Any format by extension: own writers for png and bmp, Allegro for others.
-bool save_rgba_file(const char* file, const uint8_t* rgba, int w, int h);
-std::string lower_extension(const char* file);
-
-// ---- Allegro glue (ol_setup.cpp) ----
-bool allegro_ready();
-void register_loaders_once();
+float point_size();
 
 }  // namespace detail
+
+struct Bitmap::Gpu : detail::BitmapGpu {};
+
 }  // namespace ol

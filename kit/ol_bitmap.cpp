@@ -1,0 +1,326 @@
+// Bitmaps: pixels in memory, loaded through Allegro, drawn from texture pages.
+#include <allegro.h>
+#include <jpgalleg.h>
+#include <loadpng.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "kit/ol_internal.h"
+
+namespace ol {
+
+namespace detail {
+
+void register_image_types() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  register_png_file_type();
+  jpgalleg_init();
+}
+
+}  // namespace detail
+
+namespace {
+
+// A picture sits on its page with one transparent pixel all round, so
+// rotated or stretched draws that sample past its edge find nothing there.
+constexpr int GUTTER = 1;
+// The white texel's cell: the texel with its own gutter.
+constexpr int WHITE_CELL = 3;
+constexpr int MAX_PAGE = 2048;
+
+void put_white(detail::Page& p, int cell_x, int cell_y) {
+  p.white_x = cell_x + GUTTER;
+  p.white_y = cell_y + GUTTER;
+  uint8_t* t = &p.pixels[((size_t)p.white_y * p.w + p.white_x) * 4];
+  t[0] = t[1] = t[2] = t[3] = 255;
+}
+
+// A page for one picture alone, made on its first draw.
+void give_own_page(const Bitmap& b, Bitmap::Gpu& g) {
+  const int cw = b.Width() + 2 * GUTTER, ch = b.Height() + 2 * GUTTER;
+  g.page = std::make_shared<detail::Page>(WHITE_CELL + cw, std::max(WHITE_CELL, ch));
+  put_white(*g.page, 0, 0);
+  g.px = WHITE_CELL + GUTTER;
+  g.py = GUTTER;
+  g.page->put(g.px, g.py, b.Pixels().data(), b.Width(), b.Height(), b.Width() * 4);
+}
+
+bool is_magenta(int r, int g, int b) { return r == 255 && g == 0 && b == 255; }
+
+}  // namespace
+
+Bitmap::Bitmap() : gpu_(new Gpu) {}
+
+Bitmap::Bitmap(int w, int h) : gpu_(new Gpu) { Reset(w, h); }
+
+Bitmap::~Bitmap() {
+  Destroy();
+  delete gpu_;
+}
+
+void Bitmap::Reset(int w, int h) {
+  if (w < 0) w = 0;
+  if (h < 0) h = 0;
+  w_ = w;
+  h_ = h;
+  px_.assign((size_t)w * h * 4, 0);
+  if (detail::pending_page() && detail::pending_page() == gpu_->page.get()) detail::flush();
+  gpu_->page.reset();
+}
+
+void Bitmap::MarkDirty() {
+  Gpu& g = *gpu_;
+  if (!g.page) return;
+  if (detail::pending_page() == g.page.get()) detail::flush();
+  g.page->put(g.px, g.py, px_.data(), w_, h_, w_ * 4);
+}
+
+void Bitmap::Destroy() {
+  detail::release_bitmap_target(this);
+  if (detail::pending_page() && detail::pending_page() == gpu_->page.get()) detail::flush();
+  gpu_->page.reset();
+  w_ = h_ = 0;
+  px_.clear();
+  px_.shrink_to_fit();
+}
+
+bool Bitmap::Load(BITMAP* bmp, int flags) {
+  if (!bmp || bmp->w <= 0 || bmp->h <= 0) return false;
+  const int depth = bitmap_color_depth(bmp);
+  Reset(bmp->w, bmp->h);
+  const bool pink = (flags & CONVERT_MAGIC_PINK) != 0;
+  for (int y = 0; y < h_; ++y) {
+    for (int x = 0; x < w_; ++x) {
+      int c = getpixel(bmp, x, y);
+      int r = getr_depth(depth, c), g = getg_depth(depth, c), b = getb_depth(depth, c);
+      uint8_t* p = &px_[((size_t)y * w_ + x) * 4];
+      // The alpha byte of an Allegro bitmap means nothing (it is 0 even in
+      // 32-bit datafile pictures): every pixel but magenta is opaque.
+      if (pink && is_magenta(r, g, b)) {
+        p[0] = p[1] = p[2] = p[3] = 0;
+      } else {
+        p[0] = (uint8_t)r;
+        p[1] = (uint8_t)g;
+        p[2] = (uint8_t)b;
+        p[3] = 255;
+      }
+    }
+  }
+  return true;
+}
+
+bool Bitmap::Load(const char* file, int flags) {
+  if (!file) return false;
+  detail::ensure_allegro();
+  detail::register_image_types();
+  // Load at the file's own depth: converting to the current depth first
+  // would lose colours when no 32-bit mode is set.
+  int old_conv = get_color_conversion();
+  set_color_conversion(COLORCONV_NONE);
+  PALETTE pal;
+  BITMAP* b = load_bitmap(file, pal);
+  set_color_conversion(old_conv);
+  if (!b) {
+    std::fprintf(stderr, "ol: cannot load the picture %s\n", file);
+    Destroy();
+    return false;
+  }
+  bool ok;
+  if (bitmap_color_depth(b) == 8) {
+    // Read through the file's palette, not whatever palette is current.
+    BITMAP* full = create_bitmap_ex(24, b->w, b->h);
+    ok = full != nullptr;
+    if (ok) {
+      for (int y = 0; y < b->h; ++y)
+        for (int x = 0; x < b->w; ++x) {
+          const RGB& c = pal[getpixel(b, x, y) & 255];
+          putpixel(full, x, y,
+                   makecol_depth(24, _rgb_scale_6[c.r & 63], _rgb_scale_6[c.g & 63], _rgb_scale_6[c.b & 63]));
+        }
+      ok = Load(full, flags);
+      destroy_bitmap(full);
+    }
+  } else {
+    ok = Load(b, flags);
+  }
+  destroy_bitmap(b);
+  return ok;
+}
+
+bool Bitmap::Save(const char* file) const {
+  if (!file || !IsValid()) return false;
+  detail::ensure_allegro();
+  detail::register_image_types();
+  // 24 bits: a 32-bit PNG would carry Allegro's meaningless zero alpha.
+  // Transparent pixels become magenta, which loads back as transparent.
+  BITMAP* b = create_bitmap_ex(24, w_, h_);
+  if (!b) return false;
+  for (int y = 0; y < h_; ++y)
+    for (int x = 0; x < w_; ++x) {
+      const uint8_t* p = &px_[((size_t)y * w_ + x) * 4];
+      int c = p[3] == 0 ? makecol_depth(24, 255, 0, 255) : makecol_depth(24, p[0], p[1], p[2]);
+      putpixel(b, x, y, c);
+    }
+  PALETTE pal;
+  get_palette(pal);
+  bool ok = save_bitmap(file, b, pal) == 0;
+  destroy_bitmap(b);
+  if (!ok) std::fprintf(stderr, "ol: cannot save the picture %s\n", file);
+  return ok;
+}
+
+uint32_t Bitmap::GetPixelPacked(int x, int y) const {
+  if (x < 0 || y < 0 || x >= w_ || y >= h_) return 0;
+  const uint8_t* p = &px_[((size_t)y * w_ + x) * 4];
+  return ((uint32_t)p[3] << 24) | ((uint32_t)p[0] << 16) | ((uint32_t)p[1] << 8) | p[2];
+}
+
+Rgba Bitmap::GetPixel(int x, int y) const {
+  uint32_t c = GetPixelPacked(x, y);
+  return Rgba((int)((c >> 16) & 255), (int)((c >> 8) & 255), (int)(c & 255), (int)(c >> 24));
+}
+
+void Bitmap::CopyFromScreen(int x, int y) {
+  if (!IsValid() || !detail::have_context()) return;
+  if (detail::read_screen_area(x, y, w_, h_, px_)) MarkDirty();
+}
+
+void Bitmap::ShareTexture(const std::vector<Bitmap*>& bitmaps) {
+  std::vector<Bitmap*> items;
+  for (Bitmap* b : bitmaps)
+    if (b && b->IsValid() && b->Width() + 2 * GUTTER + WHITE_CELL <= MAX_PAGE &&
+        b->Height() + 2 * GUTTER <= MAX_PAGE && std::find(items.begin(), items.end(), b) == items.end())
+      items.push_back(b);
+  if (items.empty()) return;
+  // Shelves, tallest pictures first.
+  std::stable_sort(items.begin(), items.end(),
+                   [](const Bitmap* a, const Bitmap* b) { return a->Height() > b->Height(); });
+  long area = WHITE_CELL * WHITE_CELL;
+  int widest = WHITE_CELL;
+  for (Bitmap* b : items) {
+    area += (long)(b->Width() + 2 * GUTTER) * (b->Height() + 2 * GUTTER);
+    widest = std::max(widest, b->Width() + 2 * GUTTER);
+  }
+  const int page_w =
+      std::min(MAX_PAGE, std::max(widest + WHITE_CELL, (int)std::ceil(std::sqrt((double)area) * 1.1)));
+
+  struct Place {
+    Bitmap* b;
+    int x, y;
+  };
+  size_t next = 0;
+  while (next < items.size()) {
+    std::vector<Place> placed;
+    int x = WHITE_CELL, y = 0, shelf = WHITE_CELL, used_h = WHITE_CELL;
+    for (; next < items.size(); ++next) {
+      Bitmap* b = items[next];
+      const int cw = b->Width() + 2 * GUTTER, ch = b->Height() + 2 * GUTTER;
+      if (x + cw > page_w) {
+        y += shelf;
+        x = 0;
+        shelf = 0;
+      }
+      if (y + ch > MAX_PAGE) break;
+      placed.push_back({b, x + GUTTER, y + GUTTER});
+      x += cw;
+      shelf = std::max(shelf, ch);
+      used_h = std::max(used_h, y + ch);
+    }
+    auto page = std::make_shared<detail::Page>(page_w, used_h);
+    put_white(*page, 0, 0);
+    for (const Place& p : placed) {
+      if (detail::pending_page() && detail::pending_page() == p.b->gpu_->page.get()) detail::flush();
+      p.b->gpu_->page = page;
+      p.b->gpu_->px = p.x;
+      p.b->gpu_->py = p.y;
+      page->put(p.x, p.y, p.b->px_.data(), p.b->w_, p.b->h_, p.b->w_ * 4);
+    }
+  }
+}
+
+// Every blit comes down to this: the picture (or its clipped part) mapped
+// onto a w x h box at (x, y), turned about the box's centre.
+static void draw_picture(const Bitmap& b, float x, float y, float w, float h, float radians,
+                         const RenderMode& mode, float opacity) {
+  if (!b.IsValid() || !detail::have_context()) return;
+  Bitmap::Gpu& g = *b.gpu();
+  if (!g.page) give_own_page(b, g);
+  const float bw = (float)b.Width(), bh = (float)b.Height();
+  float sx0 = 0, sy0 = 0, sx1 = bw, sy1 = bh;
+  if (mode.kind == RenderMode::CLIPPED) {
+    sx0 = std::max(0.0f, mode.cx);
+    sy0 = std::max(0.0f, mode.cy);
+    sx1 = std::min(bw, mode.cx + mode.cw);
+    sy1 = std::min(bh, mode.cy + mode.ch);
+    if (sx1 <= sx0 || sy1 <= sy0) return;
+  }
+  const float kx = w / bw, ky = h / bh;
+  const float cx = x + w / 2, cy = y + h / 2;
+  // Corners of the shown part relative to the centre.
+  const float lx0 = x + sx0 * kx - cx, lx1 = x + sx1 * kx - cx;
+  const float ly0 = y + sy0 * ky - cy, ly1 = y + sy1 * ky - cy;
+  const detail::Page& p = *g.page;
+  float u0 = p.u(g.px + sx0), u1 = p.u(g.px + sx1);
+  float v0 = p.v(g.py + sy0), v1 = p.v(g.py + sy1);
+  if (mode.kind == RenderMode::FLIPPED) {
+    if (mode.flip == 0) std::swap(u0, u1);
+    else std::swap(v0, v1);
+  }
+  Rgba mul(1.0, 1.0, 1.0, (double)opacity), add(0.0, 0.0, 0.0, 0.0);
+  if (mode.kind == RenderMode::TINT) {
+    // Mix towards the tint colour by its strength, keeping the picture's own
+    // transparency: texel * (1 - s) + tint * s.
+    float s = std::min(1.0f, std::max(0.0f, mode.tint.a));
+    mul.r = mul.g = mul.b = 1 - s;
+    add = Rgba((double)(mode.tint.r * s), (double)(mode.tint.g * s), (double)(mode.tint.b * s), 0.0);
+  }
+  const float co = std::cos(radians), si = std::sin(radians);
+  const float lx[4] = {lx0, lx1, lx1, lx0}, ly[4] = {ly0, ly0, ly1, ly1};
+  const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+  detail::Vertex corner[4];
+  for (int i = 0; i < 4; ++i) {
+    // y grows downwards, so a positive angle turns clockwise on screen.
+    corner[i].x = cx + (radians == 0 ? lx[i] : lx[i] * co - ly[i] * si);
+    corner[i].y = cy + (radians == 0 ? ly[i] : lx[i] * si + ly[i] * co);
+    corner[i].u = us[i];
+    corner[i].v = vs[i];
+    detail::set_colour(corner[i], mul, add);
+  }
+  detail::Vertex* v = detail::emit(g.page.get(), 6);
+  if (!v) return;
+  static const int order[6] = {0, 1, 2, 0, 2, 3};
+  for (int i = 0; i < 6; ++i) v[i] = corner[order[i]];
+}
+
+static const RenderMode& no_mode() {
+  static const RenderMode m;
+  return m;
+}
+
+void Bitmap::Blit(float x, float y, float opacity) const {
+  draw_picture(*this, x, y, (float)w_, (float)h_, 0, no_mode(), opacity);
+}
+void Bitmap::Blit(float x, float y, const RenderMode& mode, float opacity) const {
+  draw_picture(*this, x, y, (float)w_, (float)h_, 0, mode, opacity);
+}
+void Bitmap::BlitRotated(float x, float y, float radians, float opacity) const {
+  draw_picture(*this, x, y, (float)w_, (float)h_, radians, no_mode(), opacity);
+}
+void Bitmap::BlitRotated(float x, float y, float radians, const RenderMode& mode, float opacity) const {
+  draw_picture(*this, x, y, (float)w_, (float)h_, radians, mode, opacity);
+}
+void Bitmap::BlitStretched(float x, float y, float w, float h, float opacity) const {
+  if (w <= 0 || h <= 0) return;
+  draw_picture(*this, x, y, w, h, 0, no_mode(), opacity);
+}
+void Bitmap::BlitStretched(float x, float y, float w, float h, const RenderMode& mode, float opacity) const {
+  if (w <= 0 || h <= 0) return;
+  draw_picture(*this, x, y, w, h, 0, mode, opacity);
+}
+
+}  // namespace ol
