@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
 
     // dorvane.dat
     datobj top;
+    std::vector<image> tile_pics[6];
     auto tilesets = dat_nested("TILES");
     for (int s = 0; s < 6; s++) {
         auto set = dat_nested(std::string(tile_set_names[s]));
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
         for (const tile_entry& e : tiles) {
             if (e.set != s) continue;
             image pic = paint_tile(e);
+            tile_pics[s].push_back(pic);
             row.items.push_back({std::to_string(e.number), pic});
             set->items.push_back(dat_picture(num("T", e.number), std::move(pic)));
         }
@@ -154,6 +156,9 @@ int main(int argc, char** argv) {
                 row.items.push_back({std::string(1, colours[c][0]) + std::to_string(f), frames[c][t][f]});
         sh.rows.push_back(std::move(row));
     }
+    std::vector<image> frames_copy[4][18];
+    for (int c = 0; c < 4; c++)
+        for (int t = 0; t < 18; t++) frames_copy[c][t] = frames[c][t];
     datobj units;
     for (int c = 0; c < 4; c++) {
         auto col = dat_nested(colours[c]);
@@ -166,6 +171,44 @@ int main(int argc, char** argv) {
         units.items.push_back(std::move(col));
     }
     if (!save(own + "/units.dat", dat_bytes(units))) return 1;
+
+    // A small battlefield put together from the pictures, at twice the size:
+    // the place to see that joins meet and units read on their ground.
+    {
+        static const int map[9][14] = {
+            {200, 200, 200, 201, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200},
+            {200, 200, 200, 200, 200, 200, 300, 200, 200, 200, 200, 200, 200, 200},
+            {304, 304, 304, 304, 420, 304, 304, 205, 200, 205, 205, 205, 318, 200},
+            {3, 3, 2, 2, 3, 3, 3, 4, 116, 3, 3, 3, 308, 200},
+            {0, 0, 0, 0, 0, 10, 0, 0, 14, 0, 0, 7, 308, 200},
+            {3, 405, 3, 2, 3, 1, 2, 3, 105, 3, 406, 1, 308, 200},
+            {2, 2, 3, 3, 3, 400, 2, 2, 105, 3, 3, 401, 308, 201},
+            {3, 409, 3, 4, 3, 601, 2, 3, 105, 3, 416, 4, 308, 200},
+            {600, 3, 3, 4, 4, 3, 3, 3, 103, 110, 110, 108, 308, 200},
+        };
+        image scene(14 * 32, 9 * 32);
+        for (int y = 0; y < 9; y++)
+            for (int x = 0; x < 14; x++) {
+                int set = map[y][x] / 100, n = map[y][x] % 100;
+                int pos = set == 6 ? 5 : set;
+                image t = tile_pics[pos][n];
+                for (int yy = 0; yy < 32; yy++)
+                    for (int xx = 0; xx < 32; xx++) scene.set(x * 32 + xx, y * 32 + yy, t.get(xx, yy));
+            }
+        struct placed { int type, colour, frame, x, y; };
+        const placed units_on_map[] = {
+            {17, 0, 0, 3, 4}, {8, 0, 8, 2, 5}, {2, 0, 2, 4, 6}, {13, 0, 6, 6, 4}, {9, 0, 4, 4, 1},
+            {3, 1, 0, 10, 3}, {10, 1, 6, 11, 5}, {11, 1, 10, 9, 6}, {14, 1, 2, 9, 7}, {15, 1, 6, 11, 0},
+            {7, 2, 0, 1, 1}, {5, 2, 2, 7, 1}, {16, 2, 0, 6, 7}, {0, 2, 4, 7, 5},
+            {4, 3, 6, 13, 3}, {6, 3, 4, 13, 7}, {12, 3, 0, 10, 8}, {1, 3, 0, 2, 8},
+        };
+        for (const placed& u : units_on_map) blit(scene, frames_copy[u.colour][u.type][u.frame], u.x * 32, u.y * 32);
+        sheet::row row;
+        row.title = "SCENE";
+        row.scale = 2;
+        row.items.push_back({"battlefield", scene});
+        sh.rows.insert(sh.rows.begin(), std::move(row));
+    }
 
     // portraits: the eight player officers, then the four mission officers
     std::vector<image> faces = paint_portraits();

@@ -510,11 +510,15 @@ rgb grass_at(int x, int y, int seed) {
 
 rgb water_at(int x, int y, int frame, int frames) {
     double ph = 2 * PI * frame / std::max(1, frames);
-    double v = std::sin(2 * PI * (2 * x + y) / 32.0 + ph) + 0.7 * std::sin(2 * PI * (x - 3 * y) / 32.0 - ph) +
-               0.5 * (fbm(x, y, 32, 51) - 0.5);
-    rgb c = mix(rgb{30, 76, 154}, rgb{44, 100, 180}, fbm(x, y, 32, 52));
-    if (v > 1.15) c = mix(c, rgb{96, 154, 220}, 0.7);
-    if (v > 1.45) c = mix(c, rgb{200, 226, 248}, 0.6);
+    // broken crests of a swell running from the south-west, bent by noise
+    double bend = 2.5 * fbm(x, y, 32, 53);
+    double crest = std::sin(2 * PI * (x + 2 * y) / 16.0 + bend * 2 + ph);
+    double patch = vnoise(x, y, 8, 32, 54);
+    rgb c = mix(rgb{30, 76, 154}, rgb{46, 102, 182}, fbm(x, y, 32, 52));
+    double swell = std::sin(2 * PI * (2 * x - y) / 32.0 - ph);
+    c = shade(c, 0.96 + 0.06 * swell);
+    if (crest > 0.9 && patch > 0.45) c = mix(c, rgb{110, 164, 226}, 0.7);
+    if (crest > 0.97 && patch > 0.62) c = mix(c, rgb{214, 234, 250}, 0.7);
     return c;
 }
 

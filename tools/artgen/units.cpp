@@ -25,9 +25,15 @@ enum {
 const rgb STEEL{84, 86, 94}, DARKSTEEL{50, 52, 58}, TRACK{46, 46, 50}, GLASS{120, 190, 230}, WHITE{236, 236, 232},
     OUTLINE{18, 18, 26};
 
+struct rotor_spec {
+    double cx, cy, r, angle;
+};
+
 struct canvas {
     rgb col[32][32];
     int h[32][32];
+    // Rotors are painted after the outline: a spinning disc has no edge.
+    std::vector<rotor_spec> rotors;
     canvas() {
         for (int y = 0; y < 32; y++)
             for (int x = 0; x < 32; x++) { col[y][x] = KEY; h[y][x] = -1; }
@@ -89,41 +95,45 @@ void wheels(canvas& k, std::initializer_list<int> xs, int y0, int y1) {
     }
 }
 
-// A rotor: two blades through its hub, and a faint disc of dots.
-void rotor(canvas& k, double cx, double cy, double r, double angle) {
+void rotor(canvas& k, double cx, double cy, double r, double angle) { k.rotors.push_back({cx, cy, r, angle}); }
+
+void paint_rotor(image& im, const rotor_spec& o) {
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) {
-            double dx = x + 0.5 - cx, dy = y + 0.5 - cy, d = std::sqrt(dx * dx + dy * dy);
-            if (d < r && d > r - 1.2 && ((x + y) % 2 == 0)) k.dot(x, y, rgb{200, 204, 210}, 5);
+            double dx = x + 0.5 - o.cx, dy = y + 0.5 - o.cy, d = std::sqrt(dx * dx + dy * dy);
+            if (d < o.r && d > o.r - 1.1 && ((x + y) % 2 == 0)) im.set(x, y, rgb{214, 218, 224});
         }
     for (int i = 0; i < 2; i++) {
-        double a = angle + i * PI / 2;
-        k.bar(cx - r * std::cos(a), cy - r * std::sin(a), cx + r * std::cos(a), cy + r * std::sin(a), 1.3, DARKSTEEL, 5);
+        double a = o.angle + i * PI / 2;
+        double ca = std::cos(a) * o.r, sa = std::sin(a) * o.r;
+        line(im, o.cx - ca, o.cy - sa, o.cx + ca, o.cy + sa, 1.15, rgb{34, 36, 42});
     }
-    k.ellipse(cx, cy, 1.3, 1.3, STEEL, 6);
+    fill_circle(im, o.cx, o.cy, 1.6, rgb{150, 154, 162});
 }
 
 void soldier(canvas& k, double cx, double cy, rgb uniform, int frame, bool moving, bool mech) {
-    rgb skin{226, 180, 140};
+    const rgb helmet{70, 76, 52}, boots{36, 30, 26};
+    double sw = mech ? 3.6 : 3.0, sl = mech ? 5.6 : 5.0;  // half depth and half width of the shoulders
     if (moving) {
         // boots stepping: one foot ahead, the other behind, swapping each frame
         double s = frame ? 1 : -1;
-        k.ellipse(cx + 3.2 * s, cy - 1.6, 1.6, 1.1, rgb{40, 34, 30}, 1);
-        k.ellipse(cx - 3.2 * s, cy + 1.6, 1.6, 1.1, rgb{40, 34, 30}, 1);
+        k.ellipse(cx + 3.6 * s, cy - 2, 1.8, 1.3, boots, 1);
+        k.ellipse(cx - 3.6 * s, cy + 2, 1.8, 1.3, boots, 1);
     }
-    if (mech) k.rect(cx - 5, cy - 2.5, cx - 2, cy + 2.5, rgb{90, 96, 70}, 2);  // pack
-    k.ellipse(cx, cy, mech ? 3.2 : 2.7, mech ? 4.8 : 4.2, uniform, 2);
+    if (mech) k.rect(cx - 6, cy - 3, cx - 3, cy + 3, rgb{96, 100, 76}, 2);  // heavy pack
+    k.ellipse(cx, cy, sw, sl, uniform, 2);
     if (mech) {
-        // launcher tube over the shoulder
-        k.bar(cx - 5, cy - 3, cx + 7.5, cy - 3, 2.6, rgb{96, 104, 84}, 4);
-        k.dot((int)(cx + 7), (int)(cy - 4), OUTLINE, 4);
-        k.dot((int)(cx + 7), (int)(cy - 3), OUTLINE, 4);
+        // launcher tube over the right shoulder, pointing ahead
+        k.bar(cx - 6, cy - 3.2, cx + 8, cy - 3.2, 2.8, rgb{110, 116, 96}, 4);
+        k.rect(cx + 7, cy - 4.6, cx + 8, cy - 2, OUTLINE, 4);
     } else {
-        k.bar(cx - 1, cy + 2.6, cx + 6 + (frame && !moving ? 0.5 : 0), cy + 2.6, 1.1, rgb{36, 32, 30}, 4);
+        // rifle held forward
+        k.bar(cx, cy + 2.8, cx + 7 + (frame && !moving ? 0.6 : 0), cy + 2.8, 1.2, rgb{30, 28, 26}, 4);
+        k.dot((int)(cx + 2), (int)(cy + 3), shade(uniform, 0.8), 4);  // hand on the grip
     }
-    double hx = cx + 0.6 + (frame && !moving ? 0.4 : 0);
-    k.ellipse(hx, cy, 2.3, 2.3, shade(uniform, 0.62), 3);
-    k.dot((int)(hx + 1.6), (int)cy, skin, 3);
+    double hx = cx + 0.5 + (frame && !moving ? 0.5 : 0);
+    k.ellipse(hx, cy, mech ? 2.9 : 2.6, mech ? 2.9 : 2.6, helmet, 3);
+    k.dot((int)(hx + (mech ? 2.2 : 1.8)), (int)cy, rgb{226, 182, 142}, 3);  // face under the brim
 }
 
 void exhaust(canvas& k, double x, double y, int frame) {
@@ -176,7 +186,7 @@ void paint_local(canvas& k, int type, rgb c, int f, bool moving) {
         k.ellipse(23.5, 16, 3.2, 2.6, GLASS, 4);
         k.bar(26, 16, 30.5, 16, 1.2, DARKSTEEL, 4);  // nose gun
         double a = (moving ? PI / 8 : 0) + f * PI / 4 + PI / 10;
-        rotor(k, 17.5, 16, 13, a);
+        rotor(k, 17.5, 16, 12, a);
         break;
     }
     case B_SHIP:
@@ -227,9 +237,9 @@ void paint_local(canvas& k, int type, rgb c, int f, bool moving) {
         exhaust(k, 3, 15, f), exhaust(k, 3, 16, f);
         break;
     case INFANTRY:
-        soldier(k, 11, 9.5, c, f, moving, false);
-        soldier(k, 11, 22.5, c, f ^ 1, moving, false);
-        soldier(k, 20, 16, c, f, moving, false);
+        soldier(k, 10, 9, c, f, moving, false);
+        soldier(k, 10, 23, c, f ^ 1, moving, false);
+        soldier(k, 19, 16, c, f, moving, false);
         break;
     case LANDER:
         k.rect(2, 8, 26, 23, dk, 2);
@@ -255,8 +265,8 @@ void paint_local(canvas& k, int type, rgb c, int f, bool moving) {
         k.ellipse(11, 13.5, 1.8, 1.8, dk, 4);
         break;
     case MECH:
-        soldier(k, 19, 10, c, f, moving, true);
-        soldier(k, 12, 22, c, f ^ 1, moving, true);
+        soldier(k, 18, 10, c, f, moving, true);
+        soldier(k, 11, 22, c, f ^ 1, moving, true);
         break;
     case MISSILES:
         wheels(k, {4, 10, 16, 24}, 8, 9);
@@ -330,6 +340,14 @@ canvas turn(const canvas& src, int q) {
             out.col[y][x] = src.col[ly][lx];
             out.h[y][x] = src.h[ly][lx];
         }
+    for (rotor_spec r : src.rotors) {
+        double x = r.cx, y = r.cy;
+        if (q == 1) { r.cx = 32 - y; r.cy = x; }
+        if (q == 2) { r.cx = 32 - x; r.cy = 32 - y; }
+        if (q == 3) { r.cx = y; r.cy = 32 - x; }
+        r.angle += q * PI / 2;
+        out.rotors.push_back(r);
+    }
     return out;
 }
 
@@ -347,6 +365,7 @@ image finish(const canvas& k, bool airborne) {
             im.set(x, y, safe(c));
         }
     outline(im, OUTLINE);
+    for (const rotor_spec& r : k.rotors) paint_rotor(im, r);
     if (airborne) {
         // a dotted shadow on the ground below shows that the unit flies
         image sh = im;
