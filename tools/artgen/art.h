@@ -1,5 +1,6 @@
 // The picture painters of the art generator.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "catalogue.h"
@@ -19,7 +20,9 @@ std::vector<image> paint_unit(int type, int colour);
 extern const char* const unit_type_names[18];
 
 std::vector<image> paint_mouse();
-std::vector<image> paint_glb();
+// The first picture of tile set position `set` (0-5), number `number`.
+using tile_lookup = std::function<const image&(int set, int number)>;
+std::vector<image> paint_glb(const tile_lookup& tiles);
 std::vector<image> paint_explosion();
 
 // Portraits, 80 x 80: the eight player officers, then the four mission officers.

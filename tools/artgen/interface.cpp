@@ -10,27 +10,57 @@ namespace {
 const double PI = 3.14159265358979323846;
 const rgb BLACK{12, 12, 16}, GOLD{236, 196, 84}, PAPER{226, 216, 186};
 
-// A darkened bird's-eye battlefield: the texture behind every menu screen.
+const tile_lookup* tiles = nullptr;
+
+// A darkened bird's-eye battlefield made of the game's own tiles: the
+// texture behind the menu screens.
 image battlefield(int w, int h, int seed, rgb tint, double darkness) {
+    int cw = (w + 31) / 32 + 2, ch = (h + 31) / 32 + 2;
+    // terrain per tile: 0 sea, 1 plain, 2 wood, 3 mountain
+    std::vector<int> kind((size_t)cw * ch);
+    auto at = [&](int x, int y) {
+        x = std::clamp(x, 0, cw - 1);
+        y = std::clamp(y, 0, ch - 1);
+        return kind[(size_t)y * cw + x];
+    };
+    for (int y = 0; y < ch; y++)
+        for (int x = 0; x < cw; x++) {
+            double n = 0.7 * vnoise(x, y, 6, 1 << 16, seed) + 0.3 * vnoise(x, y, 2, 1 << 16, seed + 1);
+            int k = n < 0.42 ? 0 : n > 0.7 ? 3 : (n > 0.58 || hnoise(x, y, seed) > 0.85) ? 2 : 1;
+            kind[(size_t)y * cw + x] = k;
+        }
     image im(w, h);
+    for (int ty = 0; ty < ch - 2; ty++)
+        for (int tx = 0; tx < cw - 2; tx++) {
+            int x = tx + 1, y = ty + 1;
+            int set = 0, number = 3;
+            int k = at(x, y);
+            if (k == 1) number = 3;
+            if (k == 2) number = 2;
+            if (k == 3) number = 4;
+            if (k == 0) {
+                int m = (at(x, y - 1) ? 1 : 0) | (at(x + 1, y) ? 2 : 0) | (at(x, y + 1) ? 4 : 0) | (at(x - 1, y) ? 8 : 0);
+                set = 3;
+                number = m;
+                if (m == 0) {
+                    if (at(x + 1, y - 1)) number = 16;
+                    else if (at(x + 1, y + 1)) number = 17;
+                    else if (at(x - 1, y + 1)) number = 18;
+                    else if (at(x - 1, y - 1)) number = 19;
+                    else { set = 2; number = 0; }
+                }
+            }
+            const image& t = (*tiles)(set, number);
+            int f = (int)(hash3(tx, ty, seed) % (uint32_t)std::max(1, t.w / 32));
+            for (int yy = 0; yy < 32; yy++)
+                for (int xx = 0; xx < 32; xx++) im.set(tx * 32 + xx, ty * 32 + yy, t.get(f * 32 + xx, yy));
+        }
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
-            double n = 0.55 * vnoise(x, y, 64, 1 << 20, seed) + 0.3 * vnoise(x, y, 24, 1 << 20, seed + 1) +
-                       0.15 * vnoise(x, y, 8, 1 << 20, seed + 2);
-            rgb c;
-            if (n < 0.40) c = water_at(x, y, 0, 1);
-            else if (n < 0.43) c = rgb{210, 194, 136};
-            else if (n < 0.62) c = grass_at(x, y);
-            else if (n < 0.70) c = mix(rgb{40, 96, 42}, rgb{30, 74, 34}, hnoise(x / 3, y / 3, seed));
-            else c = mix(rgb{126, 114, 100}, rgb{200, 200, 206}, std::clamp((n - 0.74) * 6, 0.0, 1.0));
-            // relief shading from the noise slope
-            double nx = vnoise(x + 2, y, 24, 1 << 20, seed + 1) - vnoise(x - 2, y, 24, 1 << 20, seed + 1);
-            if (n >= 0.43) c = shade(c, 1.0 - nx * 3);
-            // the grid of a tactical map
-            if (x % 32 == 0 || y % 32 == 0) c = shade(c, 0.8);
+            rgb c = im.get(x, y);
             double vx = (x - w / 2.0) / (w / 2.0), vy = (y - h / 2.0) / (h / 2.0);
-            double vig = 1 - 0.45 * (vx * vx + vy * vy) / 2;
-            c = mix(shade(c, darkness * vig), tint, 0.28);
+            double vig = 1 - 0.5 * (vx * vx + vy * vy) / 2;
+            c = mix(shade(c, darkness * vig), tint, 0.3);
             im.set(x, y, safe(c));
         }
     return im;
@@ -109,8 +139,8 @@ image logo() {
         im.set(x, 61, GOLD);
         im.set(x, 68, GOLD);
     }
-    title(im, 12, 6, "DORVANE", 8, rgb{250, 236, 180}, rgb{214, 130, 44});
-    text(im, 14, 76, "TACTICS OF LAND SEA AND AIR", rgb{190, 190, 200}, 1);
+    title(im, 10, 8, "DORVANE", 6, rgb{250, 236, 180}, rgb{214, 130, 44});
+    text(im, 12, 76, "TACTICS OF LAND, SEA AND AIR", rgb{190, 190, 200}, 1);
     // emblem: a star in a ring, dimmed so link text reads over it
     for_ellipse(400, 96, 350, 40, 30, 30, [&](int x, int y, double d) {
         if (d > 0.86) im.set(x, y, rgb{90, 80, 60});
@@ -132,8 +162,8 @@ image main_menu() {
     for (int y = 0; y < 480; y++)
         for (int x = 0; x < 582; x++) {
             double c = (x + 58) + 0.45 * y;  // the links slant left as they go down
-            if (c > 330 && c < 560) im.set(x, y, safe(shade(im.get(x, y), 0.55)));
-            if (std::fabs(c - 330) < 1.5 || std::fabs(c - 560) < 1.5) im.set(x, y, safe(shade(GOLD, 0.6)));
+            if (c > 405 && c < 650) im.set(x, y, safe(shade(im.get(x, y), 0.5)));
+            if (std::fabs(c - 405) < 1.5 || std::fabs(c - 650) < 1.5) im.set(x, y, safe(shade(GOLD, 0.6)));
         }
     frame(im, 0, 0, 581, 479, 6, rgb{120, 116, 108});
     text(im, 420, 462, "DORVANE 1.0", rgb{150, 150, 140});
@@ -173,7 +203,7 @@ image loadgame_overlay() {
 }
 
 image mapselect_bg() {
-    image im = battlefield(640, 480, 404, rgb{20, 40, 20}, 0.55);
+    image im = battlefield(640, 480, 404, rgb{20, 40, 20}, 0.42);
     // light plate for the black caption lines at the bottom
     panel(im, 150, 398, 500, 446, PAPER);
     frame(im, 0, 0, 639, 479, 5, rgb{110, 120, 100});
@@ -233,14 +263,17 @@ image mark_fuel() {
     return im;
 }
 image mark_ammo() {
+    // two cartridges on a dark plate
     image im(8, 10);
+    fill_rect(im, 0, 0, 7, 9, BLACK);
     for (int b = 0; b < 2; b++) {
-        int x = 1 + b * 3;
-        fill_rect(im, x, 3, x + 2, 8, rgb{210, 170, 70});
-        fill_rect(im, x, 1, x + 2, 2, rgb{200, 120, 60});
-        im.set(x + 1, 0, rgb{200, 120, 60});
+        int x = 1 + b * 4;
+        fill_rect(im, x, 4, x + 1, 8, rgb{226, 184, 76});
+        fill_rect(im, x, 2, x + 1, 3, rgb{206, 110, 60});
+        im.set(x, 1, rgb{150, 80, 50});
+        im.set(x + 1, 1, rgb{150, 80, 50});
+        im.set(x, 8, rgb{160, 120, 40});
     }
-    outline(im, BLACK);
     return im;
 }
 image mark_submerged() {
@@ -512,16 +545,19 @@ std::vector<image> paint_mouse() {
     for (int t = 0; t < 15; t++)
         if (t < 5 || t > 9) { a.set(7, t, red); a.set(t, 7, red); }
     a.set(7, 7, red);
+    const image strokes = a;
     for (int y = 0; y < 15; y++)
         for (int x = 0; x < 15; x++)
-            if (!a.solid(x, y) && (a.solid(x - 1, y) || a.solid(x + 1, y) || a.solid(x, y - 1) || a.solid(x, y + 1)) &&
-                x > 0 && y > 0 && x < 14 && y < 14 && !(std::abs(x - 7) <= 1 && std::abs(y - 7) <= 1))
+            if (!strokes.solid(x, y) &&
+                (strokes.solid(x - 1, y) || strokes.solid(x + 1, y) || strokes.solid(x, y - 1) || strokes.solid(x, y + 1)) &&
+                (x - 7) * (x - 7) + (y - 7) * (y - 7) >= 36)
                 a.set(x, y, BLACK);
     out.push_back(a);
     return out;
 }
 
-std::vector<image> paint_glb() {
+std::vector<image> paint_glb(const tile_lookup& lookup) {
+    tiles = &lookup;
     std::vector<image> g(27);
     g[0] = logo();
     g[1] = main_menu();

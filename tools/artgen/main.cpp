@@ -136,7 +136,8 @@ int main(int argc, char** argv) {
         return set;
     };
     top.items.push_back(add_list("MOUSE", "MOUSE", paint_mouse(), 2));
-    top.items.push_back(add_list("GLB", "GLB", paint_glb(), 1));
+    tile_lookup lookup = [&](int set, int number) -> const image& { return tile_pics[set][number]; };
+    top.items.push_back(add_list("GLB", "GLB", paint_glb(lookup), 1));
     auto explosions = dat_nested("EXPLOSIONS");
     explosions->items.push_back(add_list("EXPLODE1", "EXPLODE1", paint_explosion(), 1));
     top.items.push_back(std::move(explosions));
