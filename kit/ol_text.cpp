@@ -79,7 +79,7 @@ struct TextRenderer::Face {
   FT_Face face = nullptr;
   bool hinting = true;
   int line_height = 0;
-  Rgba colour;
+  Rgba colour{0.0, 0.0, 0.0, 1.0};
   std::unordered_map<uint32_t, Glyph> glyphs;
   std::shared_ptr<detail::Page> page;
   int pen_x = WHITE_CELL, pen_y = 0, shelf = WHITE_CELL;
@@ -176,13 +176,17 @@ struct TextRenderer::Face {
   }
 };
 
-TextRenderer::TextRenderer() = default;
+// The record exists from construction, so an unloaded font still keeps the
+// colour it is given.
+TextRenderer::TextRenderer() : face_(new Face) {}
 TextRenderer::~TextRenderer() { delete face_; }
 
 bool TextRenderer::Load(const char* file, int width, int height, const Rgba& colour, int italics,
                         bool hinting) {
+  Rgba keep = face_->colour;
   delete face_;
-  face_ = nullptr;
+  face_ = new Face;
+  face_->colour = keep;
   FT_Library lib = freetype();
   if (!lib || !file) return false;
   FT_Face f = nullptr;
@@ -204,7 +208,6 @@ bool TextRenderer::Load(const char* file, int width, int height, const Rgba& col
     m.yy = 0x10000;
     FT_Set_Transform(f, &m, nullptr);
   }
-  face_ = new Face;
   face_->face = f;
   face_->hinting = hinting;
   face_->colour = colour;
@@ -220,16 +223,14 @@ bool TextRenderer::Load(const char* file, int width, int height, const Rgba& col
   return true;
 }
 
-bool TextRenderer::IsValid() const { return face_ != nullptr; }
+bool TextRenderer::IsValid() const { return face_->face != nullptr; }
 
-void TextRenderer::SetColor(const Rgba& colour) {
-  if (face_) face_->colour = colour;
-}
+void TextRenderer::SetColor(const Rgba& colour) { face_->colour = colour; }
 
-Rgba TextRenderer::GetColor() const { return face_ ? face_->colour : Rgba::BLACK; }
+Rgba TextRenderer::GetColor() const { return face_->colour; }
 
 void TextRenderer::Print(const std::string& text, float x, float y) const {
-  if (!face_ || !detail::have_context()) return;
+  if (!IsValid() || !detail::have_context()) return;
   float line_y = y;
   for (const std::string& line : split_lines(text)) {
     face_->print_line(line, x, line_y);
@@ -239,7 +240,7 @@ void TextRenderer::Print(const std::string& text, float x, float y) const {
 
 void TextRenderer::Print(const std::string& text, float x, float y, float max_line_width,
                          int alignment) const {
-  if (!face_ || !detail::have_context()) return;
+  if (!IsValid() || !detail::have_context()) return;
   // Greedy wrapping at spaces; a word wider than the line stands alone.
   std::vector<std::string> lines;
   const int space = face_->line_width(" ");
@@ -281,14 +282,14 @@ void TextRenderer::Print(const std::string& text, float x, float y, float max_li
 }
 
 int TextRenderer::Width(const std::string& text) const {
-  if (!face_) return 0;
+  if (!IsValid()) return 0;
   int widest = 0;
   for (const std::string& line : split_lines(text)) widest = std::max(widest, face_->line_width(line));
   return widest;
 }
 
 int TextRenderer::Height(const std::string& text) const {
-  if (!face_) return 0;
+  if (!IsValid()) return 0;
   return face_->line_height * (int)split_lines(text).size();
 }
 

@@ -218,6 +218,8 @@ TEST_F(KitContractText, ColourAndFailures) {
   ol::TextRenderer font;
   EXPECT_FALSE(font.IsValid());
   EXPECT_EQ(font.Width("abc"), 0);
+  font.SetColor(ol::Rgba(1, 2, 3, 4));
+  EXPECT_EQ(font.GetColor(), ol::Rgba(1, 2, 3, 4)) << "an unloaded font keeps its colour too";
   EXPECT_FALSE(font.Load("data/no-such-font.ttf", 12, 10));
   EXPECT_FALSE(font.IsValid());
   testsupport::write_file("broken.ttf", "not a font at all");
