@@ -136,6 +136,11 @@ TEST_F(ArtData, DorvaneDatHasTheNestedLayoutOfTheImageSets) {
             EXPECT_EQ(b->h, 32) << SET_NAMES[s] << " " << i;
             EXPECT_EQ(b->w % 32, 0) << SET_NAMES[s] << " " << i;
             EXPECT_EQ(b->w / 32, want[i].frames) << SET_NAMES[s] << " " << i;
+            // the map is painted tile by tile with masking: a tile must not have holes
+            int holes = 0;
+            for (int y = 0; y < b->h; y++)
+                for (int x = 0; x < b->w; x++) holes += getpixel(b, x, y) == bitmap_mask_color(b);
+            EXPECT_EQ(holes, 0) << SET_NAMES[s] << " " << i;
         }
     }
     // the animated kinds really are strips

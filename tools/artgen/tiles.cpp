@@ -313,7 +313,8 @@ void paint_building(image& im, const std::string& kind, rgb own, bool neutral) {
         for (int y = 5; y < 23; y++)
             for (int x = 3; x < 26; x++) {
                 int t = (x - 3) % 6;
-                im.set(x, y, t < 4 ? shade(rgb{150, 152, 158}, 1.05 - 0.08 * t) : shade(rgb{80, 96, 120}, 1.0));
+                rgb roof = neutral ? rgb{150, 152, 158} : mix(rgb{150, 152, 158}, own, 0.45);
+                im.set(x, y, t < 4 ? shade(roof, 1.05 - 0.08 * t) : shade(rgb{80, 96, 120}, 1.0));
             }
         rect_outline(im, 2, 4, 26, 23, dark);
         // coloured doors and band
