@@ -1,0 +1,51 @@
+// Sound effects and streamed music.  Every call does nothing while
+// global.sound is false, so the game runs silent without an audio device.
+#pragma once
+
+#include <string>
+
+enum {
+  SFX_ANTIAIR = 0,
+  SFX_AUTOGUN = 1,
+  SFX_BOMBS = 2,
+  SFX_CHOPPER = 3,
+  SFX_CLICK = 4,
+  SFX_ENGINE = 5,
+  SFX_EXPLOSION = 6,
+  SFX_JET = 7,
+  SFX_MARCH = 8,
+  SFX_MDTANKFIRE = 9,
+  SFX_MISSILE = 10,
+  SFX_SEABOAT = 11,
+  SFX_TANK = 12,
+  SFX_TANKFIRE = 13,
+  SFX_TILEDOWN = 14,
+  SFX_TORPEDO = 15,
+  SFX_UNITDOWN = 16,
+  SFX_EXPLODE2 = 17,
+  SFX_WIN = 18,
+  SFX_DEFEAT = 19,
+  SFX_TELEPORT = 20,
+  SFX_SHOTHIT1 = 21,
+};
+constexpr int SFX_COUNT = 22;
+
+// Opens the audio device with 32 channels and applies the stored volumes;
+// false when no device opens.  Call after Allegro has started.
+bool init_sound();
+// Loads the 22 effects from "data/sfx/" into memory.
+void load_sounds();
+// Plays effect i once on a free channel at the effects volume.
+void play_sound(int i);
+// Starts path as looping music, unless it is the song last started.
+void play_song(const std::string& path);
+// Stops the music; the next tick's ensure_music_is_playing restarts it.
+void stop_music();
+// The per-tick update of the sound system (the mixer runs on its own thread).
+void sound_update();
+// Replays the loaded music when it is not playing.
+void ensure_music_is_playing();
+// A value outside 0-100 becomes 0.
+void set_sfx_volume(int v);
+void set_music_volume(int v);
+void shutdown_sound();
