@@ -232,6 +232,54 @@ TEST_F(ArtData, UnitsDatHoldsFourColoursOfEighteenTypes) {
     unload_datafile(d);
 }
 
+// What a pixel shows, told apart by colour alone: road surface is grey,
+// water is blue, the rest (grass, banks, verges) is neither.
+enum { OTHER, ROAD, WATER };
+int material(BITMAP* b, int x, int y) {
+    int c = getpixel(b, x, y), r = getr32(c), g = getg32(c), bl = getb32(c);
+    if (bl > r + 40 && bl > g) return WATER;
+    if (std::abs(r - g) < 16 && std::abs(g - bl) < 16 && r > 60) return ROAD;
+    return OTHER;
+}
+
+TEST_F(ArtData, RoadsAndRiversCrossTileEdgesWhereTheirShapesSay) {
+    // For every piece and every side: a side in the piece's shape carries
+    // road (or water) across the edge, in the same rows as the straight
+    // piece does; a side not in the shape carries none.
+    DATAFILE* d = load(OWN + "dorvane.dat");
+    ASSERT_NE(d, nullptr);
+    const DATAFILE* tiles = nested(d, 0);
+    auto cat = catalogue();
+    struct family { int set; const char* kind; int stuff; };
+    for (const family& f : {family{0, "road", ROAD}, family{1, "river", WATER}}) {
+        const DATAFILE* set = nested(tiles, f.set);
+        for (const auto& c : cat[SET_NAMES[f.set]]) {
+            if (c.kind != f.kind) continue;
+            BITMAP* b = pic(set, c.number);
+            for (int side = 0; side < 4; side++) {
+                const char letter = "NESW"[side];
+                bool open = c.shape.find(letter) != std::string::npos;
+                int across = 0, centred = 0;
+                for (int t = 0; t < 32; t++) {
+                    int x = side == 1 ? 31 : side == 3 ? 0 : t;
+                    int y = side == 0 ? 0 : side == 2 ? 31 : t;
+                    if (material(b, x, y) == f.stuff) {
+                        across++;
+                        centred += t >= 8 && t <= 23;
+                    }
+                }
+                if (open) {
+                    EXPECT_GE(across, 8) << f.kind << " " << c.number << " side " << letter;
+                    EXPECT_EQ(centred, across) << f.kind << " " << c.number << " side " << letter << " off centre";
+                } else {
+                    EXPECT_EQ(across, 0) << f.kind << " " << c.number << " side " << letter;
+                }
+            }
+        }
+    }
+    unload_datafile(d);
+}
+
 TEST_F(ArtData, MagentaLoadsAsTheMaskColour) {
     DATAFILE* d = load(OWN + "dorvane.dat");
     ASSERT_NE(d, nullptr);
