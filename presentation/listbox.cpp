@@ -1,0 +1,128 @@
+#include "presentation/listbox.h"
+
+#include <allegro.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "presentation/draw.h"
+#include "presentation/mouse.h"
+#include "presentation/settings.h"
+
+// Each step of an arrow or arrow key waits this many ticks, so a held key
+// moves once every six ticks instead of racing through the list.
+static const int step_delay = 5;
+
+_listbox::~_listbox() { clear(); }
+
+void _listbox::init(int nx, int ny, int nw, int nh) {
+  clear();
+  x = (int16_t)nx;
+  y = (int16_t)ny;
+  w = (int16_t)(nw - listbox_scrollbarwidth);
+  h = (int16_t)nh;
+  count = 0;
+  sel = -1;
+  top = 0;
+  up.init(nx + nw - 9, ny - 1, 10, 10, 0);
+  down.init(nx + nw - 9, ny + nh - 9, 10, 10, 0);
+}
+
+void _listbox::additem(const char* text) {
+  if (!text) return;
+  // The count is 16 bits wide; a longer list would wrap it negative.
+  if (count == INT16_MAX) {
+    static bool first = true;
+    if (first) {
+      first = false;
+      dordebug("  list box full, further items left out");
+    }
+    return;
+  }
+  char** grown = (char**)realloc(items, sizeof(char*) * (count + 1));
+  if (!grown) {
+    dordebug("  list box out of memory");
+    return;
+  }
+  items = grown;
+  char* copy = strdup(text);
+  if (!copy) {
+    dordebug("  list box out of memory");
+    return;
+  }
+  items[count++] = copy;
+}
+
+void _listbox::clear() {
+  for (int i = 0; i < count; ++i) free(items[i]);
+  free(items);
+  items = nullptr;
+  count = 0;
+  sel = -1;
+  top = 0;
+  delay = 0;
+}
+
+void _listbox::scroll(int d) {
+  int t = top + d;
+  t = std::min(t, count - h / listbox_textheight);
+  t = std::max(t, 0);
+  top = (int16_t)t;
+}
+
+void _listbox::sort() {
+  // Equal texts are byte-identical, so any correct sort gives the same list
+  // as a selection sort, without its quadratic cost on big folders.
+  std::sort(items, items + count, [](const char* a, const char* b) { return strcmp(a, b) < 0; });
+  counter = 0;
+}
+
+const char* _listbox::selected() const {
+  if (sel < 0 || sel >= count) return nullptr;
+  return items[sel];
+}
+
+void _listbox::check() {
+  bool inside = x < mouse_x && mouse_x < x + w - 2 && y < mouse_y && mouse_y < y + h;
+  int rows = h / listbox_textheight;
+
+  if (delay > 0) {
+    delay--;
+  } else if (up.mousedown()) {
+    scroll(-1);
+    delay = step_delay;
+  } else if (down.mousedown()) {
+    scroll(1);
+    delay = step_delay;
+  } else if (sel != -1 && key[KEY_UP] && inside) {
+    if (sel > 0) sel--;
+    if (sel < top) scroll(-1);
+    delay = step_delay;
+  } else if (sel != -1 && key[KEY_DOWN] && inside) {
+    if (sel < count - 1) sel++;
+    if (sel > top + rows - 2) scroll(1);
+    delay = step_delay;
+  }
+
+  if (inside && mouse_clicked()) {
+    int i = top + (mouse_y - y) / listbox_textheight;
+    sel = (int16_t)(i < count ? i : -1);
+  }
+
+  draw();
+}
+
+void _listbox::draw() {
+  int grey = makecol(128, 128, 128);
+  buffer_rectfill(x, y, x + w + listbox_scrollbarwidth, y + h, makecol(0, 0, 0), 0.65f);
+  buffer_rect(x, y, x + w, y + h, grey, 1.0f);
+  for (int r = 0; top + r < count && listbox_textheight * r + listbox_textheight < h; ++r) {
+    int ry = y + listbox_textheight * r;
+    if (top + r == sel) buffer_rectfill(x, ry, x + w, ry + listbox_textheight, grey, 0.5f);
+    clipped_textout_ex(normal, items[top + r], x + 2, ry, w - 3, makecol(255, 255, 255), 1.0f);
+  }
+  buffer_vline(x + w + listbox_scrollbarwidth, y, y + h, grey, 1.0f);
+  up.check();
+  down.check();
+}

@@ -1,0 +1,77 @@
+#include "presentation/textbox.h"
+
+#include <allegro.h>
+
+#include <cstring>
+
+#include "kit/ol.h"
+#include "presentation/draw.h"
+#include "presentation/settings.h"
+
+static const char cancel_text[] = "_CANCEL_";
+
+static void paint(int x, int y, int w, int h, const char* text, const std::string& prompt) {
+  int accuracy = ol::Settings::GetCircleAccuracy();
+  ol::Rect box((float)x, (float)y, (float)w, (float)h, 2.0f, 3.0f, accuracy);
+  box.Draw(ol::Rgba(0, 0, 0, 255));
+  box.DrawOutline(ol::Rgba(64, 64, 64, 255));
+  normal.SetColor(ol::Rgba(255, 255, 255, 255));
+  int line = y;
+  if (!prompt.empty()) {
+    normal.Print(prompt, (float)(x + 3), (float)(y + normal.Height(prompt) + 3));
+    line += 15;
+  }
+  normal.Print(text, (float)(x + 3), (float)(line + normal.Height(text) + 4));
+}
+
+void text_box(int x, int y, int w, int h, char* text, int maxlen, int spaces, const std::string& prompt) {
+  // Without a keyboard readkey never yields a key and the box could never
+  // close; treat it as a cancel so the caller takes its usual way out.
+  if (!keyboard_driver) {
+    dordebug("  text_box: no keyboard, cancelled");
+    strcpy(text, cancel_text);
+    counter = 0;
+    return;
+  }
+
+  int len = (int)strlen(text);
+  paint(x, y, w, h, text, prompt);
+  ol::Canvas::Refresh();
+  clear_keybuf();
+
+  bool done = false;
+  while (!done) {
+    int k = readkey();
+    int scancode = k >> 8;
+    int ch = k & 0xff;
+    bool finish = false;
+    if (scancode == KEY_ENTER) {
+      finish = true;
+    } else if (scancode == KEY_BACKSPACE) {
+      if (len > 0) text[--len] = 0;
+    } else if (scancode == KEY_ESC) {
+      strcpy(text, cancel_text);
+      len = (int)strlen(text);
+      finish = true;
+    } else if (scancode == KEY_SPACE && !spaces) {
+      // names that become file names or tokens must stay one word
+    } else if (len < maxlen && ch != 0) {
+      text[len++] = (char)ch;
+      text[len] = 0;
+    }
+    if (finish && len > 0) done = true;
+
+    paint(x, y, w, h, text, prompt);
+    // The caller repaints at once after a cancel; presenting the box again
+    // would only flash it.
+    if (strcmp(text, cancel_text) != 0) ol::Canvas::Refresh();
+    rest(1);
+  }
+
+  // The loop would otherwise race through every tick spent waiting here.
+  counter = 0;
+}
+
+void text_box(int x, int y, int w, int h, char* text, int maxlen, int spaces) {
+  text_box(x, y, w, h, text, maxlen, spaces, "");
+}

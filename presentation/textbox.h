@@ -1,0 +1,14 @@
+// The modal one-line text prompt (save names, map names, officers' texts).
+// Unlike the other screen elements it draws straight onto the screen and
+// does not return until the user has finished: the main loop and the draw
+// queue stand still meanwhile.
+#pragma once
+
+#include <string>
+
+// Edits text in place.  text holds the starting text and must have room for
+// maxlen characters plus the terminating zero, and at least 9 bytes for
+// "_CANCEL_".  spaces is 0 or 1.  On return text holds the accepted
+// non-empty line, or "_CANCEL_" when the user pressed Esc.
+void text_box(int x, int y, int w, int h, char* text, int maxlen, int spaces, const std::string& prompt);
+void text_box(int x, int y, int w, int h, char* text, int maxlen, int spaces);
