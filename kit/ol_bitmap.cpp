@@ -190,56 +190,84 @@ void Bitmap::CopyFromScreen(int x, int y) {
   if (detail::read_screen_area(x, y, w_, h_, px_)) MarkDirty();
 }
 
+// Pictures shared by any call go onto the same open page until it is full,
+// so a battlefield of tiles and units from many image sets still draws from
+// one or two textures.
+namespace {
+
+constexpr int SHARED_W = 1024;
+
+struct OpenPage {
+  std::weak_ptr<detail::Page> page;
+  int x = 0, y = 0, shelf = 0;
+};
+
+OpenPage& open_page() {
+  static OpenPage* p = new OpenPage;
+  return *p;
+}
+
+std::shared_ptr<detail::Page> start_page(int first_h) {
+  OpenPage& o = open_page();
+  auto page = std::make_shared<detail::Page>(SHARED_W, std::max(64, std::max(WHITE_CELL, first_h)));
+  put_white(*page, 0, 0);
+  o.page = page;
+  o.x = WHITE_CELL;
+  o.y = 0;
+  o.shelf = WHITE_CELL;
+  return page;
+}
+
+// Taller pages keep what they hold; texture coordinates already batched
+// were made for the old height, so those draws go out first.
+void grow(detail::Page& p, int need_h) {
+  if (need_h <= p.h) return;
+  if (detail::pending_page() == &p) detail::flush();
+  int nh = p.h;
+  while (nh < need_h) nh *= 2;
+  nh = std::min(nh, MAX_PAGE);
+  p.pixels.resize((size_t)p.w * nh * 4, 0);
+  p.h = nh;
+  p.dirty = true;
+}
+
+}  // namespace
+
 void Bitmap::ShareTexture(const std::vector<Bitmap*>& bitmaps) {
   std::vector<Bitmap*> items;
   for (Bitmap* b : bitmaps)
-    if (b && b->IsValid() && b->Width() + 2 * GUTTER + WHITE_CELL <= MAX_PAGE &&
-        b->Height() + 2 * GUTTER <= MAX_PAGE && std::find(items.begin(), items.end(), b) == items.end())
+    if (b && b->IsValid() && b->Width() + 2 * GUTTER <= SHARED_W &&
+        b->Height() + 2 * GUTTER + WHITE_CELL <= MAX_PAGE &&
+        std::find(items.begin(), items.end(), b) == items.end())
       items.push_back(b);
-  if (items.empty()) return;
   // Shelves, tallest pictures first.
   std::stable_sort(items.begin(), items.end(),
                    [](const Bitmap* a, const Bitmap* b) { return a->Height() > b->Height(); });
-  long area = WHITE_CELL * WHITE_CELL;
-  int widest = WHITE_CELL;
+  OpenPage& o = open_page();
   for (Bitmap* b : items) {
-    area += (long)(b->Width() + 2 * GUTTER) * (b->Height() + 2 * GUTTER);
-    widest = std::max(widest, b->Width() + 2 * GUTTER);
-  }
-  const int page_w =
-      std::min(MAX_PAGE, std::max(widest + WHITE_CELL, (int)std::ceil(std::sqrt((double)area) * 1.1)));
-
-  struct Place {
-    Bitmap* b;
-    int x, y;
-  };
-  size_t next = 0;
-  while (next < items.size()) {
-    std::vector<Place> placed;
-    int x = WHITE_CELL, y = 0, shelf = WHITE_CELL, used_h = WHITE_CELL;
-    for (; next < items.size(); ++next) {
-      Bitmap* b = items[next];
-      const int cw = b->Width() + 2 * GUTTER, ch = b->Height() + 2 * GUTTER;
-      if (x + cw > page_w) {
-        y += shelf;
-        x = 0;
-        shelf = 0;
-      }
-      if (y + ch > MAX_PAGE) break;
-      placed.push_back({b, x + GUTTER, y + GUTTER});
-      x += cw;
-      shelf = std::max(shelf, ch);
-      used_h = std::max(used_h, y + ch);
+    const int cw = b->Width() + 2 * GUTTER, ch = b->Height() + 2 * GUTTER;
+    std::shared_ptr<detail::Page> page = o.page.lock();
+    if (!page) page = start_page(ch);
+    if (o.x + cw > SHARED_W) {
+      o.y += o.shelf;
+      o.x = 0;
+      o.shelf = 0;
     }
-    auto page = std::make_shared<detail::Page>(page_w, used_h);
-    put_white(*page, 0, 0);
-    for (const Place& p : placed) {
-      if (detail::pending_page() && detail::pending_page() == p.b->gpu_->page.get()) detail::flush();
-      p.b->gpu_->page = page;
-      p.b->gpu_->px = p.x;
-      p.b->gpu_->py = p.y;
-      page->put(p.x, p.y, p.b->px_.data(), p.b->w_, p.b->h_, p.b->w_ * 4);
+    if (o.y + ch > MAX_PAGE) {
+      page = start_page(ch);
+      o.x = 0;
+      o.y = WHITE_CELL;
+      o.shelf = 0;
     }
+    grow(*page, o.y + ch);
+    Gpu& g = *b->gpu_;
+    if (detail::pending_page() && detail::pending_page() == g.page.get()) detail::flush();
+    g.page = page;
+    g.px = o.x + GUTTER;
+    g.py = o.y + GUTTER;
+    page->put(g.px, g.py, b->px_.data(), b->w_, b->h_, b->w_ * 4);
+    o.x += cw;
+    o.shelf = std::max(o.shelf, ch);
   }
 }
 

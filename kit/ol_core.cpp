@@ -44,8 +44,10 @@ struct State {
 };
 
 State& st() {
-  static State s;
-  return s;
+  // Never destroyed: global fonts and bitmaps release their pages during
+  // static destruction, after a function-local State would be gone.
+  static State* s = new State;
+  return *s;
 }
 
 void upload(Page& p) {

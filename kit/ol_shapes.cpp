@@ -77,7 +77,17 @@ void filled_box(float x, float y, float w, float h, float round, int acc, const 
                 const Rgba& tr, const Rgba& br, const Rgba& bl) {
   if (w <= 0 || h <= 0 || !detail::have_context()) return;
   if (round <= 0) {
-    quad({x, y, tl}, {x + w, y, tr}, {x + w, y + h, br}, {x, y + h, bl});
+    if (tl == tr && tr == br && br == bl) {
+      quad({x, y, tl}, {x + w, y, tr}, {x + w, y + h, br}, {x, y + h, bl});
+      return;
+    }
+    // Four triangles about a centre of the mean colour: two would smear
+    // one diagonal's corners across the middle and hide the other two.
+    Pt c{x + w / 2, y + h / 2, corner_colour(x + w / 2, y + h / 2, x, y, w, h, tl, tr, br, bl)};
+    Pt p[4] = {{x, y, tl}, {x + w, y, tr}, {x + w, y + h, br}, {x, y + h, bl}};
+    Vertex* v = detail::emit(nullptr, 12);
+    if (!v) return;
+    for (int i = 0; i < 4; ++i) tri(v + 3 * i, c, p[i], p[(i + 1) % 4]);
     return;
   }
   const int per = std::max(2, segments(acc, round) / 4);

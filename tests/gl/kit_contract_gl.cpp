@@ -208,13 +208,14 @@ TEST_F(KitContractGl, GradientRectCorners) {
       .Draw(ol::Rgba(255, 0, 0, 255), ol::Rgba(0, 255, 0, 255), ol::Rgba(0, 0, 255, 255),
             ol::Rgba(255, 255, 255, 255));
   grab();
-  // Corners take their own colour; along an edge the two corners mix.
+  // Corners take their own colour, an edge mixes its two, the middle all four.
   EXPECT_TRUE(near(at(100, 200), 255, 0, 0, 16)) << "top-left " << show(at(100, 200));
   EXPECT_TRUE(near(at(149, 200), 0, 255, 0, 16)) << "top-right " << show(at(149, 200));
   EXPECT_TRUE(near(at(149, 249), 0, 0, 255, 16)) << "bottom-right " << show(at(149, 249));
   EXPECT_TRUE(near(at(100, 249), 255, 255, 255, 16)) << "bottom-left " << show(at(100, 249));
   EXPECT_TRUE(near(at(125, 200), 128, 128, 0, 16)) << "top edge " << show(at(125, 200));
   EXPECT_TRUE(near(at(100, 225), 255, 128, 128, 16)) << "left edge " << show(at(100, 225));
+  EXPECT_TRUE(near(at(125, 225), 128, 128, 128, 16)) << "the middle mixes all four " << show(at(125, 225));
 }
 
 TEST_F(KitContractGl, DiscAndShadedDisk) {
@@ -401,6 +402,15 @@ TEST_F(KitContractGl, SharedTexturesBatchSeparateOnesDoNot) {
   }
 
   EXPECT_LE(frame_of_blits(shared, 1000), 3) << "one texture page: one batch";
+  // A second set shared by a call of its own joins the same page.
+  std::vector<ol::Bitmap*> more, mixed;
+  for (int i = 0; i < 3; ++i) {
+    own.push_back(solid(16, 24, 0x102030 * (i + 1)));
+    more.push_back(own.back().get());
+  }
+  ol::Bitmap::ShareTexture(more);
+  for (int i = 0; i < 6; ++i) mixed.push_back(i % 2 ? more[i / 2] : shared[i]);
+  EXPECT_LE(frame_of_blits(mixed, 1000), 3) << "pictures of two shared sets in turn";
   EXPECT_GE(frame_of_blits(apart, 1000), 500) << "two textures in turn cannot batch";
 
   // Each picture still shows itself from the shared page, with no seam of a
