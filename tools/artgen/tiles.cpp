@@ -89,7 +89,7 @@ rgb river_water(int x, int y) {
     return c;
 }
 
-// A river piece: water `half` wide with muddy banks; `widen` > 0 opens the
+// A river piece: water `half` wide with muddy banks; a `mouth_side` opens the
 // river toward one side into the sea (a mouth).
 void paint_river(image& im, int mask, int mouth_side) {
     const double half = 6;

@@ -179,7 +179,7 @@ void paint_local(canvas& k, int type, rgb c, int f, bool moving) {
     case B_COPTER: {
         k.bar(12, 16, 2, 16, 2.6, c, 2);  // tail boom
         k.rect(1, 12, 3, 19, STEEL, 3);    // tail rotor
-        k.rect(14, 8, 17, 23, STEEL, 2);   // stub wings with rocket pods
+        k.rect(14, 8, 17, 23, STEEL, 2);   // short wings with rocket pods
         k.rect(13, 7, 18, 9, DARKSTEEL, 3);
         k.rect(13, 22, 18, 24, DARKSTEEL, 3);
         k.ellipse(18.5, 16, 7.5, 4.6, c, 3);
