@@ -13,6 +13,7 @@
 #include "core/map.h"
 #include "core/player.h"
 #include "presentation/draw.h"
+#include "presentation/mouse.h"
 #include "presentation/settings.h"
 #include "presentation/tilecatalogue.h"
 
@@ -210,6 +211,7 @@ std::string init_everything() {
   dordebug("  load_characters()...");
   if (load_characters() != 0) return "Unable to load data/players.dat or data/missionplayers.dat";
   dordebug("  ...done");
+  mouse_type = 0;
 
   return "-";
 }
