@@ -15,6 +15,7 @@
 #include "presentation/draw.h"
 #include "presentation/mouse.h"
 #include "presentation/settings.h"
+#include "presentation/sound.h"
 #include "presentation/tilecatalogue.h"
 
 DATAFILE* graphics = nullptr;
@@ -194,6 +195,12 @@ std::string init_everything() {
   LOCK_FUNCTION(timer_handler);
   install_int_ex(timer_handler, 23863);
 
+  if (!init_sound()) {
+    global.sound = false;
+    dordebug("  Couldn't set up FMOD, continuing without music or sound...");
+  }
+  if (global.sound) load_sounds();
+
   jpgalleg_init();
 
   dordebug("  Loading bitmaps from data/dorvane.dat...");
@@ -220,6 +227,10 @@ void run_main_loop() {
   bool frame_due = true;
   while (global.mode != LOOP_QUIT) {
     while (counter > 0) {
+      if (global.sound) {
+        sound_update();
+        ensure_music_is_playing();
+      }
       drawqueue.clear();
       buffer_clear_to_color(makecol(0, 0, 0));
       if (key[KEY_LCONTROL] && key[KEY_B]) global.mode = LOOP_QUIT;
@@ -254,6 +265,7 @@ void shut_down() {
   dordebug("deleting characters");
   delete_characters();
   dordebug("done deleting characters");
+  shutdown_sound();
   multiline_textout_ex(normal, "/GAMEOVER/", 0, 0, 0, 0, 0);
   if (transition) {
     transition->Destroy();

@@ -1,0 +1,88 @@
+#include "presentation/button.h"
+
+#include <allegro.h>
+
+#include "presentation/draw.h"
+#include "presentation/sound.h"
+
+void _button::init(int x_, int y_, int w_, int h_, std::string caption, const ol::Bitmap* bitmap_, int style_) {
+  x = (int16_t)x_;
+  y = (int16_t)y_;
+  w = (int16_t)w_;
+  h = (int16_t)h_;
+  style = style_;
+  text = std::move(caption);
+  bitmap = bitmap_;
+  if (style == 0) {
+    textwidth = normal.Width(text);
+    alpha = 1.0f;
+  } else if (style == 1) {
+    // A text link is as wide as its caption, so the whole word is the hot spot.
+    textwidth = big.Width(text);
+    w = (int16_t)(textwidth + 5);
+    alpha = 0.5f;
+  }
+  pressed = false;
+  soundplayed = false;
+  active = true;
+}
+
+void _button::init(int x_, int y_, int w_, int h_, std::string caption, int style_) {
+  init(x_, y_, w_, h_, std::move(caption), nullptr, style_);
+}
+
+void _button::init(int x_, int y_, int w_, int h_, int style_) { init(x_, y_, w_, h_, std::string(), nullptr, style_); }
+
+bool _button::mouseover() const { return mouse_x >= x && mouse_x <= x + w && mouse_y >= y && mouse_y <= y + h; }
+
+bool _button::mousedown() const { return mouseover() && (mouse_b & 1); }
+
+bool _button::clicked() {
+  if (!active) return false;
+  if (pressed) {
+    // The release may happen anywhere; the click counts once the pointer is
+    // back over the button with the button up.
+    if (!(mouse_b & 1) && mouseover()) {
+      pressed = false;
+      return true;
+    }
+    return false;
+  }
+  if (mousedown()) pressed = true;
+  return false;
+}
+
+void _button::draw() const {
+  if (bitmap && bitmap->IsValid()) {
+    buffer_blit_clipped(bitmap, x, y, 0, 0, w, h, 1.0f);
+    return;
+  }
+  if (style == 0) {
+    const bool down = mousedown();
+    buffer_rectrounded(x, y, x + w, y + h, makecol(255, 255, 255), mouseover() ? 0.7f : 0.4f);
+    // The caption sinks one pixel while held, so the press is felt.
+    const int tx = x + w / 2 - textwidth / 2 + (down ? 1 : 0);
+    const int ty = y + h / 2 - 5 + (down ? 1 : 0);
+    buffer_textout_ex(normal, text, tx, ty, makecol(0, 0, 0), 1.0f);
+  } else if (style == 1) {
+    buffer_textout_ex(big, text, x, y, makecol(255, 255, 255), alpha);
+  }
+}
+
+void _button::check() {
+  draw();
+  if (style == 1) {
+    if (mouseover()) {
+      if (alpha < 1.0f) alpha += 0.05f;
+    } else if (alpha > 0.5f) {
+      alpha -= 0.05f;
+    }
+  }
+  if (!active) return;
+  if (!mousedown()) {
+    soundplayed = false;
+  } else if (!soundplayed) {
+    play_sound(SFX_CLICK);
+    soundplayed = true;
+  }
+}

@@ -1,0 +1,136 @@
+#include "presentation/sound.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <vector>
+
+#include "presentation/settings.h"
+
+namespace {
+// All 32 mixing channels belong to the effects group; music plays on the
+// mixer's own music stream, so an effect can never cut the song off.
+constexpr int channel_count = 32;
+constexpr int effects_group = 1;
+
+// The device opened by init_sound.  global.sound says whether the player
+// may hear anything, this whether there is a mixer to talk to: both must hold.
+bool device_open = false;
+int effects_volume = MIX_MAX_VOLUME;
+
+std::vector<Mix_Chunk*> soundeffects;
+Mix_Music* musicfile = nullptr;
+
+const char* const effect_files[SFX_COUNT] = {
+    "01_antiair.wav",  "02_autogun.wav",  "03_bombs.wav",      "04_chopper.wav", "05_click.wav",
+    "06_engine.wav",   "07_explosion.wav", "08_jet.wav",       "09_march.wav",   "10_mdtankfire.wav",
+    "11_missile.wav",  "12_seaboat.wav",  "13_tank.wav",       "14_tankfire.wav", "15_tiledown.wav",
+    "16_torpedo.wav",  "17_unitdown.wav", "18_explode2.wav",   "19_win.wav",     "20_defeat.wav",
+    "21_teleport.wav", "22_shothit1.wav"};
+
+bool available() { return global.sound && device_open; }
+
+int mixer_volume(int v) { return v * MIX_MAX_VOLUME / 100; }
+int checked(int v) { return v < 0 || v > 100 ? 0 : v; }
+
+void apply_sfx_volume(int v) {
+  effects_volume = mixer_volume(v);
+  for (int c = 0; c < channel_count; c++) Mix_Volume(c, effects_volume);
+}
+
+void apply_music_volume(int v) { Mix_VolumeMusic(mixer_volume(v)); }
+
+void start_music() {
+  if (!musicfile) return;
+  if (Mix_PlayMusic(musicfile, -1) == 0) apply_music_volume(global.musicvolume);
+}
+}  // namespace
+
+bool init_sound() {
+  if (device_open) return true;
+  // SDL would otherwise take over SIGINT and SIGTERM, which Allegro's own
+  // shut-down on those signals relies on.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_AUDIO) != 0) return false;
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  Mix_Init(MIX_INIT_OGG);
+  Mix_AllocateChannels(channel_count);
+  Mix_GroupChannels(0, channel_count - 1, effects_group);
+  device_open = true;
+  global.sfxvolume = checked(global.sfxvolume);
+  global.musicvolume = checked(global.musicvolume);
+  apply_sfx_volume(global.sfxvolume);
+  apply_music_volume(global.musicvolume);
+  return true;
+}
+
+void load_sounds() {
+  if (!available()) return;
+  dordebug("  Loading sound effects...");
+  for (int i = 0; i < SFX_COUNT; i++) {
+    std::string path = std::string("data/sfx/") + effect_files[i];
+    // A file that does not load keeps its place as a null handle, so the
+    // numbers of the others stay right; playing it does nothing.
+    soundeffects.push_back(Mix_LoadWAV(path.c_str()));
+  }
+  dordebug("    ...done");
+}
+
+void play_sound(int i) {
+  if (!available()) return;
+  if (i < 0 || i >= (int)soundeffects.size() || !soundeffects[i]) return;
+  int ch = Mix_GroupAvailable(effects_group);
+  // Every channel busy: the oldest effect gives way, as the newest is the
+  // one the player just caused.
+  if (ch < 0) ch = Mix_GroupOldest(effects_group);
+  if (ch < 0) return;
+  Mix_Volume(ch, effects_volume);
+  Mix_PlayChannel(ch, soundeffects[i], 0);
+}
+
+void play_song(const std::string& path) {
+  static std::string currentsong = "-";
+  if (!available()) return;
+  if (path == currentsong) return;
+  currentsong = path;
+  Mix_HaltMusic();
+  if (musicfile) Mix_FreeMusic(musicfile);
+  musicfile = Mix_LoadMUS(path.c_str());
+  start_music();
+}
+
+void stop_music() {
+  if (!available()) return;
+  Mix_HaltMusic();
+}
+
+void sound_update() {
+  // SDL_mixer mixes and streams on its own audio thread: nothing to pump.
+}
+
+void ensure_music_is_playing() {
+  if (!available()) return;
+  if (!Mix_PlayingMusic()) start_music();
+}
+
+void set_sfx_volume(int v) {
+  if (!available()) return;
+  v = checked(v);
+  global.sfxvolume = v;
+  apply_sfx_volume(v);
+}
+
+void set_music_volume(int v) {
+  if (!available()) return;
+  v = checked(v);
+  global.musicvolume = v;
+  apply_music_volume(v);
+}
+
+void shutdown_sound() {
+  if (!available()) return;
+  dordebug("Unloading sound...");
+}
