@@ -32,6 +32,9 @@ struct State {
   unsigned screen_fbo = 0, screen_tex = 0;
   bool have_fbo = false;
   bool have_secondary = false;
+  // Colour sum costs llvmpipe time on every pixel; untinted vertices add
+  // zero, so a batch without tints is drawn with it off, same pixels.
+  bool batch_tinted = false, sum_on = false;
   Bitmap* target = nullptr;   // null: the screen
   Projection proj, old_proj;
   bool clip = false;
@@ -57,6 +60,16 @@ void upload(Page& p) {
     p.dirty = true;
   }
   glBindTexture(GL_TEXTURE_2D, p.tex);
+  if (!p.dirty && p.box_x1 > p.box_x0 && p.box_y1 > p.box_y0) {
+    // One picture of a big shared page changed (a render target, a copy of
+    // the screen): send that area alone.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, p.w);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, p.box_x0, p.box_y0, p.box_x1 - p.box_x0, p.box_y1 - p.box_y0, GL_RGBA,
+                    GL_UNSIGNED_BYTE, &p.pixels[((size_t)p.box_y0 * p.w + p.box_x0) * 4]);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  }
+  p.box_x0 = p.box_y0 = p.box_x1 = p.box_y1 = 0;
   if (p.dirty) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -125,7 +138,8 @@ void init_gl_state() {
   else
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   s.have_secondary = glSecondaryColorPointer != nullptr;
-  if (s.have_secondary) glEnable(GL_COLOR_SUM);
+  s.sum_on = false;
+  glDisable(GL_COLOR_SUM);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
@@ -194,7 +208,22 @@ Page::~Page() {
 void Page::put(int x, int y, const uint8_t* rgba, int pw, int ph, int stride) {
   for (int row = 0; row < ph; ++row)
     std::memcpy(&pixels[((size_t)(y + row) * w + x) * 4], rgba + (size_t)row * stride, (size_t)pw * 4);
-  dirty = true;
+  touch(x, y, pw, ph);
+}
+
+void Page::touch(int x, int y, int pw, int ph) {
+  if (pw <= 0 || ph <= 0) return;
+  if (box_x1 <= box_x0 || box_y1 <= box_y0) {
+    box_x0 = x;
+    box_y0 = y;
+    box_x1 = x + pw;
+    box_y1 = y + ph;
+    return;
+  }
+  box_x0 = std::min(box_x0, x);
+  box_y0 = std::min(box_y0, y);
+  box_x1 = std::max(box_x1, x + pw);
+  box_y1 = std::max(box_y1, y + ph);
 }
 
 bool have_context() { return st().screen && gfx_driver != nullptr; }
@@ -252,7 +281,15 @@ void flush() {
   glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &v->x);
   glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &v->u);
   glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), v->c);
-  if (s.have_secondary) glSecondaryColorPointer(3, GL_UNSIGNED_BYTE, sizeof(Vertex), v->s);
+  if (s.have_secondary) {
+    glSecondaryColorPointer(3, GL_UNSIGNED_BYTE, sizeof(Vertex), v->s);
+    if (s.batch_tinted != s.sum_on) {
+      s.sum_on = s.batch_tinted;
+      if (s.sum_on) glEnable(GL_COLOR_SUM);
+      else glDisable(GL_COLOR_SUM);
+    }
+  }
+  s.batch_tinted = false;
   glDrawArrays(GL_TRIANGLES, 0, (GLsizei)s.verts.size());
   ++s.calls;
   s.verts.clear();
@@ -277,6 +314,7 @@ void set_colour(Vertex& v, const Rgba& c, const Rgba& add) {
   v.s[0] = to_byte(add.r);
   v.s[1] = to_byte(add.g);
   v.s[2] = to_byte(add.b);
+  if (v.s[0] | v.s[1] | v.s[2]) st().batch_tinted = true;
 }
 
 // Render targets that are bitmaps get a framebuffer of their own, created on

@@ -20,10 +20,13 @@ struct Page {
   int white_x = 0, white_y = 0;
   unsigned tex = 0;
   int generation = -1;   // the GL context the texture belongs to
-  bool dirty = true;
+  bool dirty = true;          // the whole texture must be made again
+  int box_x0 = 0, box_y0 = 0, box_x1 = 0, box_y1 = 0;  // changed since the upload
   Page(int w, int h);
   ~Page();
   void put(int x, int y, const uint8_t* rgba, int w, int h, int stride);
+  // Marks an area as changed, so only it is sent again.
+  void touch(int x, int y, int w, int h);
   float u(float px) const { return px / w; }
   float v(float py) const { return py / h; }
 };

@@ -138,7 +138,7 @@ struct TextRenderer::Face {
             dst[i * 4 + 3] = src[i];
           }
         }
-        page->dirty = true;
+        page->touch(g.px, g.py, g.w, g.h);
       }
     }
     return glyphs.emplace(cp, g).first->second;

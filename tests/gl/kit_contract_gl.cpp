@@ -337,6 +337,13 @@ TEST_F(KitContractGl, WrappedTextStepsDownALine) {
 
 TEST_F(KitContractGl, BitmapTargetKeepsWhatWasDrawnIntoIt) {
   ol::Bitmap target(32, 32);
+  auto other = solid(8, 8, 0x00FF00);
+  // On a shared page and already drawn once, so its texture exists and
+  // must be brought up to date after the drawing below.
+  ol::Bitmap::ShareTexture({&target, other.get()});
+  target.Blit(300, 300);
+  other->Blit(400, 300);
+  ol::Canvas::Refresh();
   ol::Canvas::SetTo(target);
   ol::Settings::SetOrthographicProjection(32, 32);
   ol::Canvas::Fill(ol::Rgba(0, 0, 0, 255));
@@ -355,6 +362,9 @@ TEST_F(KitContractGl, BitmapTargetKeepsWhatWasDrawnIntoIt) {
   EXPECT_TRUE(near(at(303, 303), 255, 0, 0)) << show(at(303, 303));
   EXPECT_TRUE(near(at(303, 320), 0, 0, 0)) << show(at(303, 320));
   EXPECT_TRUE(near(at(340, 340), 0, 0, 255)) << "the screen's own drawing is untouched";
+  other->Blit(400, 300);
+  grab();
+  EXPECT_TRUE(near(at(403, 303), 0, 255, 0)) << "its neighbour on the page is unchanged";
 }
 
 TEST_F(KitContractGl, ScreenReadsSeeThePresentedFrame) {
