@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "core/datafilecheck.h"
 #include "core/dumps.h"
 #include "core/globals.h"
 #include "core/logic.h"
@@ -82,6 +83,8 @@ int tile_set_minimum(int position) {
 }
 
 std::string load_graphics(const char* path) {
+  std::string damage = exists(path) ? check_datafile(path) : "";
+  if (!damage.empty()) return std::string("Unable to load ") + path + ": " + damage;
   graphics = load_datafile(path);
   if (!graphics) return std::string("Unable to load ") + path;
   DATAFILE* tiles = nested(graphics, 0);
@@ -107,6 +110,8 @@ std::string load_unit_graphics(const char* path) {
   static const char* const type_names[18] = {"Anti-Air", "APC",     "Artillery", "B-Copter", "B-Ship", "Bomber",
                                              "Cruiser",  "Fighter", "Infantry",  "Lander",   "Md-Tank", "Mech",
                                              "Missiles", "Recon",   "Rockets",   "Sub",      "T-Copter", "Tank"};
+  std::string damage = exists(path) ? check_datafile(path) : "";
+  if (!damage.empty()) return std::string("Unable to load ") + path + ": " + damage;
   dunits = load_datafile(path);
   if (!dunits) return std::string("Unable to load ") + path;
   for (int c = 0; c < 4; c++) {

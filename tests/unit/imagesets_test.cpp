@@ -202,3 +202,34 @@ TEST_F(ImageSets, UnitLoaderRejectsAShortUnitSet) {
   EXPECT_EQ(load_unit_graphics("units.dat"),
             "Unable to load units.dat: the image set units[2] Infantry holds 8 pictures, 12 needed");
 }
+
+#include "core/datafilecheck.h"
+
+TEST_F(ImageSets, DatafileCheckFindsDamageAllegroWouldReadPast) {
+  testsupport::enter_empty_dir();
+  const std::string good = graphics_file(27);
+  testsupport::write_file("good.dat", good);
+  EXPECT_EQ(check_datafile("good.dat"), "");
+  EXPECT_EQ(check_datafile("absent.dat"), "the file cannot be opened");
+  struct row {
+    std::string bytes, want;
+  };
+  std::string bad_size = good;
+  // The first picture's height, made larger than its rows: first object of
+  // the tile sets' first set: magic 8 + count 4 + NAME prop 13 + header 12 +
+  // count 4 + prop 13 + header 12 + count 4 + prop 13 + header 12 + bits 2 + width 2.
+  const size_t height_at = 8 + 4 + 13 + 12 + 4 + 13 + 12 + 4 + 13 + 12 + 4;
+  bad_size[height_at] = 0x7f;
+  const row rows[] = {
+      {"", "not a datafile"},
+      {"slh!ALL.", "a packed datafile, which the game does not read"},
+      {"slh.ALL.", "the file ends inside an object count"},
+      {"slh.ALL.\xff\xff\xff\xff", "an object count of 4294967295 beyond the file's size"},
+      {good.substr(0, good.size() - 1), "the file ends inside an object"},
+      {bad_size, "a picture of 32 x 32544 whose size does not match"},
+  };
+  for (const row& r : rows) {
+    testsupport::write_file("bad.dat", r.bytes);
+    EXPECT_EQ(check_datafile("bad.dat"), r.want) << r.bytes.size() << " bytes";
+  }
+}

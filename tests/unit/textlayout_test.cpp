@@ -1,6 +1,7 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ using lines = std::vector<std::string>;
 
 TEST_F(TextLayout, WrapsAtSpacesBreakingBeforeAWordThatWouldReachTheWidth) {
   const int exact = w("aa") + w(" ") + w("bb");
+  // Wide enough for "one two" and for "three four", too narrow for "one two three".
+  const int sp = w(" ");
+  const int pairs = std::max(sp + w("one") + w("two"), sp + w("three") + w("four")) + 1;
+  ASSERT_LE(pairs, 2 * sp + w("one") + w("two") + w("three"));
   struct row {
     std::string text;
     int maxw;
@@ -62,7 +67,7 @@ TEST_F(TextLayout, WrapsAtSpacesBreakingBeforeAWordThatWouldReachTheWidth) {
       // A trailing space is not measured and stays at the end of the last line.
       {"ab cd ", w("ab") + w(" ") + w("cd") + 1, {"ab cd "}},
       {"ab cd ", w("ab") + 1, {"ab", "cd "}},
-      {"one two three four", w("one two") + w(" ") + 1, {"one two", "three four"}},
+      {"one two three four", pairs, {"one two", "three four"}},
   };
   for (const row& r : rows) EXPECT_EQ(lay_out(r.text, r.maxw), r.want) << "\"" << r.text << "\" at " << r.maxw;
 }
