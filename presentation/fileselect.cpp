@@ -81,15 +81,23 @@ int add_to_listbox(const char* filename, int attrib, void* param) {
 
 void _fileselect::changedir(const char* relative) {
   char next[path_size * 2];
-  make_absolute_filename(next, path, relative ? relative : "", sizeof(next));
-  size_t n = strlen(next);
-  if (n == 0 || next[n - 1] != '/') {
-    next[n++] = '/';
-    next[n] = 0;
+  const char* rel = relative ? relative : "";
+  // A path cut at a buffer's end would name some other folder: whatever
+  // does not fit leaves the chooser where it is.
+  bool fits = strlen(path) + strlen(rel) + 2 < sizeof(next);
+  size_t n = 0;
+  if (fits) {
+    if (is_relative_filename(rel))
+      make_absolute_filename(next, path, rel, sizeof(next));
+    else
+      canonicalize_filename(next, rel, sizeof(next));
+    n = strlen(next);
+    if (n == 0 || next[n - 1] != '/') {
+      next[n++] = '/';
+      next[n] = 0;
+    }
   }
-  // A path cut at the buffer's end would name some other folder: stay where
-  // we are instead.
-  if (n > (size_t)path_size - 1) {
+  if (!fits || n > (size_t)path_size - 1) {
     dordebug("  folder path too long, staying in " + std::string(path));
   } else {
     memcpy(path, next, n + 1);
