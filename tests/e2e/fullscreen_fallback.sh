@@ -10,7 +10,7 @@ log_has "Couldn't start using fullscreen!  Switching to windowed." || fail "no f
 size=$(xwininfo -id "$wid" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w"x"h}')
 [ "$size" = 640x480 ] || fail "the window is $size, expected 640x480"
 quit_with_ctrl_b "$wid"
-rc=$(wait_exit 30)
+wait_exit 30; rc=$RC
 [ "$rc" = 0 ] || fail "exit status $rc"
 grep -qx 'fullscreen 0' dorvane.ini || fail "dorvane.ini: $(cat dorvane.ini)"
 echo "ok"

@@ -20,6 +20,6 @@ size=$(identify -format '%wx%h' screenshot.png)
 white=$(convert screenshot.png -crop 200x30+300+300 +repage -fill black +opaque white -format '%[fx:mean>0?1:0]' info:)
 [ "$white" = 1 ] || fail "no white text at (300, 300)"
 quit_with_ctrl_b "$wid"
-rc=$(wait_exit 30)
+wait_exit 30; rc=$RC
 [ "$rc" = 0 ] || fail "exit status $rc"
 echo "ok"

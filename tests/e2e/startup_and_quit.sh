@@ -7,7 +7,7 @@ wid=$(window_id Dorvane)
 wait_for_loop
 app_running || fail "the program ended by itself"
 quit_with_ctrl_b "$wid"
-rc=$(wait_exit 30)
+wait_exit 30; rc=$RC
 [ "$rc" = 0 ] || fail "exit status $rc, expected 0"
 
 expected='

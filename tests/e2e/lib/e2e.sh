@@ -38,13 +38,12 @@ wait_until() {
 app_running() { kill -0 "$APP_PID" 2>/dev/null; }
 app_stopped() { ! kill -0 "$APP_PID" 2>/dev/null; }
 
-# wait_exit SECONDS: waits for the application to end; prints its status.
+# wait_exit SECONDS: waits for the application to end and sets RC to its exit status.
 wait_exit() {
   wait_until "$1" app_stopped || fail "the program did not end"
   wait "$APP_PID"
-  local rc=$?
+  RC=$?
   APP_PID=""
-  echo "$rc"
 }
 
 log_has() { [ -f dordebug.txt ] && grep -qxF -- "$1" dordebug.txt; }
