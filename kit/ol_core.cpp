@@ -402,20 +402,31 @@ using detail::st;
 namespace Setup {
 
 bool SetupProgram(bool keyboard, bool mouse, bool timer) {
+  // A second call only adds what it asks for: Allegro must not start twice.
+  const bool again = st().program && system_driver && system_driver->id != SYSTEM_NONE;
   // The kit may have started Allegro without a display to load files; the
   // program proper needs the real system driver.
-  if (system_driver && system_driver->id == SYSTEM_NONE) allegro_exit();
-  if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
+  if (!again && system_driver && system_driver->id == SYSTEM_NONE) allegro_exit();
+  if (!again && install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
     std::fprintf(stderr, "ol: Allegro did not start: %s\n", allegro_error);
     return false;
   }
-  if (install_allegro_gl() != 0) {
+  if (!again && install_allegro_gl() != 0) {
     std::fprintf(stderr, "ol: AllegroGL did not start\n");
     return false;
   }
-  if (keyboard && install_keyboard() != 0) return false;
-  if (mouse && install_mouse() < 0) return false;
-  if (timer && install_timer() != 0) return false;
+  if (keyboard && install_keyboard() != 0) {
+    std::fprintf(stderr, "ol: no keyboard: %s\n", allegro_error);
+    return false;
+  }
+  if (mouse && install_mouse() < 0) {
+    std::fprintf(stderr, "ol: no mouse: %s\n", allegro_error);
+    return false;
+  }
+  if (timer && install_timer() != 0) {
+    std::fprintf(stderr, "ol: no timer: %s\n", allegro_error);
+    return false;
+  }
   detail::register_image_types();
   st().program = true;
   return true;

@@ -495,3 +495,20 @@ TEST(KitContractGlSetup, PackedColoursAtTheScreensDepth) {
 }
 
 }  // namespace
+
+namespace {
+TEST(KitContractGlSetup, StartingTheProgramAgainKeepsTheWindow) {
+  open_window();
+  // Several parts of a program (and several test files) may each ask for
+  // the set-up; the second time must neither fail nor lose the screen.
+  ASSERT_TRUE(ol::Setup::SetupProgram(true, true, true));
+  ASSERT_TRUE(ol::Setup::IsScreenSetUp());
+  ol::Settings::SetOrthographicProjection(640, 480);
+  ol::Canvas::Fill(ol::Rgba::BLACK);
+  ol::Rect(5, 5, 1, 1).Draw(ol::Rgba::WHITE);
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(ol::Canvas::ReadPixels(px, w, h));
+  EXPECT_EQ(px[((size_t)5 * w + 5) * 4], 255);
+}
+}  // namespace
