@@ -2,6 +2,7 @@
 // measurement, and drawing calls that must do nothing when no GL context exists.
 #include <allegro.h>
 #include <loadpng.h>
+#include <jpgalleg.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -59,15 +60,32 @@ class KitContractFiles : public ::testing::Test {
   }
 };
 
-TEST_F(KitContractFiles, LoadsBmpAndPngWithMagentaTransparent) {
+TEST_F(KitContractFiles, LoadsEachFormatWithMagentaTransparent) {
   BITMAP* pic = make_picture(24);
   ASSERT_EQ(save_bitmap("pic.bmp", pic, nullptr), 0);
   // Written straight through loadpng, so only the kit's own registration
   // can make load-by-extension find it.
   ASSERT_EQ(save_png("pic.png", pic, nullptr), 0);
+  ASSERT_EQ(save_bitmap("pic.pcx", pic, nullptr), 0);
+  ASSERT_EQ(save_bitmap("pic.tga", pic, nullptr), 0);
+  BITMAP* photo = create_bitmap_ex(24, 16, 8);
+  clear_to_color(photo, makecol_depth(24, 200, 100, 50));
+  ASSERT_EQ(save_jpg("photo.jpg", photo, nullptr), 0);
+  destroy_bitmap(photo);
   destroy_bitmap(pic);
 
-  for (const char* name : {"pic.bmp", "pic.png"}) {
+  // JPEG is lossy: its size and about its colour.
+  ol::Bitmap jpg;
+  ASSERT_TRUE(jpg.Load("photo.jpg", 0));
+  EXPECT_EQ(jpg.Width(), 16);
+  EXPECT_EQ(jpg.Height(), 8);
+  ol::Rgba c = jpg.GetPixel(8, 4);
+  EXPECT_NEAR(c.r * 255, 200, 8);
+  EXPECT_NEAR(c.g * 255, 100, 8);
+  EXPECT_NEAR(c.b * 255, 50, 8);
+  EXPECT_EQ(c.a, 1.0f);
+
+  for (const char* name : {"pic.bmp", "pic.png", "pic.pcx", "pic.tga"}) {
     SCOPED_TRACE(name);
     ol::Bitmap pink, plain;
     ASSERT_TRUE(pink.Load(name, ol::CONVERT_MAGIC_PINK));
