@@ -480,6 +480,10 @@ namespace Settings {
 
 void SetOrthographicProjection(int w, int h) {
   auto& s = st();
+  if (w <= 0 || h <= 0) {
+    std::fprintf(stderr, "ol: no projection onto %d x %d\n", w, h);
+    return;
+  }
   detail::flush();
   s.old_proj = s.proj;
   s.proj.native = false;
