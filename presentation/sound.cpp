@@ -70,6 +70,10 @@ bool init_sound() {
 void load_sounds() {
   if (!available()) return;
   dordebug("  Loading sound effects...");
+  // Loading again replaces the set, so effect numbers keep meaning the same files.
+  for (Mix_Chunk* c : soundeffects)
+    if (c) Mix_FreeChunk(c);
+  soundeffects.clear();
   for (int i = 0; i < SFX_COUNT; i++) {
     std::string path = std::string("data/sfx/") + effect_files[i];
     // A file that does not load keeps its place as a null handle, so the

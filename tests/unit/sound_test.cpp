@@ -1,0 +1,203 @@
+// The sound layer against the real mixer on SDL's disk driver: effects and
+// music are judged by what reaches the mixed output file.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "support/disk_audio.h"
+#include "support/testdir.h"
+
+namespace {
+using namespace disk_audio;
+
+constexpr int loud = 16000;
+
+// A game folder with one effect, the click, as a known loud tone; every other effect file is missing.
+void effects_fixture() {
+  testsupport::enter_empty_dir();
+  std::system("mkdir -p data/sfx data/music");
+  testsupport::write_file("data/sfx/05_click.wav", square_wav(2.0, loud));
+}
+
+class SoundOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    global.sound = true;
+    global.sfxvolume = 100;
+    global.musicvolume = 100;
+    ASSERT_TRUE(open()) << "the disk audio driver did not open: " << SDL_GetError();
+    set_sfx_volume(100);
+    set_music_volume(100);
+    effects_fixture();
+    load_sounds();
+  }
+  void TearDown() override {
+    Mix_HaltChannel(-1);
+    stop_music();
+    global.sound = true;
+  }
+};
+}  // namespace
+
+// Runs in a fresh process of its own (the threadsafe death-test style
+// re-executes the binary), since other tests leave a device open.
+TEST(SoundUnavailable, NoDeviceMeansEveryCallDoesNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        int wrong = 0;
+        auto expect = [&](bool ok, const char* what) {
+          if (!ok) {
+            std::fprintf(stderr, "%s\n", what);
+            wrong++;
+          }
+        };
+        testsupport::enter_empty_dir();
+        setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+        global.sound = true;
+        global.sfxvolume = 75;
+        global.musicvolume = 60;
+        expect(!init_sound(), "init_sound opened a driver that does not exist");
+        // Start-up clears the flag then; even with the flag left set, no call
+        // may reach a mixer that is not there.
+        for (bool flag : {false, true}) {
+          global.sound = flag;
+          load_sounds();
+          play_sound(SFX_CLICK);
+          play_song("data/music/title");
+          stop_music();
+          sound_update();
+          ensure_music_is_playing();
+          set_sfx_volume(30);
+          set_music_volume(20);
+          shutdown_sound();
+          expect(global.sfxvolume == 75, "the effects volume changed");
+          expect(global.musicvolume == 60, "the music volume changed");
+        }
+        expect(testsupport::read_file("dordebug.txt").empty(), "something was logged");
+        std::exit(wrong ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(SoundOutput, EffectIsHeardAtTheEffectsVolumeAndNotAtZero) {
+  const char* log = "  Loading sound effects...\n    ...done\n";
+  EXPECT_EQ(testsupport::read_file("dordebug.txt"), log);
+
+  long at = mark();
+  play_sound(SFX_CLICK);
+  int full = peak(samples(at, 0.4));
+  EXPECT_GE(full, loud - 200);
+  EXPECT_LE(full, loud + 200);
+  // A volume change applies to the effect already playing: the group's volume, not the next effect's.
+  set_sfx_volume(50);
+  EXPECT_EQ(global.sfxvolume, 50);
+  at = mark();
+  int half = peak(samples(at, 0.4));
+  EXPECT_NEAR(half, loud / 2, 300);
+
+  set_sfx_volume(0);
+  Mix_HaltChannel(-1);
+  at = mark();
+  play_sound(SFX_CLICK);
+  EXPECT_EQ(peak(samples(at, 0.5)), 0);
+
+  // Back at full volume the same effect is heard again, so the silence above was the volume.
+  set_sfx_volume(100);
+  at = mark();
+  play_sound(SFX_CLICK);
+  EXPECT_GE(peak(samples(at, 0.4)), loud - 200);
+}
+
+TEST_F(SoundOutput, MissingOrUnknownEffectPlaysNothing) {
+  long at = mark();
+  play_sound(SFX_WIN);  // its file is missing from the fixture
+  play_sound(-1);
+  play_sound(SFX_COUNT);
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(peak(samples(at, 0.4)), 0);
+}
+
+TEST_F(SoundOutput, EffectsOverlapUpToTheChannelCount) {
+  for (int i = 0; i < 40; i++) play_sound(SFX_CLICK);
+  EXPECT_EQ(Mix_Playing(-1), 32);
+}
+
+TEST_F(SoundOutput, MusicLoopsStopsAndIsRestartedByTheTick) {
+  // A quarter of a second of music: what is heard a second later is the loop.
+  testsupport::write_file("data/music/short", square_wav(0.25, loud));
+  long at = mark();
+  play_song("data/music/short");
+  std::vector<int16_t> s = samples(at, 1.5);
+  const size_t tenth = rate / 10 * 2;
+  for (int t = 2; t < 15; t++) EXPECT_GT(peak(s, t * tenth, (t + 1) * tenth), loud / 2) << "no music at " << t << "/10 s";
+
+  stop_music();
+  at = mark();
+  EXPECT_EQ(peak(samples(at, 0.3)), 0) << "stop_music left the music playing";
+  // The same song again does nothing, not even restart what was stopped.
+  play_song("data/music/short");
+  at = mark();
+  EXPECT_EQ(peak(samples(at, 0.3)), 0) << "play_song restarted the song already started";
+  // The tick's restart brings it back from the start.
+  ensure_music_is_playing();
+  at = mark();
+  EXPECT_GT(peak(samples(at, 0.5)), loud / 2);
+}
+
+TEST_F(SoundOutput, MusicVolumeOutsideTheRangeStoresZeroAndSilences) {
+  testsupport::write_file("data/music/volume", square_wav(0.5, loud));
+  play_song("data/music/volume");
+  long at = mark();
+  EXPECT_GT(peak(samples(at, 0.3)), loud / 2);
+  for (int v : {150, -5}) {
+    set_music_volume(60);
+    set_music_volume(v);
+    EXPECT_EQ(global.musicvolume, 0) << v;
+    at = mark();
+    EXPECT_EQ(peak(samples(at, 0.3)), 0) << v;
+  }
+  // A restart by the tick keeps the stored volume.
+  stop_music();
+  ensure_music_is_playing();
+  at = mark();
+  EXPECT_EQ(peak(samples(at, 0.3)), 0);
+  set_music_volume(50);
+  at = mark();
+  EXPECT_NEAR(peak(samples(at, 0.3)), loud / 2, 300);
+  for (int v : {101, -1}) {
+    set_sfx_volume(40);
+    set_sfx_volume(v);
+    EXPECT_EQ(global.sfxvolume, 0) << v;
+  }
+}
+
+TEST_F(SoundOutput, WhileSoundIsOffNothingIsPlayedOrChanged) {
+  testsupport::write_file("data/music/off", square_wav(0.5, loud));
+  play_song("data/music/off");
+  long at = mark();
+  ASSERT_GT(peak(samples(at, 0.3)), loud / 2);
+
+  global.sound = false;
+  stop_music();
+  play_sound(SFX_CLICK);
+  set_music_volume(0);
+  set_sfx_volume(0);
+  EXPECT_EQ(global.musicvolume, 100);
+  EXPECT_EQ(global.sfxvolume, 100);
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_TRUE(Mix_PlayingMusic()) << "stop_music acted while sound is off";
+  Mix_HaltMusic();
+  ensure_music_is_playing();
+  EXPECT_FALSE(Mix_PlayingMusic()) << "the tick restarted music while sound is off";
+  // A song asked for while sound is off is not remembered as started.
+  play_song("data/music/other");
+  global.sound = true;
+  testsupport::write_file("data/music/other", square_wav(0.5, loud));
+  play_song("data/music/other");
+  EXPECT_TRUE(Mix_PlayingMusic());
+}
