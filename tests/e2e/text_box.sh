@@ -1,0 +1,72 @@
+# The modal text box in a real window: keys typed with xdotool reach the box
+# under its rules (printable characters, Backspace, Enter, Esc, spaces, the
+# length limit, keys without a character, the keypad's Enter), the box is
+# drawn over the last frame, and the ticks spent in it are dropped.
+source "$E2E_LIB"
+
+# shot FILE: the game window as it is on the display now.
+shot() {
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  import -window root -crop "640x480+$X+$Y" +repage "$1"
+}
+
+# The box at (220, 200), 200 x 40 is open once it is painted: black inside,
+# over the harness's dark blue frame.
+box_shown() {
+  shot open.png 2>/dev/null &&
+    [ "$(pixel open.png 400 230)" = "0,0,0" ] &&
+    [ "$(pixel open.png 100 400)" = "0,0,96" ]
+}
+
+# open_box ARGS...: starts the harness and waits until its box is on screen.
+open_box() {
+  rm -f dordebug.txt textbox_result.txt textbox_counter.txt
+  start "$BUILD_DIR/tests/textbox_harness" "$@"
+  wid=$(window_id Dorvane)
+  wait_until 30 log_has "textbox harness: opening the box" || fail "the harness never opened the box"
+  wait_until 30 box_shown || fail "the box never appeared"
+}
+
+# finish EXPECTED: waits for the program to end and compares what the box returned.
+finish() {
+  wait_exit 30; rc=$RC
+  [ "$rc" = 0 ] || fail "exit status $rc"
+  [ -f textbox_result.txt ] || fail "no textbox_result.txt"
+  printf '%s' "$1" >expected.txt
+  cmp -s expected.txt textbox_result.txt ||
+    fail "the box returned '$(od -c textbox_result.txt | head -n2)', expected '$(od -c expected.txt | head -n2)'"
+  # Seconds passed in the box; without the reset the loop would owe them as ticks.
+  left=$(cat textbox_counter.txt)
+  [ "$left" -le 1 ] || fail "$left ticks left pending after the box"
+}
+
+# 1. Length 15, no spaces, a prompt.  Enter on the empty box keeps it open,
+# Space and an arrow key change nothing, the 16th letter is ignored and
+# Backspace then takes the 15th, the keypad's Enter appends its character 13,
+# and the main Enter finishes.
+open_box 15 0 "" "Save name:"
+xdotool key --delay 80 Return space Left
+xdotool type --delay 60 abcdefghijklmnop
+xdotool key --delay 80 BackSpace KP_Enter
+shot typed1.png
+xdotool key --delay 80 Return
+finish "abcdefghijklmn"$'\r'
+
+# 2. Spaces allowed, a starting text shown and shortened with Backspace, no prompt.
+open_box 20 1 "Old Name"
+xdotool key --delay 80 BackSpace BackSpace BackSpace
+xdotool type --delay 60 " x y"
+shot typed2.png
+# The text line is the first line of a box without a prompt: white ink in it.
+ink=$(convert typed2.png -crop 190x16+222+202 +repage -fill black +opaque white -format '%[fx:mean>0?1:0]' info:)
+[ "$ink" = 1 ] || fail "no text drawn in the box"
+xdotool key --delay 80 Return
+finish "Old N x y"
+
+# 3. Esc cancels whatever was typed.
+open_box 15 0 "abc" "Name:"
+xdotool type --delay 60 def
+xdotool key --delay 80 Escape
+finish "_CANCEL_"
+
+echo "ok"
