@@ -512,3 +512,36 @@ TEST(KitContractGlSetup, StartingTheProgramAgainKeepsTheWindow) {
   EXPECT_EQ(px[((size_t)5 * w + 5) * 4], 255);
 }
 }  // namespace
+
+namespace {
+// The screen frozen into a bitmap the way the game does it: copy the screen,
+// draw the copy into a 640 x 480 target in the target's own pixels (the
+// projection from before the 640 x 480 one), then back to the screen.
+TEST_F(KitContractGl, ScreenFrozenIntoABitmapThroughTheOldProjection) {
+  ol::Rect(100, 100, 40, 20).Draw(ol::Rgba(255, 0, 0, 255));
+  ol::Bitmap frozen(640, 480);
+  ol::Bitmap shot(ol::Setup::GetWindowWidth(), ol::Setup::GetWindowHeight());
+  shot.CopyFromScreen(0, 0);
+  ol::Canvas::SetTo(frozen);
+  ol::Settings::RestoreOldProjection();
+  ol::Canvas::Fill(ol::Rgba::BLACK);
+  shot.BlitStretched(0, 0, 640, 480, 1.0f);
+  ol::Canvas::Refresh();
+  ol::Canvas::SetToScreen();
+  ol::Settings::SetOrthographicProjection(640, 480);
+  shot.Destroy();
+
+  EXPECT_EQ(frozen.GetPixel(100, 100), ol::Rgba(255, 0, 0, 255));
+  EXPECT_EQ(frozen.GetPixel(139, 119), ol::Rgba(255, 0, 0, 255));
+  EXPECT_EQ(frozen.GetPixel(140, 119), ol::Rgba(0, 0, 0, 255));
+  EXPECT_EQ(frozen.GetPixel(100, 120), ol::Rgba(0, 0, 0, 255));
+
+  // Later drawing goes to the screen in logical coordinates again.
+  ol::Canvas::Fill(ol::Rgba::BLACK);
+  frozen.Blit(0, 0);
+  ol::Rect(600, 400, 10, 10).Draw(ol::Rgba::WHITE);
+  grab();
+  EXPECT_TRUE(near(at(120, 110), 255, 0, 0)) << show(at(120, 110));
+  EXPECT_TRUE(near(at(605, 405), 255, 255, 255)) << show(at(605, 405));
+}
+}  // namespace
