@@ -52,7 +52,8 @@ shot typed1.png
 xdotool key --delay 80 Return
 finish "abcdefghijklmn"$'\r'
 
-# 2. Spaces allowed, a starting text shown and shortened with Backspace, no prompt.
+# 2. Spaces allowed, a starting text shown and shortened with Backspace, no
+# prompt; Tab gives a control character, which is taken like a letter.
 open_box 20 1 "Old Name"
 xdotool key --delay 80 BackSpace BackSpace BackSpace
 xdotool type --delay 60 " x y"
@@ -60,8 +61,8 @@ shot typed2.png
 # The text line is the first line of a box without a prompt: white ink in it.
 ink=$(convert typed2.png -crop 190x16+222+202 +repage -fill black +opaque white -format '%[fx:mean>0?1:0]' info:)
 [ "$ink" = 1 ] || fail "no text drawn in the box"
-xdotool key --delay 80 Return
-finish "Old N x y"
+xdotool key --delay 80 Tab Return
+finish "Old N x y"$'\t'
 
 # 3. Esc cancels whatever was typed.
 open_box 15 0 "abc" "Name:"
