@@ -2,6 +2,7 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -65,25 +66,52 @@ int cost_of(int movetype, const _tile& t) {
   return move_costs[ltype_of(t)][movetype];
 }
 
-// The search works on a copy of the map with a border of impassable tiles,
-// so a neighbour never needs a bounds test.  Column-major like the tiles.
-constexpr int PW = MAP_MAX_L + 2;
-constexpr int PH = MAP_MAX_H + 2;
-constexpr int PN = PW * PH;
-inline int pidx(int x, int y) { return (x + 1) * PH + (y + 1); }
+// The search keeps one 64-bit mask per map column, bit y for row y, with an
+// empty column on either side so that neighbours need no bounds tests.
+constexpr int COLS = MAP_MAX_L + 2;
+static_assert(MAP_MAX_H <= 63, "a column of the map must fit in one mask");
 
-// Entry costs are 1 to 3, so totals waiting in the queue span at most four
-// values: four buckets used round-robin hold every total still to settle.
-// A tile is pushed at most once per neighbour that improves it.
-constexpr int BUCKET_ROOM = 4 * MAP_MAX_L * MAP_MAX_H;
-
-struct searchspace {
-  uint8_t cost[PN];
-  uint16_t dist[PN];
-  uint16_t bucket[4][BUCKET_ROOM];
-  int fill[4];
+// Columns a[lo..hi] hold every set bit of a mask set; lo > hi when empty.
+struct span {
+  int lo, hi;
+  bool empty() const { return lo > hi; }
 };
-searchspace space;
+
+struct wavefront {
+  uint64_t enter[4][COLS];  // enter[c]: tiles whose entry cost is c (1-3)
+  uint64_t settled[COLS];   // tiles whose least total is known
+  uint64_t reach[4][COLS];  // reach[d & 3]: neighbours of the tiles settled at total d
+  span reach_span[4];
+};
+wavefront wave;
+
+// Entry cost as the search codes it: 1-3, or 0 for a tile that cannot be entered.
+int entry_code(int movetype, const _tile& t) {
+  const int e = cost_of(movetype, t);
+  return e >= 1 && e <= 3 ? e : 0;
+}
+
+// The entry codes of every movement type for the set and number values the
+// tile sets use, so that reading a map into masks is one lookup per tile.
+constexpr int TABLE_SETS = 8;
+constexpr int TABLE_NUMBERS = 64;
+
+const uint8_t* entry_table(int movetype) {
+  static uint8_t table[MT_LANDER + 1][TABLE_SETS * TABLE_NUMBERS];
+  static bool first = true;
+  if (first) {
+    first = false;
+    _tile t;
+    t.reset();
+    for (int mt = 0; mt <= MT_LANDER; mt++)
+      for (int set = 0; set < TABLE_SETS; set++)
+        for (int n = 0; n < TABLE_NUMBERS; n++) {
+          t.change_type(set, n);
+          table[mt][set * TABLE_NUMBERS + n] = (uint8_t)entry_code(mt, t);
+        }
+  }
+  return table[movetype];
+}
 
 }  // namespace
 
@@ -113,74 +141,112 @@ void _map::create_limited_pathmap(int p, int movetype, int x, int y, int limit) 
   create_pathmap(p, movetype, x, y, true);
 }
 
-// Dijkstra's search over a bucket queue.  The least total of entry costs is
-// unique whatever order tiles are settled in, so this gives exactly what a
-// plain relaxation from the start gives, only without revisiting tiles.
+// A wavefront in totals.  Entry costs are 1 to 3, so the tiles whose least
+// total is d are exactly the unsettled tiles of cost c next to a tile settled
+// at d - c, for some c; with the map held as bit masks per column one total
+// is settled for the whole map in a few word operations per column.  The
+// least total is unique, so this gives what a plain relaxation from the
+// start gives whatever order that relaxation takes, without revisiting tiles.
 void _map::create_pathmap(int p, int movetype, int x, int y, bool limited) {
   const int w = map_w(), h = map_h();
-  for (int i = 0; i < w; i++)
-    for (int j = 0; j < h; j++) tiles[i][j].step = UNREACHED;
-  // A start outside the map has no tile to stand on and reaches nothing.
-  if (!in_map(x, y)) return;
+  // A start outside the map has no tile to stand on and reaches nothing; a
+  // movement type that does not exist enters nothing but its own tile.
+  const bool searched = in_map(x, y) && movetype >= 0 && movetype <= MT_LANDER;
+  if (!searched) {
+    for (int i = 0; i < w; i++)
+      for (int j = 0; j < h; j++) tiles[i][j].step = UNREACHED;
+    if (in_map(x, y)) tiles[x][y].step = 0;
+    return;
+  }
 
-  searchspace& s = space;
-  std::memset(s.cost, IMPASSABLE, sizeof s.cost);
-  const bool valid_type = movetype >= 0 && movetype <= MT_LANDER;
   bool enemy[4];
   for (int o = 0; o < 4; o++) enemy[o] = blocks_player(p, o * 100);
-  if (valid_type) {
-    for (int i = 0; i < w; i++) {
-      const _tile* col = tiles[i];
-      uint8_t* c = &s.cost[pidx(i, 0)];
-      for (int j = 0; j < h; j++) {
-        const _tile& t = col[j];
-        const int u = t.unit;
-        if (u >= 0 && u < 400 && enemy[u / 100])
-          c[j] = IMPASSABLE;
-        else
-          c[j] = (uint8_t)cost_of(movetype, t);
-      }
-    }
-  }
-  for (int i = 0; i < PN; i++) s.dist[i] = UNREACHED;
+  const uint8_t* table = entry_table(movetype);
 
   int bound = UNREACHED - 1;
   if (limited && pathlimit < bound) bound = pathlimit;
+  if (bound < 0) bound = 0;
+  // Every entry costs at least 1, so nothing beyond `bound` columns or rows
+  // from the start can be reached: a limited search reads only that window.
+  const int cx0 = std::max(0, x - bound), cx1 = std::min(w - 1, x + bound);
+  const int cy0 = std::max(0, y - bound), cy1 = std::min(h - 1, y + bound);
 
-  const int start = pidx(x, y);
-  s.dist[start] = 0;
-  s.fill[0] = 1;
-  s.fill[1] = s.fill[2] = s.fill[3] = 0;
-  s.bucket[0][0] = (uint16_t)start;
-  int pending = 1;
-  static const int offs[4] = {PH, -PH, -1, 1};
-  for (int d = 0; pending > 0; d++) {
-    const int b = d & 3;
-    // Costs are at least 1, so nothing settled now lands in this bucket.
-    const int n = s.fill[b];
-    for (int k = 0; k < n; k++) {
-      const int v = s.bucket[b][k];
-      if (s.dist[v] != d) continue;  // superseded by a cheaper entry
-      for (int o = 0; o < 4; o++) {
-        const int nb = v + offs[o];
-        const int c = s.cost[nb];
-        if (c >= IMPASSABLE) continue;
-        const int nd = d + c;
-        if (nd > bound || nd >= s.dist[nb]) continue;
-        s.dist[nb] = (uint16_t)nd;
-        const int nbk = nd & 3;
-        s.bucket[nbk][s.fill[nbk]++] = (uint16_t)nb;
-        pending++;
+  wavefront& f = wave;
+  std::memset(&f, 0, sizeof f);
+  for (int i = 0; i < w; i++) {
+    _tile* col = tiles[i];
+    if (i < cx0 || i > cx1) {
+      for (int j = 0; j < h; j++) col[j].step = UNREACHED;
+      continue;
+    }
+    // The two bits of each tile's entry code, as two masks.
+    uint64_t lo = 0, hi = 0;
+    for (int j = 0; j < h; j++) {
+      _tile& t = col[j];
+      t.step = UNREACHED;
+      if (j < cy0 || j > cy1) continue;
+      const unsigned set = (unsigned)t.set, number = (unsigned)t.number;
+      int c = (set < TABLE_SETS && number < TABLE_NUMBERS) ? table[set * TABLE_NUMBERS + number] : entry_code(movetype, t);
+      const int u = t.unit;
+      if (u >= 0 && u < 400 && enemy[u / 100]) c = 0;
+      lo |= (uint64_t)(c & 1) << j;
+      hi |= (uint64_t)(c >> 1) << j;
+    }
+    f.enter[1][i + 1] = lo & ~hi;
+    f.enter[2][i + 1] = hi & ~lo;
+    f.enter[3][i + 1] = lo & hi;
+  }
+  tiles[x][y].step = 0;
+
+  const uint64_t start = (uint64_t)1 << y;
+  f.settled[x + 1] = start;
+  f.reach[0][x] = start;
+  f.reach[0][x + 2] = start;
+  f.reach[0][x + 1] = (start << 1) | (start >> 1);
+  f.reach_span[0] = {x, x + 2};
+  for (int k = 1; k < 4; k++) f.reach_span[k] = {1, 0};
+
+  // Settled at the current total, with two empty columns beyond each end of
+  // the ones in use so that neighbours are read without tests.
+  uint64_t now_cols[COLS + 4];
+  uint64_t* const now = now_cols + 2;
+  for (int d = 1; d <= bound; d++) {
+    const span& s1 = f.reach_span[(d - 1) & 3];
+    const span& s2 = f.reach_span[(d - 2) & 3];
+    const span& s3 = f.reach_span[(d - 3) & 3];
+    // Nothing settled at the last three totals: nothing further can be reached.
+    if (s1.empty() && s2.empty() && s3.empty()) break;
+    int lo = COLS, hi = -1;
+    if (!s1.empty()) lo = std::min(lo, s1.lo), hi = std::max(hi, s1.hi);
+    if (!s2.empty()) lo = std::min(lo, s2.lo), hi = std::max(hi, s2.hi);
+    if (!s3.empty()) lo = std::min(lo, s3.lo), hi = std::max(hi, s3.hi);
+    const uint64_t* r1 = f.reach[(d - 1) & 3];
+    const uint64_t* r2 = f.reach[(d - 2) & 3];
+    const uint64_t* r3 = f.reach[(d - 3) & 3];
+    int nlo = COLS, nhi = -1;
+    for (int i = lo; i <= hi; i++) {
+      const uint64_t n = ((r1[i] & f.enter[1][i]) | (r2[i] & f.enter[2][i]) | (r3[i] & f.enter[3][i])) & ~f.settled[i];
+      now[i] = n;
+      f.settled[i] |= n;
+      if (n) {
+        nlo = std::min(nlo, i);
+        nhi = i;
+        const int tx = i - 1;
+        for (uint64_t bits = n; bits; bits &= bits - 1) tiles[tx][__builtin_ctzll(bits)].step = (short)d;
       }
     }
-    pending -= n;
-    s.fill[b] = 0;
-  }
-
-  for (int i = 0; i < w; i++) {
-    const uint16_t* dcol = &s.dist[pidx(i, 0)];
-    _tile* col = tiles[i];
-    for (int j = 0; j < h; j++) col[j].step = (short)dcol[j];
+    // The slot of total d - 4 becomes the neighbours of total d.
+    uint64_t* out = f.reach[d & 3];
+    span& os = f.reach_span[d & 3];
+    for (int i = os.lo; i <= os.hi; i++) out[i] = 0;
+    if (nlo > nhi) {
+      os = {1, 0};
+      continue;
+    }
+    now[nlo - 2] = now[nlo - 1] = 0;
+    now[nhi + 1] = now[nhi + 2] = 0;
+    for (int i = nlo - 1; i <= nhi + 1; i++) out[i] = now[i - 1] | now[i + 1] | (now[i] << 1) | (now[i] >> 1);
+    os = {nlo - 1, nhi + 1};
   }
 }
 
