@@ -1,6 +1,8 @@
 # Starts the game, checks its start-up log, quits with Left Ctrl+B and checks
 # the settings file it writes at exit.
 source "$E2E_LIB"
+# SDL's dummy driver opens on every machine, so the sound lines are the same everywhere.
+export SDL_AUDIODRIVER=dummy
 
 start ./dorvane
 wid=$(window_id Dorvane)
@@ -19,6 +21,8 @@ Setting up all the stuff...
     ...done
   Setup::SetupScreen()...
     ...done
+  Loading sound effects...
+    ...done
   Loading bitmaps from data/dorvane.dat...
     ...done
   Loading bitmaps from data/units.dat...
@@ -30,6 +34,7 @@ Game over, saving settings...
 Unloading the bitmaps...
 deleting characters
 done deleting characters
+Unloading sound...
 Finished unloading everything, exiting...
 Done.'
 # Every expected line, in this order (lines of later subsystems may stand between them).
@@ -40,6 +45,7 @@ while IFS= read -r line; do
   [ -n "$found" ] || fail "log line missing or out of order: '$line'"
   pos=$((pos + found))
 done <<<"$expected"
+! grep -qF "Couldn't set up FMOD" dordebug.txt || fail "sound did not start on SDL's dummy driver"
 [ "$(head -n1 dordebug.txt)" = "" ] || fail "the log does not start with an empty line"
 
 want_ini='MouseSpeed 2
