@@ -13,7 +13,7 @@
 TEST(TextBox, WithoutAKeyboardItCancelsAtOnce) {
   testsupport::headless_allegro();
   testsupport::enter_empty_dir();
-  ASSERT_EQ(keyboard_driver, nullptr);
+  if (keyboard_driver) GTEST_SKIP() << "a keyboard is installed in this process";
   drawqueue.clear();
   buffer_rect(1, 2, 3, 4, 0, 1.0f);
   char text[16] = "typed";
