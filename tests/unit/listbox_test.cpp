@@ -102,6 +102,18 @@ TEST_F(ListBox, AddItemCopiesAndIgnoresNull) {
   EXPECT_EQ(lb.count, 0);
 }
 
+TEST_F(ListBox, CountStopsAtItsWidthInsteadOfWrapping) {
+  testsupport::enter_empty_dir();
+  _listbox lb;
+  lb.init(40, 100, 275, 295);
+  for (int i = 0; i < 32770; ++i) lb.additem(i == 32766 ? "last" : "x");
+  EXPECT_EQ(lb.count, 32767);
+  EXPECT_STREQ(lb.items[32766], "last");
+  lb.scroll(40000);
+  EXPECT_EQ(lb.top, 32767 - 24);
+  EXPECT_EQ(testsupport::read_file("dordebug.txt"), "  list box full, further items left out\n");
+}
+
 TEST_F(ListBox, ScrollStaysWithinTheItems) {
   struct Case {
     int items, h, by, top;
