@@ -54,6 +54,8 @@ int main() {
         }
       }
     }
+    // Caches and clock settle before anything is timed.
+    for (int i = 0; i < 500; i++) worldmap.create_pathmap(starts[i % starts.size()].p, mt, starts[0].x, starts[0].y);
     for (int limited = 0; limited < 2; limited++) {
       const int lit_rounds = limited ? 50 : 5;
       const double ours = time_builds(starts, 200, [&](const start& s) {
