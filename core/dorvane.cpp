@@ -1,4 +1,5 @@
 #include "core/dorvane.h"
+#include "core/minimap.h"
 
 #include <allegro.h>
 #include <alleggl.h>
@@ -277,6 +278,7 @@ void shut_down() {
     delete transition;
     transition = nullptr;
   }
+  minimap.destroy();
   for (bitmapdat* s : {&land, &river, &sea, &shoal, &buildings, &special, &mouse, &glb, &explode1}) s->destroy();
   for (int c = 0; c < 4; c++)
     for (int t = 0; t < 18; t++) units[c][t].destroy();
