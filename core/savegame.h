@@ -21,3 +21,7 @@ std::string savegame_caption(const std::string& path);
 void debug_savegame();
 // One tick of the save dialog: 1 while open, 0 once it closes.
 int do_savemenu();
+
+// The rename every save file goes through; std::rename, and a test may put
+// a failing one in its place to see a save broken off part way.
+extern int (*save_rename)(const char* from, const char* to);

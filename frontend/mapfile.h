@@ -4,6 +4,7 @@
 
 #include <istream>
 #include <string>
+#include <vector>
 
 // The player count of the map or mission in play.
 extern int numplayers;
@@ -14,18 +15,29 @@ struct _mapheader {
   int players = 0;
 };
 
+// One unit record of a map file.
+struct _maprecord {
+  int x, y, type, owner;
+};
+
 // Reads and checks the three header numbers; false (with a log line naming
 // `what`) for a short header, a width or height outside 1-50 or players
 // outside 2-4.
 bool read_map_header(std::istream& in, _mapheader& h, const std::string& what);
-// Reads width x height tile codes into worldmap; false (with a log line) for
-// a short file or a code naming no picture of its set.  Tiles outside the
-// size keep what `_map::reset` gave them.
-bool read_map_tiles(std::istream& in, int width, int height, const std::string& what);
+// Reads the header's width x height tile codes, row 0 first; false (with a
+// log line) for a short file or a code naming no tile of its set.
+bool read_map_tiles(std::istream& in, const _mapheader& h, std::vector<int>& codes, const std::string& what);
+// Reads unit records up to the end marker, the end of the file or `limit`
+// records; records off the map, with an owner outside 0-3 or a type outside
+// 0-17 are skipped with a log line.
+std::vector<_maprecord> read_map_units(std::istream& in, const _mapheader& h, int limit, const std::string& what);
+// Whether a tile code names a tile its set has.
+bool tile_code_known(int code);
 
 // Loads map file `path` for play under the name `name`: resets the map and
-// the sides, reads the header, makes the map's sides playing with no cash or
-// power, reads the tiles and at most players x 50 unit records, then rebuilds
-// the beach groups, the teleport list and the minimap.  A file that cannot be
-// opened or is refused leaves everything as it was; false then.
+// the sides, takes the size and player count, makes the map's sides playing
+// with no cash or power, sets the tiles and creates at most players x 50 unit
+// records, then rebuilds the beach groups, the teleport list and the minimap.
+// A file that cannot be opened or is refused leaves everything as it was and
+// gives false.
 bool load_map_for_play(const std::string& path, const std::string& name);
