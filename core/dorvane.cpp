@@ -233,10 +233,8 @@ void run_main_loop() {
   bool frame_due = true;
   while (global.mode != LOOP_QUIT) {
     while (counter > 0) {
-      if (global.sound) {
-        sound_update();
-        ensure_music_is_playing();
-      }
+      // The mixer streams and mixes on its own thread; the tick only restarts stopped music.
+      if (global.sound) ensure_music_is_playing();
       drawqueue.clear();
       buffer_clear_to_color(makecol(0, 0, 0));
       if (key[KEY_LCONTROL] && key[KEY_B]) global.mode = LOOP_QUIT;

@@ -111,10 +111,6 @@ void stop_music() {
   Mix_HaltMusic();
 }
 
-void sound_update() {
-  // SDL_mixer mixes and streams on its own audio thread: nothing to pump.
-}
-
 void ensure_music_is_playing() {
   if (!available()) return;
   if (!Mix_PlayingMusic()) start_music();

@@ -41,9 +41,8 @@ void play_sound(int i);
 void play_song(const std::string& path);
 // Stops the music; the next tick's ensure_music_is_playing restarts it.
 void stop_music();
-// The per-tick update of the sound system (the mixer runs on its own thread).
-void sound_update();
-// Replays the loaded music when it is not playing.
+// Replays the loaded music when it is not playing; the main loop calls it
+// every tick.  SDL_mixer needs no other per-tick update.
 void ensure_music_is_playing();
 // A value outside 0-100 becomes 0.
 void set_sfx_volume(int v);

@@ -70,7 +70,6 @@ TEST(SoundUnavailable, NoDeviceMeansEveryCallDoesNothing) {
           play_sound(SFX_CLICK);
           play_song("data/music/title");
           stop_music();
-          sound_update();
           ensure_music_is_playing();
           set_sfx_volume(30);
           set_music_volume(20);
