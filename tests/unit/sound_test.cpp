@@ -200,3 +200,20 @@ TEST_F(SoundOutput, WhileSoundIsOffNothingIsPlayedOrChanged) {
   play_song("data/music/other");
   EXPECT_TRUE(Mix_PlayingMusic());
 }
+
+// The shipped effects all load under the names the layer asks for, and the
+// title music, a file without an extension, is heard.
+TEST_F(SoundOutput, EveryShippedEffectAndTheTitleMusicPlay) {
+  testsupport::enter_game_copy();
+  load_sounds();
+  Mix_HaltChannel(-1);
+  for (int i = 0; i < SFX_COUNT; i++) {
+    play_sound(i);
+    EXPECT_EQ(Mix_Playing(-1), i + 1) << "effect " << i << " did not play";
+  }
+  Mix_HaltChannel(-1);
+  play_song("data/music/title");
+  EXPECT_TRUE(Mix_PlayingMusic());
+  long at = mark();
+  EXPECT_GT(peak(samples(at, 1.0)), 1000);
+}
