@@ -15,3 +15,332 @@ bool check_explodes() {
   boom.clear();
   return false;
 }
+
+#include <allegro.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/battle.h"
+#include "core/choices.h"
+#include "core/dorvane.h"
+#include "core/explosions.h"
+#include "core/humanturn.h"
+#include "core/map.h"
+#include "core/minimap.h"
+#include "core/player.h"
+#include "core/rules.h"
+#include "core/savegame.h"
+#include "core/scrolling.h"
+#include "frontend/ingameoptions.h"
+#include "presentation/draw.h"
+#include "presentation/gameoptions.h"
+#include "presentation/mouse.h"
+#include "presentation/particle.h"
+#include "presentation/settings.h"
+#include "presentation/sound.h"
+
+bool turnstart_after_defeat = false;
+
+namespace {
+
+constexpr int CASH_CAP = 1000000;
+
+struct time_up_state {
+  bool first = true;
+  int t = 0;
+};
+time_up_state& time_up_statics() {
+  static time_up_state s;
+  return s;
+}
+
+_unit* unit_of_code(int code) {
+  if (code < 0 || code / 100 > 3 || code % 100 > 49) return nullptr;
+  return &player[code / 100].units[code % 100];
+}
+
+// The states in which a human side idles or chooses: only these count the
+// turn time down.
+bool timed_state(int s) {
+  return s == PS_NOTHING_HAPPENING || s == PS_UNIT_SELECTED || s == PS_BUILD_MENU || s == PS_UNIT_ATTACKING ||
+         s == PS_UNIT_UNLOADING;
+}
+
+void time_banner() {
+  char text[48];
+  std::snprintf(text, sizeof text, "Time Left: %-1ds", var.timeleft / 50);
+  const int w = text_length(font, text);
+  // The banner keeps out of the pointer's half of the screen.
+  const int y = mouse_y > 239 ? 0 : 468;
+  buffer_rectfill(318 - w / 2, y, 318 - w / 2 + w + 4, y + 12, makecol(64, 64, 64), 0.75f);
+  buffer_textout_centre_ex(normal, text, 320, y, makecol(255, 255, 255), 1.0f);
+}
+
+}  // namespace
+
+bool one_team_left() {
+  int team = -1;
+  for (const _player& p : player) {
+    if (p.playing != 1) continue;
+    if (team == -1) team = p.team;
+    else if (p.team != team) return false;
+  }
+  return true;
+}
+
+void pass_turn() {
+  if (pturn < 0 || pturn > 3) pturn = 0;
+  // Four steps at most: with no side playing the turn comes back to where it
+  // was instead of searching for ever.
+  for (int k = 0; k < 4; k++) {
+    pturn = (pturn + 1) % 4;
+    if (player[pturn].playing == 1) return;
+  }
+}
+
+void init_logic() {
+  if (pturn < 0 || pturn > 3) pturn = 0;
+  _player& side = player[pturn];
+  abandon_turn_actions();
+  play_song("data/player" + std::to_string(side.number + 1) + ".m");
+  var.cancelattack = var.cancelunload = var.cancelteleport = false;
+  var.moved = 0;
+  if (side.controller != CTRL_COMPUTER || side.units_in_play() < 1) var.state = PS_SCROLL_TO_HQ;
+  check_scrolling(worldmap.scrollx, worldmap.scrolly);
+  var.newturn = 0;
+  if (!global.loadedgame)
+    for (_player& p : player)
+      if (p.playing == 1) p.ready_units();
+  if (gameoptions.timelimit != TIMELIMIT_NONE) var.timeleft = gameoptions.timelimit;
+  boom.clear();
+  clear_particles();
+  if (!global.loadedgame) {
+    const long long cash = (long long)side.cash + (long long)buildings_owned(pturn) * gameoptions.funds;
+    side.cash = cash > CASH_CAP ? CASH_CAP : (int)cash;
+    side.powered = 0;
+    repair_units(pturn);
+    decrease_gas(pturn);
+  }
+  if (global.loadedgame == 1) {
+    var.timeleft = loaded_time;
+    global.loadedgame = 0;
+  }
+  position_mouse(320, 240);
+}
+
+int battle() {
+  _unit* a = unit_of_code(var.attacker);
+  _unit* d = unit_of_code(var.defender);
+  if (!a || !d) {
+    dordebug("battle: no unit for attacker " + std::to_string(var.attacker) + " or defender " +
+             std::to_string(var.defender));
+    var.state = PS_NOTHING_HAPPENING;
+    return 0;
+  }
+  const int r = do_battle(a, d);
+  if (r == 0) var.state = PS_NOTHING_HAPPENING;
+  return r;
+}
+
+void windelay() {
+  if (var.wincount > 0)
+    var.wincount--;
+  else
+    var.state = PS_WINNER;
+}
+
+int powerflash() {
+  const int r = do_powerflash(pturn);
+  if (r == -1) var.state = PS_NOTHING_HAPPENING;
+  return r;
+}
+
+int ai_powerflash() {
+  const int r = do_powerflash(pturn);
+  if (r == -1) var.state = PS_AI;
+  return r;
+}
+
+int save_game() {
+  const int r = do_savemenu();
+  if (r == 0) var.state = PS_NOTHING_HAPPENING;
+  return r;
+}
+
+void time_up() {
+  time_up_state& s = time_up_statics();
+  if (s.first) {
+    s.t = 50;
+    s.first = false;
+    play_sound(SFX_TANKFIRE);
+  }
+  buffer_textout_centre_ex(big, "TIME UP", 320, 200, makecol(0, 0, 0), 1.0f);
+  s.t--;
+  if (s.t < 0) {
+    var.newturn = 1;
+    var.state = PS_NOTHING_HAPPENING;
+    s.first = true;
+  }
+}
+
+void defeat_sequence() {
+  destroy_theplayers_units();
+  if (var.state != PS_DEFEATED && turnstart_after_defeat) {
+    turnstart_after_defeat = false;
+    var.newturn = 1;
+  }
+}
+
+int logic() {
+  static int t = 0;  // the fade counter of quitting
+
+  if (global.newgame == 1) {
+    var.state = PS_NOTHING_HAPPENING;
+    var.newturn = 1;
+    global.newgame = 0;
+    turnstart_after_defeat = false;
+  }
+  if (var.newturn) {
+    init_logic();
+    debug_savegame();
+    var.newturn = 0;
+  }
+
+  if (var.state == PS_NOTHING_HAPPENING || (var.state == PS_AI && !ai_unit_animating)) {
+    for (int p = 0; p < 4; p++) {
+      if (player[p].playing != 1 || !player[p].defeated(p)) continue;
+      player[p].playing = 0;
+      transform_buildings(p, -1);
+      if (p == pturn) {
+        pass_turn();
+        turnstart_after_defeat = true;
+      }
+      var.state = PS_DEFEATED;
+      var.defeated = p;
+    }
+  }
+
+  if (var.state == PS_NOTHING_HAPPENING && one_team_left()) {
+    var.state = PS_WINDELAY;
+    var.wincount = 20;
+  }
+
+  if (var.state != PS_OPTIONS) worldmap.draw_tiles(true);
+
+  if (gameoptions.timelimit == TIMELIMIT_NONE) {
+    var.timeleft = 0;
+  } else if (var.state != PS_TIME_UP && var.state != PS_AI && var.state != PS_AI_POWERFLASH &&
+             var.state != PS_OPTIONS) {
+    time_banner();
+    if (var.timeleft <= 0) {
+      pass_turn();
+      // Whatever the turn left open (a menu, a choice, the drawn path) is
+      // closed, so that the next opening starts afresh with a free pointer.
+      abandon_turn_actions();
+      var.state = PS_TIME_UP;
+    }
+  }
+
+  if (var.state == PS_NOTHING_HAPPENING && check_explodes()) var.state = PS_EXPLODES;
+  if (var.state != PS_OPTIONS) do_particles();
+
+  if (timed_state(var.state) && gameoptions.timelimit != TIMELIMIT_NONE) var.timeleft--;
+
+  switch (var.state) {
+    case PS_NOTHING_HAPPENING:
+      nothing_happening();
+      minimap.check();
+      draw_mouse();
+      break;
+    case PS_BATTLE:
+      battle();
+      break;
+    case PS_UNIT_SELECTED:
+      unit_selected();
+      draw_mouse();
+      break;
+    case PS_UNIT_MOVING:
+      unit_moving();
+      draw_mouse();
+      break;
+    case PS_SAVE_GAME:
+      save_game();
+      draw_mouse();
+      break;
+    case PS_GENERAL_MENU:
+      general_menu();
+      draw_mouse();
+      break;
+    case PS_ACTION_MENU:
+      action_menu();
+      draw_mouse();
+      break;
+    case PS_BUILD_MENU:
+      build_menu();
+      draw_mouse();
+      break;
+    case PS_UNIT_ATTACKING:
+      unit_attacking();
+      draw_mouse();
+      break;
+    case PS_UNIT_UNLOADING:
+      unit_unloading();
+      draw_mouse();
+      break;
+    case PS_UNIT_TELEPORTING:
+      unit_teleporting();
+      draw_mouse();
+      break;
+    case PS_POWERFLASH:
+      powerflash();
+      break;
+    case PS_AI_POWERFLASH:
+      ai_powerflash();
+      break;
+    case PS_SCROLL_TO_HQ:
+      scroll_to_hq(pturn);
+      break;
+    case PS_WINDELAY:
+      // A second pass of the particles makes them run at double speed.
+      do_particles();
+      windelay();
+      stop_music();
+      break;
+    case PS_QUIT:
+      t = 0;
+      var.state = PS_FADEOUT;
+      break;
+    case PS_WINNER:
+      var.newturn = 1;
+      return LOOP_WINNER;
+    case PS_FADEOUT:
+      if (t <= 23) {
+        buffer_rectfill(0, 0, 640, 480, makecol(0, 0, 0), (10.0f * t) / 255.0f);
+        t++;
+        break;
+      }
+      buffer_clear_to_color(makecol(0, 0, 0));
+      for (_player& p : player) p.reset();
+      var.newturn = 1;
+      global.newgame = 1;
+      play_song(title_music);
+      return LOOP_MENU;
+    case PS_TIME_UP:
+      time_up();
+      break;
+    case PS_EXPLODES:
+      if (do_explodes() == 1) var.state = PS_NOTHING_HAPPENING;
+      break;
+    case PS_DEFEATED:
+      defeat_sequence();
+      break;
+    case PS_OPTIONS:
+      if (do_gameoptions(true) == 0) var.state = PS_GENERAL_MENU;
+      break;
+    default:
+      // PS_AI and PS_AI_MENU belong to the computer opponent's turn.
+      break;
+  }
+  return LOOP_PLAY;
+}

@@ -72,3 +72,28 @@ extern std::vector<_unitexplosion> boom;
 
 void init_explode(int x, int y);
 bool check_explodes();
+
+// One tick of play (main-loop mode 1): the next main-loop mode, LOOP_PLAY to stay.
+int logic();
+// The turn start of side `pturn`.
+void init_logic();
+// True when every playing side is on one team, also with fewer than two playing.
+bool one_team_left();
+// Gives the turn to the next playing side after `pturn`; with none playing
+// `pturn` stays as it is.
+void pass_turn();
+
+// Set when the defeat check took the turn from the side it put out: the
+// successor's turn start waits until the defeat sequence has ended.
+extern bool turnstart_after_defeat;
+
+// The thin handlers of the play states, shared with the mission mode.
+int battle();
+void windelay();
+int powerflash();
+int ai_powerflash();
+int save_game();
+void time_up();
+// One tick of the defeat sequence; once it is over, the turn start taken
+// from the defeated side follows.
+void defeat_sequence();

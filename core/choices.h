@@ -1,0 +1,19 @@
+// The second choice after the action menu: the target of an attack, the drop
+// tile of a transport's cargo, the teleporter to jump to.  Each handler is
+// called once a tick in its play state and ends back in PS_NOTHING_HAPPENING.
+#pragma once
+
+void unit_attacking();
+void unit_unloading();
+void unit_teleporting();
+
+// Forgets a choice that play left half-way (the turn ran out under it), so
+// that the next attack, unload or teleport starts afresh.
+void rearm_choices();
+
+// Moves the pointer to the middle of tile (x, y) in view, pixel offsets left out.
+void pointer_to_tile(int x, int y);
+// The tile under the pointer, rounding toward minus infinity, so a pointer
+// left of or above the map gives a tile outside it.
+int pointer_tile_x();
+int pointer_tile_y();

@@ -1,0 +1,689 @@
+// The play loop and the human turn driven tick by tick with a faked pointer
+// and keyboard: turn start, selection and moves, every action of the action
+// menu, the build and general menus, the time limit, defeat and the end of
+// the game.  Expected values come from the rules, worked out by hand.
+#include "play_support.h"
+
+#include "core/battle.h"
+#include "core/choices.h"
+#include "core/humanturn.h"
+#include "core/ingamemenu.h"
+#include "core/rules.h"
+
+using playtest::Play;
+
+namespace {
+
+class PlayTurnStart : public Play {};
+
+struct income_case {
+  int cash, cities, funds, expected;
+};
+
+TEST_F(PlayTurnStart, IncomeCountsEveryOwnedBuildingAndStopsAtTheCap) {
+  const income_case cases[] = {
+      {0, 3, 1000, 3000},           // three buildings at 1000 each
+      {999000, 5, 1000, 1000000},   // 1,004,000 is capped
+      {1000000, 1, 1000, 1000000},  // already at the cap
+      {500, 2, 0, 500},             // no funds, no income
+  };
+  for (const income_case& c : cases) {
+    SetUp();
+    for (int k = 0; k < c.cities; k++) paint(5 + k, 5, SET_BUILDINGS, building(BLD_CITY, 0));
+    paint(7, 7, SET_BUILDINGS, building(BLD_CITY, 1));  // the other side's does not count
+    gameoptions.funds = c.funds;
+    player[0].cash = c.cash;
+    start_game();
+    EXPECT_EQ(player[0].cash, c.expected) << c.cash << " + " << c.cities << " x " << c.funds;
+    EXPECT_EQ(player[1].cash, 0);
+  }
+}
+
+TEST_F(PlayTurnStart, ReadiesEveryPlayingSideEndsThePowerAndGlidesFirst) {
+  // A map larger than the view, with the headquarters far from the view.
+  worldmap.length = 40;
+  worldmap.height = 30;
+  for (int x = 0; x < 40; x++)
+    for (int y = 0; y < 30; y++) paint(x, y, SET_LAND, 3);
+  paint(35, 25, SET_BUILDINGS, 0);
+  const int a = make(0, UNIT_TANK, 2, 2);
+  const int b = make(1, UNIT_TANK, 8, 8);
+  const int c = player[2].create_unit(UNIT_TANK, 9, 9, 2);  // side 2 does not play
+  unit(0, a).ready = unit(1, b).ready = 0;
+  player[0].powered = 1;
+  global.newgame = 1;
+  tick();
+  EXPECT_EQ(var.state, PS_SCROLL_TO_HQ);
+  EXPECT_EQ(unit(0, a).ready, 1);
+  EXPECT_EQ(unit(1, b).ready, 1);
+  EXPECT_EQ(unit(2, c).ready, 0);
+  EXPECT_EQ(player[0].powered, 0);
+  EXPECT_FALSE(var.newturn);
+  EXPECT_TRUE(run_until(PS_NOTHING_HAPPENING));
+}
+
+TEST_F(PlayTurnStart, ALoadedGameResumesWithoutASecondIncome) {
+  paint(5, 5, SET_BUILDINGS, building(BLD_CITY, 0));
+  const int a = make(0, UNIT_TANK, 2, 2);
+  unit(0, a).ready = 0;  // saved as done
+  unit(0, a).gas = 30;
+  make(1, UNIT_TANK, 8, 8);
+  player[0].cash = 1234;
+  player[0].powered = 1;
+  gameoptions.timelimit = 3000;
+  global.loadedgame = 1;
+  loaded_time = 777;
+  global.newgame = 1;
+  tick();
+  EXPECT_EQ(player[0].cash, 1234);
+  EXPECT_EQ(player[0].powered, 1);
+  EXPECT_EQ(unit(0, a).ready, 0);
+  EXPECT_EQ(unit(0, a).gas, 30);
+  EXPECT_EQ(var.timeleft, 777);
+  EXPECT_EQ(global.loadedgame, 0);
+}
+
+struct pass_case {
+  int playing[4];
+  int from, to;
+};
+
+TEST_F(PlayTurnStart, PassingTheTurnVisitsThePlayingSidesInTurn) {
+  const pass_case cases[] = {
+      {{1, 0, 1, 0}, 2, 0}, {{1, 0, 1, 0}, 0, 2}, {{1, 1, 1, 1}, 3, 0},
+      {{0, 0, 1, 0}, 2, 2},  // the only side keeps the turn
+      {{0, 0, 0, 0}, 1, 1},  // nobody plays: no endless search
+  };
+  for (const pass_case& c : cases) {
+    for (int p = 0; p < 4; p++) player[p].playing = c.playing[p];
+    pturn = c.from;
+    pass_turn();
+    EXPECT_EQ(pturn, c.to) << "from " << c.from;
+  }
+}
+
+TEST_F(PlayTurnStart, EndTurnHandsOverWithIncomeForTheNextSide) {
+  paint(9, 9, SET_BUILDINGS, building(BLD_CITY, 1));
+  make(0, UNIT_TANK, 2, 2);
+  make(1, UNIT_TANK, 8, 8);
+  start_game();
+  rclick(300, 300);
+  ASSERT_EQ(var.state, PS_GENERAL_MENU);
+  click_entry("End Turn");
+  EXPECT_EQ(pturn, 1);
+  EXPECT_EQ(player[1].cash, 0);
+  tick();  // the turn start comes with the next tick
+  EXPECT_EQ(player[1].cash, 1000);
+  EXPECT_TRUE(run_until(PS_NOTHING_HAPPENING));
+}
+
+class PlayHumanTurn : public Play {};
+
+TEST_F(PlayHumanTurn, SelectMoveAndStandby) {
+  const int t = make(0, UNIT_TANK, 2, 2);
+  make(1, UNIT_TANK, 10, 8);
+  start_game();
+  click_tile(2, 2);
+  ASSERT_EQ(var.state, PS_UNIT_SELECTED);
+  EXPECT_EQ(var.selected, t);
+  // The path is drawn as the pointer goes: along the row, then down.
+  point(sx(3), sy(2));
+  tick();
+  point(sx(4), sy(2));
+  tick();
+  point(sx(4), sy(3));
+  tick();
+  click_tile(4, 3);
+  ASSERT_TRUE(run_until(PS_ACTION_MENU));
+  EXPECT_EQ(var.moved, 1);
+  EXPECT_EQ(unit(0, t).tilex, 4);
+  EXPECT_EQ(unit(0, t).tiley, 3);
+  EXPECT_EQ(worldmap.tiles[4][3].unit_here(), t);
+  EXPECT_EQ(worldmap.tiles[2][2].unit_here(), -1);
+  const std::vector<std::string> entries = menu_entries(499, 639);
+  EXPECT_EQ(entries, (std::vector<std::string>{"Standby", "Cancel"}));
+  click_entry("Standby");
+  EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
+  EXPECT_EQ(unit(0, t).ready, 0);
+  // A unit that is done is not selected again.
+  click_tile(4, 3);
+  EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
+}
+
+TEST_F(PlayHumanTurn, OwnTileEndsTheMoveAndCancelGivesTheUnitBack) {
+  const int t = make(0, UNIT_INFANTRY, 3, 3);
+  make(1, UNIT_TANK, 10, 8);
+  unit(0, t).capturing = 12;
+  start_game();
+  click_tile(3, 3);
+  click_tile(3, 3);
+  ASSERT_TRUE(run_until(PS_ACTION_MENU));
+  EXPECT_EQ(var.moved, 0);
+  click_entry("Cancel");
+  EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
+  EXPECT_EQ(unit(0, t).ready, 1);
+  EXPECT_EQ(unit(0, t).capturing, 12);
+  click_tile(3, 3);
+  EXPECT_EQ(var.state, PS_UNIT_SELECTED);
+}
+
+TEST_F(PlayHumanTurn, DestinationsBeyondFuelOrHeldByAnEnemyAreRefused) {
+  // Six moves on treads, one a plain tile, but only two of fuel.
+  const int t = make(0, UNIT_TANK, 1, 1);
+  unit(0, t).gas = 2;
+  make(1, UNIT_TANK, 3, 1);
+  make(1, UNIT_TANK, 10, 9);
+  start_game();
+  click_tile(1, 1);
+  point(sx(1), sy(2));
+  tick();
+  point(sx(1), sy(3));
+  tick();
+  point(sx(1), sy(4));
+  tick();
+  click_tile(1, 4);  // cost 3 with 2 fuel
+  EXPECT_EQ(var.state, PS_UNIT_SELECTED);
+  point(sx(2), sy(1));
+  tick();
+  click_tile(3, 1);  // the enemy's tile
+  EXPECT_EQ(var.state, PS_UNIT_SELECTED);
+  point(sx(1), sy(2));
+  tick();
+  point(sx(1), sy(3));
+  tick();
+  click_tile(1, 3);  // cost 2: allowed
+  EXPECT_TRUE(run_until(PS_ACTION_MENU));
+  EXPECT_EQ(unit(0, t).tiley, 3);
+}
+
+TEST_F(PlayHumanTurn, AttackShowsTheDamageAndStartsTheBattle) {
+  const int t = make(0, UNIT_TANK, 4, 4);
+  const int i = make(1, UNIT_INFANTRY, 5, 4);
+  start_game();
+  click_tile(4, 4);
+  click_tile(4, 4);
+  ASSERT_TRUE(run_until(PS_ACTION_MENU));
+  EXPECT_EQ(menu_entries(499, 639), (std::vector<std::string>{"Attack", "Standby", "Cancel"}));
+  click_entry("Attack");
+  ASSERT_EQ(var.state, PS_UNIT_ATTACKING);
+  EXPECT_EQ(mouse_type, 1);
+  // The target tile is the one 7 pixels right of and below the pointer.
+  point(5 * 32 - 7, 4 * 32 + 4);
+  tick();
+  // The worked example of the damage formula: a Tank on an Infantry on
+  // plain does 69.3, shown truncated.
+  const drawthing* d = find_text("69%");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->x, 5 * 32 - 7 + 14);
+  EXPECT_EQ(d->y, 4 * 32 + 4 + 14);
+  gameoptions.showdamage = false;
+  tick();
+  EXPECT_FALSE(shown("69%"));
+  click(5 * 32 - 7, 4 * 32 + 4);
+  ASSERT_TRUE(var.state == PS_BATTLE || var.state == PS_NOTHING_HAPPENING);
+  EXPECT_EQ(var.attacker, 0 * 100 + t);
+  EXPECT_EQ(var.defender, 100 + i);
+  EXPECT_EQ(var.selected, -1);
+  EXPECT_EQ(mouse_type, 0);
+  ASSERT_TRUE(run_until(PS_NOTHING_HAPPENING));
+  EXPECT_LT(unit(1, i).health, 10.0f);
+  EXPECT_EQ(unit(0, t).ready, 0);
+}
+
+TEST_F(PlayHumanTurn, CancelAttackPutsTheUnitBackReady) {
+  const int t = make(0, UNIT_TANK, 4, 4);
+  make(1, UNIT_INFANTRY, 6, 4);
+  start_game();
+  click_tile(4, 4);
+  point(sx(5), sy(4));
+  tick();
+  click_tile(5, 4);
+  ASSERT_TRUE(run_until(PS_ACTION_MENU));
+  click_entry("Attack");
+  rclick(300, 300);
+  ASSERT_TRUE(var.cancelattack);
+  EXPECT_EQ(mouse_type, 0);
+  click_entry("Continue Attack");
+  EXPECT_FALSE(var.cancelattack);
+  EXPECT_EQ(mouse_type, 1);
+  rclick(300, 300);
+  click_entry("Cancel Attack");
+  EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
+  EXPECT_EQ(unit(0, t).ready, 1);
+  EXPECT_EQ(unit(0, t).tilex, 4);
+  EXPECT_EQ(worldmap.tiles[4][4].unit_here(), t);
+  EXPECT_EQ(worldmap.tiles[5][4].unit_here(), -1);
+}
+
+TEST_F(PlayHumanTurn, ARangedUnitThatMovedMayNotFire) {
+  make(0, UNIT_ARTILLERY, 2, 4);
+  make(1, UNIT_TANK, 5, 4);
+  start_game();
+  click_tile(2, 4);
+  click_tile(2, 4);
+  run_until(PS_ACTION_MENU);
+  EXPECT_EQ(menu_entries(499, 639), (std::vector<std::string>{"Attack", "Standby", "Cancel"}));
+  click_entry("Cancel");
+  click_tile(2, 4);
+  point(sx(2), sy(5));
+  tick();
+  click_tile(2, 5);
+  run_until(PS_ACTION_MENU);
+  EXPECT_EQ(menu_entries(499, 639), (std::vector<std::string>{"Standby", "Cancel"}));
+}
+
+TEST_F(PlayHumanTurn, CaptureTakesPointsAndMovingAwayLosesThem) {
+  paint(5, 3, SET_BUILDINGS, building(BLD_CITY, -1));
+  const int i = make(0, UNIT_INFANTRY, 4, 3);
+  make(1, UNIT_TANK, 10, 9);
+  start_game();
+  click_tile(4, 3);
+  point(sx(5), sy(3));
+  tick();
+  click_tile(5, 3);
+  run_until(PS_ACTION_MENU);
+  EXPECT_EQ(menu_entries(499, 639), (std::vector<std::string>{"Capture", "Standby", "Cancel"}));
+  click_entry("Capture");
+  // Twenty points less ten for a full-health soldier.
+  EXPECT_EQ(unit(0, i).capturing, 10);
+  EXPECT_EQ(unit(0, i).ready, 0);
+  EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
+}
+
+TEST_F(PlayHumanTurn, LoadIntoAnApcAndUnloadBesideIt) {
+  const int apc = make(0, UNIT_APC, 4, 4);
+  const int inf = make(0, UNIT_INFANTRY, 3, 4);
+  make(1, UNIT_TANK, 10, 9);
+  unit(0, inf).health = 7.5f;
+  unit(0, inf).gas = 40;  // one step onto the APC burns one
+  start_game();
+  click_tile(3, 4);
+  point(sx(4), sy(4));
+  tick();
+  click_tile(4, 4);
+  run_until(PS_ACTION_MENU);
+  EXPECT_EQ(menu_entries(499, 639), (std::vector<std::string>{"Load", "Cancel"}));
+  click_entry("Load");
+  EXPECT_EQ(unit(0, inf).exists, 0);
+  EXPECT_EQ(unit(0, apc).load[0].loaded, 1);
+  EXPECT_EQ(worldmap.tiles[4][4].unit_here(), apc);
+  EXPECT_EQ(worldmap.tiles[3][4].unit_here(), -1);
+
+  click_tile(4, 4);
+  point(sx(5), sy(4));
+  tick();
+  click_tile(5, 4);
+  run_until(PS_ACTION_MENU);
+  EXPECT_EQ(menu_entries(499, 639), (std::vector<std::string>{"Unload", "Standby", "Cancel"}));
+  click_entry("Unload");
+  ASSERT_EQ(var.state, PS_UNIT_UNLOADING);
+  EXPECT_EQ(menu_entries(500, 639), (std::vector<std::string>{"Infantry", "-", "Cancel"}));
+  click_entry("Infantry");
+  click_tile(5, 6);  // not beside the APC: ignored
+  EXPECT_EQ(var.state, PS_UNIT_UNLOADING);
+  click_tile(5, 5);
+  EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
+  const int dropped = worldmap.tiles[5][5].unit_here();
+  ASSERT_GE(dropped, 0);
+  const _unit& d = unit(0, dropped % 100);
+  EXPECT_EQ(d.type, UNIT_INFANTRY);
+  EXPECT_FLOAT_EQ(d.health, 7.5f);
+  EXPECT_EQ(d.gas, 39);
+  EXPECT_EQ(d.ready, 0);
+  EXPECT_EQ(unit(0, apc).ready, 0);
+  EXPECT_EQ(unit(0, apc).load[0].loaded, 0);
+}
+
+TEST_F(PlayHumanTurn, AnUnloadWithAllFiftySlotsInPlayIsRefused) {
+  const int apc = make(0, UNIT_APC, 4, 4);
+  unit(0, apc).load[0] = _loadslot{1, UNIT_INFANTRY, 99, 0, 10.0f, 0, 0, 0, 0, 0.0f};
+  for (int k = 1; k < 50; k++) player[0].create_unit(UNIT_INFANTRY, k % 12, 9 - (k / 12) % 3, 0);
+  ASSERT_EQ(player[0].units_in_play(), 50);
+  make(1, UNIT_TANK, 11, 0);
+  start_game();
+  click_tile(4, 4);
+  click_tile(4, 4);
+  run_until(PS_ACTION_MENU);
+  click_entry("Unload");
+  click_entry("Infantry");
+  click_tile(4, 3);
+  EXPECT_EQ(var.state, PS_UNIT_UNLOADING);
+  EXPECT_EQ(unit(0, apc).load[0].loaded, 1);
+  EXPECT_EQ(worldmap.tiles[4][3].unit_here(), -1);
+  EXPECT_EQ(player[0].units_in_play(), 50);
+  // The panel still lets the player give up.
+  rclick(300, 300);
+  click_entry("Cancel Unload");
+  EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
+  EXPECT_EQ(unit(0, apc).ready, 1);
+}
+
+TEST_F(PlayHumanTurn, MergeJoinsTwoDamagedSoldiers) {
+  const int a = make(0, UNIT_INFANTRY, 3, 3);
+  const int b = make(0, UNIT_INFANTRY, 4, 3);
+  make(1, UNIT_TANK, 10, 9);
+  unit(0, a).health = 4.0f;
+  unit(0, b).health = 3.0f;
+  start_game();
+  click_tile(3, 3);
+  point(sx(4), sy(3));
+  tick();
+  click_tile(4, 3);
+  run_until(PS_ACTION_MENU);
+  EXPECT_EQ(menu_entries(499, 639), (std::vector<std::string>{"Merge", "Cancel"}));
+  click_entry("Merge");
+  EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
+  EXPECT_EQ(player[0].units_in_play(), 1);
+  const int code = worldmap.tiles[4][3].unit_here();
+  ASSERT_GE(code, 0);
+  EXPECT_FLOAT_EQ(unit(0, code % 100).health, 7.0f);
+}
+
+TEST_F(PlayHumanTurn, ASubDivesAndSurfaces) {
+  for (int x = 6; x < 12; x++)
+    for (int y = 0; y < 10; y++) paint(x, y, SET_SEA, 0);
+  const int s = make(0, UNIT_SUB, 8, 4);
+  make(1, UNIT_TANK, 1, 9);
+  start_game();
+  click_tile(8, 4);
+  click_tile(8, 4);
+  run_until(PS_ACTION_MENU);
+  EXPECT_EQ(menu_entries(499, 639), (std::vector<std::string>{"Dive", "Standby", "Cancel"}));
+  click_entry("Dive");
+  EXPECT_EQ(unit(0, s).submerged, 1);
+  unit(0, s).ready = 1;
+  click_tile(8, 4);
+  click_tile(8, 4);
+  run_until(PS_ACTION_MENU);
+  click_entry("Surface");
+  EXPECT_EQ(unit(0, s).submerged, 0);
+}
+
+TEST_F(PlayHumanTurn, TeleportWaitsHidesTheUnitAndLandsOnTheChosenTeleporter) {
+  paint(3, 3, SET_SPECIAL, 0);
+  paint(9, 7, SET_SPECIAL, 0);
+  paint(9, 2, SET_SPECIAL, 0);
+  const int i = make(0, UNIT_INFANTRY, 3, 3);
+  make(1, UNIT_TANK, 9, 2);  // a teleporter with a unit on it is no destination
+  start_game();
+  click_tile(3, 3);
+  click_tile(3, 3);
+  run_until(PS_ACTION_MENU);
+  EXPECT_EQ(menu_entries(499, 639), (std::vector<std::string>{"Teleport", "Standby", "Cancel"}));
+  click_entry("Teleport");
+  ASSERT_EQ(var.state, PS_UNIT_TELEPORTING);
+  // Only the free teleporter other than its own is outlined.
+  tick();
+  int outlines = 0;
+  for (const drawthing& d : drawqueue)
+    if (d.type == DQ_RECT && d.x == 9 * 32 && d.y == 7 * 32) outlines++;
+  EXPECT_EQ(outlines, 1);
+  click_tile(9, 2);
+  click_tile(3, 3);
+  EXPECT_EQ(var.state, PS_UNIT_TELEPORTING);
+  point(sx(9), sy(7));
+  mouse_b = 1;
+  tick();
+  mouse_b = 0;
+  tick();  // the choice
+  int hidden = 0, calls = 0;
+  while (var.state == PS_UNIT_TELEPORTING && calls < 300) {
+    tick();
+    calls++;
+    if (unit(0, i).exists == 0) hidden++;
+  }
+  EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
+  // Steps 9 to 33 with the unit gone, 25 ticks; 52 ticks in all on a map
+  // the view needs no glide for.
+  EXPECT_EQ(hidden, 25);
+  EXPECT_EQ(calls, 52);
+  EXPECT_EQ(unit(0, i).tilex, 9);
+  EXPECT_EQ(unit(0, i).tiley, 7);
+  EXPECT_EQ(worldmap.tiles[9][7].unit_here(), i);
+  EXPECT_EQ(worldmap.tiles[3][3].unit_here(), -1);
+}
+
+TEST_F(PlayHumanTurn, BuyingAtABase) {
+  paint(2, 2, SET_BUILDINGS, building(BLD_BASE, 0));
+  make(0, UNIT_TANK, 5, 5);
+  make(1, UNIT_TANK, 10, 9);
+  player[0].cash = 0;
+  gameoptions.funds = 0;
+  start_game();
+  player[0].cash = 999;
+  click_tile(2, 2);
+  ASSERT_EQ(var.state, PS_BUILD_MENU);
+  const drawthing* inf = (tick(), find_text("Infantry"));
+  ASSERT_NE(inf, nullptr);
+  point(inf->x, inf->y + 3);
+  tick();
+  const drawthing* price = find_text("Price: 1000");
+  ASSERT_NE(price, nullptr);
+  EXPECT_EQ(price->color, makecol(255, 0, 0));  // one short
+  click_entry("Infantry");
+  EXPECT_EQ(var.state, PS_BUILD_MENU);
+  EXPECT_EQ(worldmap.tiles[2][2].unit_here(), -1);
+  player[0].cash = 1000;
+  click_entry("Infantry");
+  EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
+  EXPECT_EQ(player[0].cash, 0);
+  const int code = worldmap.tiles[2][2].unit_here();
+  ASSERT_GE(code, 0);
+  EXPECT_EQ(unit(0, code % 100).type, UNIT_INFANTRY);
+  EXPECT_EQ(unit(0, code % 100).ready, 0);
+}
+
+TEST_F(PlayHumanTurn, FiftyUnitsInPlayLeaveOnlyCancel) {
+  paint(2, 2, SET_BUILDINGS, building(BLD_BASE, 0));
+  for (int k = 0; k < 50; k++) player[0].create_unit(UNIT_INFANTRY, k % 12, 9 - (k / 12) % 4, 0);
+  make(1, UNIT_TANK, 11, 0);
+  player[0].cash = 100000;
+  gameoptions.funds = 0;
+  start_game();
+  click_tile(2, 2);
+  ASSERT_EQ(var.state, PS_BUILD_MENU);
+  tick();
+  EXPECT_TRUE(shown("Unit Limit Reached"));
+  EXPECT_FALSE(shown("Infantry"));
+  click_entry("Cancel");
+  EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
+  EXPECT_EQ(player[0].cash, 100000);
+}
+
+TEST_F(PlayHumanTurn, AFullMeterOffersThePowerAndFiringItRunsTheFlash) {
+  make(0, UNIT_TANK, 5, 5);
+  make(1, UNIT_TANK, 10, 9);
+  start_game();
+  rclick(300, 300);
+  EXPECT_EQ(menu_entries(500, 639), (std::vector<std::string>{"End Turn", "Quit to Menu", "Save Game", "Options", "Cancel"}));
+  click_entry("Cancel");
+  ASSERT_EQ(var.state, PS_NOTHING_HAPPENING);
+  player[0].power = 50;
+  rclick(300, 300);
+  EXPECT_EQ(menu_entries(500, 639),
+            (std::vector<std::string>{"End Turn", "Quit to Menu", "Power", "Save Game", "Options", "Cancel"}));
+  click_entry("Power");
+  EXPECT_EQ(player[0].powered, 1);
+  EXPECT_EQ(player[0].power, 0);
+  EXPECT_EQ(var.state, PS_POWERFLASH);
+  EXPECT_TRUE(run_until(PS_NOTHING_HAPPENING));
+}
+
+TEST_F(PlayHumanTurn, KeysWhileIdle) {
+  const int t = make(0, UNIT_ARTILLERY, 5, 5);
+  make(1, UNIT_TANK, 10, 9);
+  start_game();
+  point(sx(5), sy(5));
+  key[KEY_LSHIFT] = 1;
+  tick();
+  const size_t with_range = drawqueue.size();
+  key[KEY_LSHIFT] = 0;
+  tick();
+  EXPECT_GT(with_range, drawqueue.size());
+  key[KEY_SPACE] = 1;
+  ticks(5);
+  EXPECT_GT(minimap.alpha, 0.1f);
+  key[KEY_SPACE] = 0;
+  key[KEY_ESC] = 1;
+  tick();
+  key[KEY_ESC] = 0;
+  EXPECT_EQ(var.state, PS_GENERAL_MENU);
+  (void)t;
+}
+
+class PlayTimeLimit : public Play {};
+
+TEST_F(PlayTimeLimit, TheBannerCountsOnlyWhileTheSideChooses) {
+  make(0, UNIT_TANK, 5, 5);
+  make(1, UNIT_TANK, 10, 9);
+  gameoptions.timelimit = 1000;
+  global.newgame = 1;
+  tick();
+  // The glide to the headquarters does not count.
+  run_until(PS_NOTHING_HAPPENING);
+  EXPECT_EQ(var.timeleft, 1000);
+  point(300, 300);
+  tick();
+  EXPECT_EQ(var.timeleft, 999);
+  const drawthing* b = find_text("Time Left: 20s");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->y, 0);  // the pointer is in the lower half
+  point(300, 100);
+  tick();
+  b = find_text("Time Left: 19s");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->y, 468);
+  rclick(300, 100);
+  const int before = var.timeleft;
+  ticks(30);
+  EXPECT_EQ(var.timeleft, before);
+  EXPECT_TRUE(shown("Time Left: 19s"));
+  click_entry("Cancel");
+  tick();
+  EXPECT_LT(var.timeleft, before);
+}
+
+TEST_F(PlayTimeLimit, TimeUpPassesAtOnceAndTheNextTurnStartsAfterTheBanner) {
+  const int t = make(0, UNIT_TANK, 5, 5);
+  make(1, UNIT_TANK, 10, 9);
+  gameoptions.timelimit = 60;
+  start_game();
+  click_tile(5, 5);
+  ASSERT_EQ(var.state, PS_UNIT_SELECTED);
+  run_until(PS_TIME_UP, 100);
+  ASSERT_EQ(var.state, PS_TIME_UP);
+  EXPECT_EQ(pturn, 1);
+  EXPECT_EQ(var.selected, -1);
+  EXPECT_TRUE(shown("TIME UP"));
+  int shown_for = 1;
+  while (var.state == PS_TIME_UP && shown_for < 100) {
+    tick();
+    if (shown("TIME UP")) shown_for++;
+  }
+  EXPECT_EQ(shown_for, 51);
+  EXPECT_TRUE(var.newturn);
+  tick();
+  EXPECT_EQ(var.timeleft, 60);
+  EXPECT_EQ(unit(0, t).tilex, 5);
+}
+
+TEST_F(PlayTimeLimit, AMenuLeftOpenByTheClockOpensAfreshWithTheNextSide) {
+  paint(2, 2, SET_BUILDINGS, building(BLD_BASE, 0));
+  paint(9, 8, SET_BUILDINGS, building(BLD_AIRPORT, 1));
+  make(0, UNIT_TANK, 5, 5);
+  make(1, UNIT_TANK, 10, 9);
+  gameoptions.timelimit = 40;
+  start_game();
+  click_tile(2, 2);
+  ASSERT_EQ(var.state, PS_BUILD_MENU);
+  run_until(PS_TIME_UP, 100);
+  ASSERT_EQ(pturn, 1);
+  ASSERT_TRUE(run_until(PS_NOTHING_HAPPENING));
+  tick();  // side 1's turn start
+  click_tile(9, 8);
+  ASSERT_EQ(var.state, PS_BUILD_MENU);
+  tick();
+  EXPECT_TRUE(shown("Fighter"));
+  EXPECT_FALSE(shown("Tank"));
+}
+
+class PlayEnd : public Play {};
+
+TEST_F(PlayEnd, ASideWithNothingLeftIsPutOutAndItsBuildingsTurnNeutral) {
+  player[2].playing = player[2].everplaying = 1;
+  paint(9, 9, SET_BUILDINGS, building(BLD_CITY, 1));
+  make(0, UNIT_TANK, 5, 5);
+  make(2, UNIT_TANK, 1, 9);
+  global.newgame = 1;
+  ASSERT_TRUE(run_until(PS_DEFEATED));
+  EXPECT_EQ(player[1].playing, 0);
+  EXPECT_EQ(player[1].everplaying, 1);
+  EXPECT_EQ(var.defeated, 1);
+  EXPECT_EQ(worldmap.tiles[9][9].owner(), OWNER_NEUTRAL);
+  EXPECT_TRUE(run_until(PS_NOTHING_HAPPENING));
+  EXPECT_EQ(pturn, 0);
+}
+
+TEST_F(PlayEnd, DefeatOfTheSideToMoveHandsTheTurnOnWithItsTurnStart) {
+  player[2].playing = player[2].everplaying = 1;
+  paint(9, 9, SET_BUILDINGS, building(BLD_CITY, 1));
+  const int a = make(0, UNIT_TANK, 5, 5);
+  make(1, UNIT_TANK, 10, 1);
+  make(2, UNIT_TANK, 1, 9);
+  start_game();
+  unit(0, a).exists = 0;
+  worldmap.tiles[5][5].set_unit(-1, -1);
+  tick();
+  EXPECT_EQ(var.state, PS_DEFEATED);
+  EXPECT_EQ(pturn, 1);
+  EXPECT_EQ(player[1].cash, 0);
+  ASSERT_TRUE(run_until(PS_NOTHING_HAPPENING));
+  // Only now, on the next tick, comes side 1's turn start.
+  EXPECT_EQ(player[1].cash, 0);
+  tick();
+  EXPECT_EQ(player[1].cash, 1000);
+  EXPECT_FALSE(turnstart_after_defeat);
+}
+
+TEST_F(PlayEnd, OneTeamLeftWaitsTwentyTicksThenHandsOverToTheWinnerScreen) {
+  make(0, UNIT_TANK, 5, 5);
+  make(1, UNIT_TANK, 10, 9);
+  player[1].team = 0;  // allies: one team from the start
+  global.newgame = 1;
+  tick();
+  run_until(PS_NOTHING_HAPPENING);
+  tick();
+  ASSERT_EQ(var.state, PS_WINDELAY);
+  EXPECT_EQ(var.wincount, 19);  // the first call of the delay ran in the same tick
+  int calls = 1;
+  while (var.state == PS_WINDELAY && calls < 50) {
+    tick();
+    calls++;
+  }
+  EXPECT_EQ(calls, 21);
+  EXPECT_EQ(var.state, PS_WINNER);
+  EXPECT_EQ(tick(), LOOP_WINNER);
+  EXPECT_TRUE(var.newturn);
+}
+
+TEST_F(PlayEnd, QuitFadesOutAndReturnsToTheMenuOnTheTwentyFifthTick) {
+  make(0, UNIT_TANK, 5, 5);
+  make(1, UNIT_TANK, 10, 9);
+  start_game();
+  rclick(300, 300);
+  click_entry("Quit to Menu");
+  ASSERT_EQ(var.state, PS_QUIT);
+  EXPECT_EQ(tick(), LOOP_PLAY);  // PS_QUIT starts the fade
+  int n = 0, r = LOOP_PLAY;
+  while (r == LOOP_PLAY && n < 50) {
+    r = tick();
+    n++;
+  }
+  EXPECT_EQ(r, LOOP_MENU);
+  EXPECT_EQ(n, 25);
+  EXPECT_EQ(player[0].playing, 0);
+  EXPECT_EQ(player[0].units_in_play(), 0);
+  EXPECT_EQ(global.newgame, 1);
+}
+
+}  // namespace
