@@ -27,7 +27,7 @@ std::string title_music;
 
 mode_function loop_modes[9] = {
     nullptr,                                   // LOOP_MENU
-    nullptr,                                   // LOOP_PLAY
+    logic,                                     // LOOP_PLAY
     nullptr,                                   // LOOP_MAPEDIT
     nullptr,                                   // LOOP_PLAYEREDIT
     nullptr,                                   // LOOP_WINNER
