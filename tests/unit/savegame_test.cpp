@@ -68,6 +68,7 @@ class SaveGame : public worldtest::World {
 
     _player& b = player[1];
     b.playing = b.everplaying = 1;
+    b.number = 0;
     b.powered = 1;
     b.team = 1;
     b.create_unit(UNIT_APC, 5, 6, 1);
