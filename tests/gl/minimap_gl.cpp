@@ -1,0 +1,68 @@
+// The minimap's terrain picture painted in a real GL window: a tile's colour,
+// building outlines and teleporter points, read back from the bitmap.
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/map.h"
+#include "core/minimap.h"
+#include "kit/ol.h"
+
+namespace {
+
+void open_window() {
+  static bool opened = false;
+  if (!opened) {
+    opened = true;
+    ASSERT_TRUE(ol::Setup::SetupProgram(true, true, true));
+    ASSERT_TRUE(ol::Setup::SetupScreen(640, 480, false, 32, 8, 0));
+  }
+  ASSERT_TRUE(ol::Setup::IsScreenSetUp());
+}
+
+std::string rgb(uint32_t argb) {
+  return std::to_string((argb >> 16) & 255) + "," + std::to_string((argb >> 8) & 255) + "," +
+         std::to_string(argb & 255);
+}
+
+std::string at(int x, int y) { return rgb(minimap.bmp->GetPixelPacked(x, y)); }
+
+}  // namespace
+
+TEST(MinimapGl, TerrainOutlinesAndTeleporterPoints) {
+  open_window();
+  ol::Settings::SetPointSize(2);
+  worldmap.reset();
+  worldmap.length = 6;
+  worldmap.height = 4;
+  for (int x = 0; x < 6; x++)
+    for (int y = 0; y < 4; y++) worldmap.tiles[x][y].change_type(SET_LAND, 3);
+  worldmap.tiles[1][0].change_type(SET_BUILDINGS, 2);  // player 2's headquarters
+  worldmap.tiles[2][0].change_type(SET_BUILDINGS, 9);  // a neutral base
+  worldmap.tiles[3][0].change_type(SET_SPECIAL, 0);    // a teleporter
+  worldmap.tiles[4][0].change_type(SET_LAND, 4);
+  minimap.create();
+  ASSERT_NE(minimap.bmp, nullptr);
+  ASSERT_EQ(minimap.bmp->Width(), 24);
+  ASSERT_EQ(minimap.bmp->Height(), 16);
+
+  EXPECT_EQ(at(0, 0), "0,255,0");
+  EXPECT_EQ(at(3, 3), "0,255,0");
+  EXPECT_EQ(at(23, 15), "0,255,0");
+  EXPECT_EQ(at(17, 2), "190,180,20");
+  // Headquarters: white 3 x 3 outline, green inside it and in the fourth row and column.
+  EXPECT_EQ(at(4, 0), "255,255,255");
+  EXPECT_EQ(at(6, 2), "255,255,255");
+  EXPECT_EQ(at(5, 1), "0,200,0");
+  EXPECT_EQ(at(7, 3), "0,200,0");
+  // Neutral base: light grey with a grey outline.
+  EXPECT_EQ(at(8, 0), "128,128,128");
+  EXPECT_EQ(at(9, 1), "192,192,192");
+  // Teleporter: white points of two pixels over its colour.
+  EXPECT_EQ(at(13, 0), "255,255,255");
+  EXPECT_EQ(at(12, 2), "255,255,255");
+  EXPECT_EQ(at(15, 1), "255,255,255");
+  minimap.destroy();
+  EXPECT_EQ(minimap.bmp, nullptr);
+}
