@@ -45,8 +45,11 @@ static void queue_frame(int commands) {
     for (int k = 0; k < 6; k++) s.AddToEnd(ol::Vec2D((float)((i * 23 + k * 9) % 640), (float)((i * 31 + k * 5) % 480)));
     buffer_linestrip(s, ol::Rgba(255, 255, 255, 255), ol::Rgba(255, 128, 0, 0));
   }
-  for (; n < commands; n++) buffer_menuback(400, 300, 600, 460, makecol(64, 64, 64), makecol(128, 128, 128),
-                                            makecol(192, 192, 192), 0.8f);
+  // The rest: small marks and outlines, as unit icons and cursors are.
+  for (int i = 0; n < commands; i++, n++)
+    buffer_rectfill((i * 43) % 620, (i * 19) % 460, (i * 43) % 620 + 8, (i * 19) % 460 + 8, makecol(255, 0, 0), 1.0f);
+  // One in-game panel, as the menus and status panels draw.
+  buffer_menuback(400, 300, 600, 460, makecol(64, 64, 64), makecol(128, 128, 128), makecol(192, 192, 192), 0.8f);
 }
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 //
 //   run-in-xvfb.sh startup_bench GAME_DIR [runs]
 // Each run works in a fresh copy of the game folder; the game is stopped
-// with SIGTERM once it reaches its loop.
+// with SIGKILL once it reaches its loop (nothing of it is measured after that).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
       if (t > 30000 || waitpid(pid, nullptr, WNOHANG) == pid) break;
       usleep(200);
     }
-    kill(pid, SIGTERM);
+    kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     fs::current_path(game);
     fs::remove_all(dir);

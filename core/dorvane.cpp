@@ -5,6 +5,7 @@
 #include <alleggl.h>
 #include <jpgalleg.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -253,7 +254,8 @@ void run_main_loop() {
       save_unitmap_info();
     }
     if (key[KEY_F12]) {
-      ol::Canvas::Save("screenshot.png");
+      // Written beside and renamed into place, so "screenshot.png" is always a whole picture.
+      if (ol::Canvas::Save("screenshot.tmp.png")) std::rename("screenshot.tmp.png", "screenshot.png");
       counter = 0;
     }
     rest(1);
