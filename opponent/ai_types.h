@@ -25,7 +25,7 @@ void load_default_ai();
 // Writes theai as "ai/" + name + ".ai" and appends name to "ai/ai_types.txt".
 void save_new_aiprofile(std::string name);
 
-// True for a name that may be joined to a folder: not empty, no path
+// True for a name that may be joined to a folder: no path
 // separator, no "..". Names come from map files, saves and the keyboard.
 bool ai_name_is_safe(const std::string& name);
 // The 54-line text of a profile.

@@ -1,0 +1,117 @@
+#include "opponent/ai_types.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "core/units.h"
+#include "presentation/settings.h"
+
+_ai_type::_ai_type() : name("") {
+  for (int t = 0; t < 18; t++) {
+    weight[t] = 0;
+    limit[t] = 0;
+  }
+}
+
+_ai_type theai;
+_ai_type defaultai;
+
+bool ai_name_is_safe(const std::string& name) {
+  if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) return false;
+  if (name.find("..") != std::string::npos) return false;
+  if (name.find('\0') != std::string::npos) return false;
+  return true;
+}
+
+// A path built by the program from a safe name never climbs out of the game
+// folder; anything absolute or with a ".." part did not come from there.
+static bool ai_path_is_safe(const std::string& path) {
+  if (path.empty() || path[0] == '/' || path[0] == '\\') return false;
+  if (path.find('\0') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of("/\\", start);
+    if (end == std::string::npos) end = path.size();
+    if (path.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::string ai_profile_text(const _ai_type& ai) {
+  std::string s;
+  for (int t = 0; t < 18; t++) {
+    s += unit_name(t) + "\n";
+    s += "weight " + std::to_string(ai.weight[t]) + "\n";
+    s += "limit " + std::to_string(ai.limit[t]) + "\n";
+  }
+  return s;
+}
+
+static void log_missing_profile(const std::string& path) {
+  std::ofstream err("ai_error.txt", std::ios::app);
+  if (err) err << "Couldn't find " << path << ", using default instead.\n";
+}
+
+// Values are only stored once read whole: a file that ends early or holds a
+// word where a number belongs leaves the rest of theai as it was.
+static void read_profile(std::istream& in, const std::string& path) {
+  for (int t = 0; t < 18; t++) {
+    std::string skip;
+    int value = 0;
+    if (!(in >> skip >> skip)) return;
+    if (!(in >> value)) {
+      dordebug("Profile " + path + " has no number for the weight of block " + std::to_string(t + 1) +
+               ", keeping the rest of the profile as it was");
+      return;
+    }
+    theai.weight[t] = value;
+    if (!(in >> skip)) return;
+    if (!(in >> value)) {
+      dordebug("Profile " + path + " has no number for the limit of block " + std::to_string(t + 1) +
+               ", keeping the rest of the profile as it was");
+      return;
+    }
+    theai.limit[t] = value;
+  }
+}
+
+void load_ai_from_file(std::string path) {
+  if (!ai_path_is_safe(path)) {
+    dordebug("Profile path " + path + " leaves the game folder, using default instead.");
+    theai = defaultai;
+    return;
+  }
+  std::ifstream in(path);
+  if (!in) {
+    theai = defaultai;
+    log_missing_profile(path);
+    return;
+  }
+  read_profile(in, path);
+}
+
+void load_ai(std::string mapname) {
+  if (!ai_name_is_safe(mapname)) {
+    dordebug("Map name " + mapname + " would take its profile from outside \"maps\", using default instead.");
+    theai = defaultai;
+    return;
+  }
+  load_ai_from_file("maps/" + mapname + ".ai");
+}
+
+void load_default_ai() { theai = defaultai; }
+
+void save_new_aiprofile(std::string name) {
+  if (!ai_name_is_safe(name) || name.empty()) {
+    dordebug("Profile name " + name + " would be saved outside \"ai\", nothing saved.");
+    return;
+  }
+  std::ofstream index("ai/ai_types.txt", std::ios::app);
+  if (!index) return;
+  std::ofstream out("ai/" + name + ".ai", std::ios::trunc);
+  if (!out) return;
+  out << ai_profile_text(theai);
+  index << "\n" << name << "\n" << name << ".ai";
+}
