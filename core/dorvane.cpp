@@ -15,6 +15,8 @@
 #include "core/logic.h"
 #include "core/map.h"
 #include "core/player.h"
+#include "frontend/intro.h"
+#include "frontend/mainmenu.h"
 #include "presentation/draw.h"
 #include "presentation/mouse.h"
 #include "presentation/settings.h"
@@ -27,12 +29,12 @@ ol::Bitmap* transition = nullptr;
 std::string title_music;
 
 mode_function loop_modes[9] = {
-    nullptr,                                   // LOOP_MENU
+    menu,                                      // LOOP_MENU
     logic,                                     // LOOP_PLAY
     nullptr,                                   // LOOP_MAPEDIT
     nullptr,                                   // LOOP_PLAYEREDIT
-    nullptr,                                   // LOOP_WINNER
-    nullptr,                                   // LOOP_INTRO
+    show_winner,                               // LOOP_WINNER
+    intro,                                     // LOOP_INTRO
     nullptr,                                   // LOOP_MISSION
     nullptr,                                   // 7: nothing, a black frame
     [] { return do_transition(LOOP_TRANSITION); },  // LOOP_TRANSITION keeps itself
