@@ -33,5 +33,8 @@ extern _button opt[8];
 int menu();
 // One tick of the main menu.
 int do_first();
-// The front end's state, for tests: 10-15 or a mode waiting to be handed over.
+// The front end's state: 10-15, or a mode waiting to be handed over.
 int menu_state();
+// Puts the front end back as the run starts it: the main menu, to be built
+// anew, and the title music still to come.
+void menu_rearm();
