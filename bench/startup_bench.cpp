@@ -35,9 +35,11 @@ int main(int argc, char** argv) {
   }
   const fs::path game = fs::absolute(argv[1]);
   const int runs = argc > 2 ? std::atoi(argv[2]) : 10;
-  // The "Loading..." frame is presented just before the timer starts and the
-  // art loads, whose first log line follows it at once.
-  const std::string loading = "  Loading bitmaps from data/dorvane.dat...";
+  // The "Loading..." frame is presented just before the timer and sound start;
+  // the first line sound logs follows it at once.  A dummy audio device stands
+  // in for a player's sound card, so the machine's missing one is not timed.
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const std::string loading = "  Loading sound effects...";
   const std::string loop = "Finished doing the initial setup and loading, going into the actual game...";
 
   std::vector<double> to_loading, to_loop;
