@@ -11,3 +11,5 @@ echo "== draw-queue replay, all $(nproc) cores"
 "$xvfb" "$build/bench/drawqueue_bench" "$build/game" 1000 2000
 echo "== start-up"
 "$xvfb" "$build/bench/startup_bench" "$build/game" 10
+echo "== one tick of play (200 units in view, particles), 2 cores"
+LP_NUM_THREADS=2 taskset -c 0,1 "$xvfb" "$build/bench/logic_bench" "$build/game" 500
