@@ -687,3 +687,41 @@ TEST_F(PlayEnd, QuitFadesOutAndReturnsToTheMenuOnTheTwentyFifthTick) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayHumanTurn, PointerTilesOffTheMapHoldNothing) {
+  // A full-width map seen from its right edge: the attack choice's tile, 7
+  // pixels right of the pointer, is one column past the map at x 639.
+  worldmap.length = 50;
+  for (int x = 0; x < 50; x++)
+    for (int y = 0; y < 10; y++) paint(x, y, SET_LAND, 3);
+  paint(40, 1, SET_BUILDINGS, 0);
+  const int t = make(0, UNIT_TANK, 49, 4);
+  make(1, UNIT_TANK, 48, 4);
+  make(1, UNIT_TANK, 1, 1);
+  start_game();
+  worldmap.scrollx = 30;
+  worldmap.scrolly = 0;
+  click(19 * 32 + 16, 4 * 32 + 16);
+  ASSERT_EQ(var.state, PS_UNIT_SELECTED);
+  click(19 * 32 + 16, 4 * 32 + 16);
+  run_until(PS_ACTION_MENU);
+  // The unit stands in view column 19: the menu is on the left.
+  EXPECT_EQ(menu_entries(0, 140), (std::vector<std::string>{"Attack", "Standby", "Cancel"}));
+  click_entry("Attack");
+  ASSERT_EQ(var.state, PS_UNIT_ATTACKING);
+  click(639, 4 * 32 + 16);
+  EXPECT_EQ(var.state, PS_UNIT_ATTACKING);
+  // Left of and above the map while the view glides: no unit, no building.
+  rclick(300, 300);
+  click_entry("Cancel Attack");
+  worldmap.scrollx = 0;
+  worldmap.offsetx = 20;
+  worldmap.offsety = 20;
+  click(5, 5);
+  EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
+  EXPECT_EQ(unit(0, t).ready, 1);
+}
+
+}  // namespace
