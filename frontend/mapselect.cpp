@@ -98,3 +98,13 @@ int do_load() {
   draw_mouse();
   return MENU_MAPSELECT;
 }
+
+void mapselect_rearm() {
+  mapselect_state& s = selection_screen();
+  s.first = true;
+  s.lastsel = -1;
+  s.mapnum = 0;
+  s.players = 0;
+  s.refused = false;
+  s.mapbox.clear();
+}

@@ -4,3 +4,5 @@
 
 // One tick: 11 to stay, 10 after "Back", 12 once "Next" loaded the map.
 int do_load();
+// Makes the next call build the screen anew, as on entering it.
+void mapselect_rearm();
