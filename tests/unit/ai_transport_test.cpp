@@ -373,6 +373,59 @@ TEST_F(AiTransport, TeleportOffAnIslandWithNothingToDo) {
   }
 }
 
+// One unit's turn as the driver runs it, without the pauses: its path map,
+// its plan, then each action with any walk played out to the end.
+void play_unit(_unit* u) {
+  if (u->exists != 1) return;
+  worldmap.create_pathmap(u->color, u->movetype, u->tilex, u->tiley);
+  targets.clear();
+  const std::vector<_action> plan = ponder_action(u);
+  for (const _action& a : plan) {
+    act(u, a);
+    for (int guard = 0; guard < 2000 && (u->is_moving() || !u->moves.empty()); guard++) u->do_movement();
+    if (u->exists != 1) return;
+  }
+}
+
+// A Lander with one unit aboard waits on its own shore for a second one, so
+// the ferry is tried with two soldiers.
+void play_turn() {
+  need_transport.clear();
+  lander.clear();
+  for (_unit& u : player[0].units)
+    if (u.exists == 1 && u.type == UNIT_LANDER) lander.push_back(&u);
+  player[0].ready_units();
+  // Move order: soldiers before transports.
+  for (int pass = 0; pass < 2; pass++)
+    for (_unit& u : player[0].units)
+      if (u.exists == 1 && u.ready == 1 && (u.type == UNIT_LANDER) == (pass == 1)) {
+        play_unit(&u);
+        u.ready = 0;
+      }
+}
+
+TEST_F(AiTransport, FerryCarriesTwoSoldiersToTheEnemyShoreWhereTheyCapture) {
+  load(islands);
+  make(0, UNIT_INFANTRY, 1, 3);
+  make(0, UNIT_MECH, 0, 3);
+  make(0, UNIT_LANDER, 6, 3);
+  // Turn 1 the Lander comes to the beach at (3, 3) and the Infantry boards
+  // on turn 2; the Mech (2 points) needs turns 2 and 3. Turn 3 the Lander
+  // sails 6 of the 7 tiles, turn 4 it lands at (10, 3) and drops both.
+  for (int turn = 1; turn <= 4; turn++) play_turn();
+  int across = 0;
+  for (const _unit& u : player[0].units)
+    if (u.exists == 1 && (u.type == UNIT_INFANTRY || u.type == UNIT_MECH) && u.tilex >= 10) across++;
+  EXPECT_EQ(across, 2);
+  // Turn 5 the Infantry walks onto the enemy city and starts its capture.
+  play_turn();
+  const int code = any_unit_here(13, 3);
+  ASSERT_GE(code, 0);
+  EXPECT_EQ(code / 100, 0);
+  EXPECT_EQ(player[0].units[code % 100].type, UNIT_INFANTRY);
+  EXPECT_EQ(player[0].units[code % 100].capturing, 10);
+}
+
 TEST_F(AiTransport, NeighbourQuestions) {
   load(plain10);
   _unit* a = make(0, UNIT_TANK, 5, 5);
