@@ -8,8 +8,7 @@
 #include "core/logic.h"
 #include "core/map.h"
 #include "core/units.h"
-
-struct _aitarget;
+#include "opponent/ai_action_attack.h"
 
 // Kinds of a planned step.
 enum {
