@@ -33,6 +33,8 @@ bool check_explodes() {
 #include "core/savegame.h"
 #include "core/scrolling.h"
 #include "frontend/ingameoptions.h"
+#include "opponent/ai.h"
+#include "presentation/button.h"
 #include "presentation/draw.h"
 #include "presentation/gameoptions.h"
 #include "presentation/mouse.h"
@@ -127,6 +129,53 @@ void init_logic() {
     global.loadedgame = 0;
   }
   position_mouse(320, 240);
+}
+
+void ai() {
+  const int r = do_ai(pturn);
+  switch (r / 10) {
+    case 1:
+      var.state = PS_AI_POWERFLASH;
+      break;
+    case 2:
+      break;
+    case 3:
+      var.state = PS_EXPLODES;
+      break;
+    default:
+      if (mouse_rclicked()) var.state = PS_AI_MENU;
+      break;
+  }
+  if (r % 10 == 1) {
+    var.state = PS_NOTHING_HAPPENING;
+    pass_turn();
+    var.newturn = 1;
+  }
+}
+
+void ai_menu() {
+  static bool first = true;
+  static _button items[2];
+  if (first) {
+    items[0].init(502, 2, 135, 28, "Quit to Menu", 0);
+    items[1].init(502, 32, 135, 28, "Cancel", 0);
+    position_mouse(570, 45);
+    set_mouse_range(500, 0, 639, 61);
+    first = false;
+  }
+  buffer_menuback(500, 0, 639, 63, makecol(128, 128, 128), makecol(128, 128, 128), makecol(192, 192, 192), 0.8f);
+  for (_button& b : items) b.check();
+  if (items[0].clicked()) {
+    first = true;
+    // The next computer turn, in this game or another, starts afresh.
+    do_ai(pturn, true);
+    var.state = PS_QUIT;
+    set_mouse_range(0, 0, 639, 479);
+  } else if (items[1].clicked()) {
+    first = true;
+    var.state = PS_AI;
+    set_mouse_range(0, 0, 639, 479);
+  }
 }
 
 int battle() {
@@ -338,8 +387,14 @@ int logic() {
     case PS_OPTIONS:
       if (do_gameoptions(true) == 0) var.state = PS_GENERAL_MENU;
       break;
+    case PS_AI:
+      ai();
+      break;
+    case PS_AI_MENU:
+      ai_menu();
+      draw_mouse();
+      break;
     default:
-      // PS_AI and PS_AI_MENU belong to the computer opponent's turn.
       break;
   }
   return LOOP_PLAY;

@@ -88,6 +88,8 @@ void pass_turn();
 extern bool turnstart_after_defeat;
 
 // The thin handlers of the play states, shared with the mission mode.
+void ai();
+void ai_menu();
 int battle();
 void windelay();
 int powerflash();
