@@ -1,0 +1,266 @@
+// A computer-versus-computer game played by the real play loop, tick by
+// tick, without a window: blank pictures stand in for the art, every side is
+// computer-controlled, and a check of the unit codes on the tiles can run
+// after every tick.  Shared by the game test, its sanitizer build and the
+// planning benchmark.
+#pragma once
+
+#include <allegro.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "core/logic.h"
+#include "core/map.h"
+#include "core/minimap.h"
+#include "core/player.h"
+#include "frontend/ingameoptions.h"
+#include "frontend/mapfile.h"
+#include "opponent/ai.h"
+#include "opponent/ai_types.h"
+#include "presentation/draw.h"
+#include "presentation/mouse.h"
+#include "presentation/particle.h"
+#include "presentation/settings.h"
+
+namespace aigame {
+
+inline void blank_set(bitmapdat& set, int n) {
+  set.destroy();
+  for (int i = 0; i < n; i++) set.bitmaps.push_back(new ol::Bitmap(32, 32));
+  set.count = n;
+}
+
+// Allegro without a display, and blank pictures in every image set the map
+// view and the units draw from.
+inline void headless_world() {
+  static bool done = false;
+  if (!done) {
+    done = true;
+    install_allegro(SYSTEM_NONE, &errno, atexit);
+    set_color_depth(32);
+  }
+  for (bitmapdat* s : {&land, &river, &sea, &shoal, &buildings, &special}) blank_set(*s, 30);
+  blank_set(glb, 27);
+  blank_set(mouse, 5);
+  blank_set(explode1, 20);
+  for (int c = 0; c < 4; c++)
+    for (int t = 0; t < 18; t++) blank_set(units[c][t], 12);
+  animated_tiles.clear();
+}
+
+// A profile that wants a bit of everything on land, at sea and in the air,
+// so that production keeps both sides busy.
+inline void busy_profile() {
+  for (int t = 0; t < 18; t++) {
+    theai.weight[t] = 1;
+    theai.limit[t] = 6;
+  }
+  theai.weight[UNIT_INFANTRY] = 4;
+  theai.weight[UNIT_TANK] = 3;
+  theai.weight[UNIT_ARTILLERY] = 2;
+}
+
+struct officers {
+  _character ch[4];
+};
+
+// Loads map file `path` as a fresh game with every side computer-controlled
+// and on a team of its own.  False when the map is refused.
+inline bool start_game(const std::string& path, const std::string& name, officers& o) {
+  global.sound = false;
+  global.particles = 1;
+  global.battleanimation = 0;
+  global.aiscrolldivider = 1;
+  global.scrolldivider = 1;
+  global.loadedgame = 0;
+  gameoptions.reset();
+  mouse_b = 0;
+  mouse_rclicked();
+  mouse_clicked();
+  if (!load_map_for_play(path, name)) return false;
+  busy_profile();
+  for (int p = 0; p < 4; p++) {
+    int powers[6] = {1, 1, 1, 1, 1, 1};
+    o.ch[p].destroy();
+    o.ch[p].create("Officer", "Computer", CAT_NONE, CAT_NONE, powers, "Power", nullptr);
+    // A cheap power, so that some turns start with it.
+    o.ch[p].powneeded = 10 + 5 * p;
+    currentcharacter[p] = &o.ch[p];
+    player[p].number = p;
+    player[p].team = p;
+    player[p].controller = CTRL_COMPUTER;
+    player[p].cash = 3000;
+  }
+  pturn = 0;
+  var = _playvars{};
+  ai_unit_animating = false;
+  boom.clear();
+  clear_particles();
+  turnstart_after_defeat = false;
+  do_ai(0, true);
+  global.newgame = 1;
+  return true;
+}
+
+inline std::string unit_text(int code) {
+  std::ostringstream s;
+  s << "unit " << code;
+  return s.str();
+}
+
+inline bool explosion_waits_at(int x, int y) {
+  for (const _unitexplosion& e : boom)
+    if (e.active && e.tilex == x && e.tiley == y) return true;
+  return false;
+}
+
+// "" when every unit in play stands on the tile that carries its code and no
+// tile carries the code of a unit out of play; otherwise what is wrong.
+// Allowed: a destroyed unit's code waits on its tile for its explosion, a
+// unit passed over is hidden under the code of the unit walking over it, and
+// the unit of a running teleport animation.  Two units of one side may share
+// a tile within a turn (boarding, merging) but not across a turn start:
+// check with stacking_allowed false there.
+inline std::string check_codes(bool stacking_allowed = true) {
+  std::ostringstream err;
+  for (int x = 0; x < MAP_MAX_L; x++)
+    for (int y = 0; y < MAP_MAX_H; y++) {
+      const int c = worldmap.tiles[x][y].unit;
+      if (c == -1) continue;
+      if (c < 0 || c / 100 > 3 || c % 100 > 49) {
+        err << "tile (" << x << ", " << y << ") carries the code " << c << " of no unit slot";
+        return err.str();
+      }
+      if (!worldmap.in_bounds(x, y)) {
+        err << "tile (" << x << ", " << y << ") outside the map carries " << unit_text(c);
+        return err.str();
+      }
+      const _unit& u = player[c / 100].units[c % 100];
+      if (u.exists == 1) {
+        if (u.tilex != x || u.tiley != y) {
+          err << "tile (" << x << ", " << y << ") carries " << unit_text(c) << " standing at (" << u.tilex << ", "
+              << u.tiley << ")";
+          return err.str();
+        }
+        continue;
+      }
+      if (explosion_waits_at(x, y)) continue;
+      if (ai_unit_animating) continue;
+      err << "tile (" << x << ", " << y << ") carries " << unit_text(c) << " which is out of play";
+      return err.str();
+    }
+  for (int p = 0; p < 4; p++)
+    for (int i = 0; i < 50; i++) {
+      const _unit& u = player[p].units[i];
+      if (u.exists != 1) continue;
+      if (u.number != i || u.color != p) {
+        err << "slot " << i << " of player " << p << " holds a unit numbered " << u.color * 100 + u.number;
+        return err.str();
+      }
+      if (!worldmap.in_bounds(u.tilex, u.tiley)) {
+        err << unit_text(u.code()) << " stands off the map at (" << u.tilex << ", " << u.tiley << ")";
+        return err.str();
+      }
+      const int c = worldmap.tiles[u.tilex][u.tiley].unit;
+      if (c == u.code()) continue;
+      if (c >= 0 && c / 100 <= 3 && c % 100 <= 49) {
+        const _unit& over = player[c / 100].units[c % 100];
+        if (over.exists == 1 && over.under == u.code()) continue;
+        // A unit that ended its move on its own side's unit to board it or
+        // merge with it stands over it until that action, which follows.
+        if (stacking_allowed && over.exists == 1 && over.color == u.color && over.tilex == u.tilex &&
+            over.tiley == u.tiley)
+          continue;
+      }
+      if (ai_unit_animating) continue;
+      err << unit_text(u.code()) << " at (" << u.tilex << ", " << u.tiley << ") but its tile carries " << c;
+      return err.str();
+    }
+  return "";
+}
+
+struct result {
+  int turns = 0;         // turn starts seen
+  long ticks = 0;
+  int longest_turn = 0;  // ticks
+  bool winner = false;   // the play loop handed over to the winner screen
+  std::string error;     // the first broken rule, "" none
+};
+
+// Plays until a winner, `max_turns` turn starts, or a broken rule: a turn
+// longer than `max_turn_ticks`, a code check that fails (when `check` is
+// set), or the play loop leaving for anything but the winner screen.
+// `each` runs after every tick.
+inline result play(int max_turns, int max_turn_ticks, bool check, const std::function<void()>& each = {}) {
+  result r;
+  int this_turn = 0;
+  while (true) {
+    if (var.newturn || global.newgame) {
+      if (check && r.turns > 0) {
+        const std::string e = check_codes(false);
+        if (!e.empty()) {
+          r.error = "end of turn " + std::to_string(r.turns) + ": " + e;
+          break;
+        }
+      }
+      if (r.turns == max_turns) break;
+      r.turns++;
+      this_turn = 0;
+    }
+    drawqueue.clear();
+    const int mode = logic();
+    r.ticks++;
+    this_turn++;
+    if (this_turn > r.longest_turn) r.longest_turn = this_turn;
+    if (each) each();
+    if (mode == LOOP_WINNER) {
+      r.winner = true;
+      break;
+    }
+    if (mode != LOOP_PLAY) {
+      r.error = "the play loop left for mode " + std::to_string(mode);
+      break;
+    }
+    if (this_turn > max_turn_ticks) {
+      r.error = "turn " + std::to_string(r.turns) + " of player " + std::to_string(pturn) + " ran over " +
+                std::to_string(max_turn_ticks) + " ticks in state " + std::to_string(var.state);
+      break;
+    }
+    if (check) {
+      const std::string e = check_codes();
+      if (!e.empty()) {
+        r.error = "tick " + std::to_string(r.ticks) + " (turn " + std::to_string(r.turns) + ", state " +
+                  std::to_string(var.state) + "): " + e;
+        break;
+      }
+    }
+  }
+  return r;
+}
+
+inline std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Copies a fixture map into "maps/" of the working folder.
+inline bool install_map(const std::string& from, const std::string& name) {
+  const std::string text = read_all(from);
+  if (text.empty()) return false;
+  std::error_code ec;
+  std::filesystem::create_directories("maps", ec);
+  std::filesystem::create_directories("saves", ec);
+  std::ofstream out("maps/" + name + ".map", std::ios::binary);
+  out << text;
+  return bool(out);
+}
+
+}  // namespace aigame

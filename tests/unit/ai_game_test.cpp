@@ -1,0 +1,94 @@
+// Computer against computer: the real play loop driven tick by tick on
+// fixture maps of several shapes, to a winner or a turn limit, with the unit
+// codes on the tiles checked after every tick.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/rules.h"
+#include "support/ai_game.h"
+#include "support/testdir.h"
+
+namespace {
+
+// Enough for fifty units that each glide, wait, walk and fight; a turn that
+// runs longer is stuck.
+constexpr int TURN_TICK_BOUND = 20000;
+
+int turn_limit() {
+  // The long soak sets this; CI keeps to about 30 turns a map.
+  if (const char* s = std::getenv("DORVANE_AI_GAME_TURNS")) return std::atoi(s) > 0 ? std::atoi(s) : 30;
+  return 30;
+}
+
+struct game_case {
+  const char* map;
+  int players;
+};
+
+class AiGame : public ::testing::TestWithParam<game_case> {
+ protected:
+  aigame::officers o;
+  void SetUp() override {
+    testsupport::enter_empty_dir();
+    aigame::headless_world();
+  }
+  void TearDown() override {
+    for (_player& p : player) p.reset();
+    for (int p = 0; p < 4; p++) currentcharacter[p] = nullptr;
+    do_ai(0, true);
+    ai_unit_animating = false;
+    global.newgame = 0;
+    var = _playvars{};
+  }
+};
+
+TEST_P(AiGame, PlaysToAWinnerOrTheTurnLimitWithEveryCodeOnItsTile) {
+  const game_case c = GetParam();
+  ASSERT_TRUE(aigame::install_map(std::string(DORVANE_SOURCE_DIR) + "/tests/fixtures/maps/" + c.map + ".map", c.map));
+  ASSERT_TRUE(aigame::start_game(std::string("maps/") + c.map + ".map", c.map, o));
+  int sides = 0;
+  for (const _player& p : player) sides += p.playing == 1;
+  ASSERT_EQ(sides, c.players);
+
+  int start_owned[4];
+  for (int p = 0; p < 4; p++) start_owned[p] = buildings_owned(p);
+  int start_units = 0;
+  for (const _player& p : player) start_units += p.units_in_play();
+
+  bool moved = false, battles = false;
+  int side_turns[4] = {0, 0, 0, 0};
+  int last_pturn = -1;
+  const aigame::result r = aigame::play(turn_limit(), TURN_TICK_BOUND, true, [&] {
+    if (var.state == PS_AI && pturn != last_pturn) {
+      side_turns[pturn]++;
+      last_pturn = pturn;
+    }
+    for (const _player& p : player)
+      for (const _unit& u : p.units)
+        if (u.exists == 1 && u.is_moving()) moved = true;
+    if (in_battle) battles = true;
+  });
+  EXPECT_EQ(r.error, "");
+  EXPECT_TRUE(r.winner || r.turns == turn_limit()) << r.turns << " turns";
+  EXPECT_LE(r.longest_turn, TURN_TICK_BOUND);
+  // Every side got to play, and the sides did more than stand still.
+  for (int p = 0; p < c.players; p++) EXPECT_GE(side_turns[p], 1) << "player " << p;
+  EXPECT_TRUE(moved);
+  bool changed = false;
+  for (int p = 0; p < 4; p++) changed |= buildings_owned(p) != start_owned[p];
+  int end_units = 0;
+  for (const _player& p : player) end_units += p.units_in_play();
+  EXPECT_TRUE(changed || battles || end_units != start_units) << "nothing was captured, fought or built";
+  RecordProperty("turns", r.turns);
+  RecordProperty("ticks", std::to_string(r.ticks));
+  RecordProperty("longest_turn", r.longest_turn);
+}
+
+INSTANTIATE_TEST_SUITE_P(FixtureMaps, AiGame,
+                         ::testing::Values(game_case{"duel", 2}, game_case{"corridor", 2}, game_case{"islands", 2},
+                                           game_case{"crossroads", 4}),
+                         [](const ::testing::TestParamInfo<game_case>& info) { return std::string(info.param.map); });
+
+}  // namespace
