@@ -142,7 +142,7 @@ bool read_side(save_words& r, _savedside& s, int p, int width, int height) {
   }
   if (s.everplaying != 1) return true;
   int n = 0;
-  if (!r.labelled(s.number, who + " officer", 0)) return false;
+  if (!r.labelled(s.number, who + " officer")) return false;
   if (!r.labelled(s.cash, who + " cash")) return false;
   if (!r.labelled(s.power, who + " power meter")) return false;
   if (!r.labelled(s.controller, who + " controller", CTRL_HUMAN, CTRL_COMPUTER)) return false;
