@@ -199,13 +199,19 @@ _loc closest_beach_for_lander(int p, int x, int y, _unit* w) {
   (void)p;
   (void)w;
   const int rmax = intmax(worldmap.length, worldmap.height);
+  // Only the ring's own tiles are visited: at most two per row, the left
+  // one first, which keeps the square's scan order without its cost.
   for (int r = 0; r < rmax; r++)
-    for (int ty = y - r; ty <= y + r; ty++)
-      for (int tx = x - r; tx <= x + r; tx++) {
-        if (tile_distance(x, y, tx, ty) != r || !worldmap.in_bounds(tx, ty)) continue;
-        const _tile& t = worldmap.tiles[tx][ty];
-        if (t.get_set() == SET_SHOAL && t.get_step() <= 998) return _loc(tx, ty);
+    for (int ty = y - r; ty <= y + r; ty++) {
+      const int dx = r - (ty < y ? y - ty : ty - y);
+      for (int tx : {x - dx, x + dx}) {
+        if (worldmap.in_bounds(tx, ty)) {
+          const _tile& t = worldmap.tiles[tx][ty];
+          if (t.get_set() == SET_SHOAL && t.get_step() <= 998) return _loc(tx, ty);
+        }
+        if (dx == 0) break;
       }
+    }
   return _loc();
 }
 

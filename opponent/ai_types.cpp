@@ -57,20 +57,26 @@ static void log_missing_profile(const std::string& path) {
 // Values are only stored once read whole: a file that ends early or holds a
 // word where a number belongs leaves the rest of theai as it was.
 static void read_profile(std::istream& in, const std::string& path) {
+  const std::string keep = ", keeping the rest of the profile as it was";
   for (int t = 0; t < 18; t++) {
+    const std::string block = std::to_string(t + 1);
     std::string skip;
     int value = 0;
-    if (!(in >> skip >> skip)) return;
+    if (!(in >> skip >> skip)) {
+      dordebug("Profile " + path + " ends before its weight of block " + block + keep);
+      return;
+    }
     if (!(in >> value)) {
-      dordebug("Profile " + path + " has no number for the weight of block " + std::to_string(t + 1) +
-               ", keeping the rest of the profile as it was");
+      dordebug("Profile " + path + " has no number for the weight of block " + block + keep);
       return;
     }
     theai.weight[t] = value;
-    if (!(in >> skip)) return;
+    if (!(in >> skip)) {
+      dordebug("Profile " + path + " ends before its limit of block " + block + keep);
+      return;
+    }
     if (!(in >> value)) {
-      dordebug("Profile " + path + " has no number for the limit of block " + std::to_string(t + 1) +
-               ", keeping the rest of the profile as it was");
+      dordebug("Profile " + path + " has no number for the limit of block " + block + keep);
       return;
     }
     theai.limit[t] = value;

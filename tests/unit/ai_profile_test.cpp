@@ -124,6 +124,10 @@ TEST_F(AiProfile, DamagedProfilesStopAtTheBadTokenAndKeepTheRest) {
     }
   }
   EXPECT_EQ(read_file("ai_error.txt"), "");
+  // The debug log names the file and the block where reading stopped.
+  const std::string log = read_file("dordebug.txt");
+  EXPECT_NE(log.find("Profile maps/bad.ai has no number for the weight of block 2"), std::string::npos);
+  EXPECT_NE(log.find("Profile maps/bad.ai ends before its limit of block 2"), std::string::npos);
 }
 
 TEST_F(AiProfile, ANameNeverLeadsOutOfItsFolder) {

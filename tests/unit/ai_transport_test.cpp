@@ -426,6 +426,29 @@ TEST_F(AiTransport, FerryCarriesTwoSoldiersToTheEnemyShoreWhereTheyCapture) {
   EXPECT_EQ(player[0].units[code % 100].capturing, 10);
 }
 
+TEST_F(AiTransport, LanderBeachSearchGoesRingByRingInRowOrder) {
+  load(plain10);
+  for (int x = 0; x < 10; x++)
+    for (int y = 0; y < 10; y++) worldmap.tiles[x][y].set_step(5);
+  _unit* w = make(0, UNIT_TANK, 5, 5);
+  EXPECT_EQ(closest_beach_for_lander(0, 5, 5, w), _loc());
+  paint(3, 5, SET_SHOAL, 2);  // ring 2, row 5
+  paint(6, 4, SET_SHOAL, 2);  // ring 2, row 4, right
+  paint(4, 4, SET_SHOAL, 2);  // ring 2, row 4, left
+  paint(5, 2, SET_SHOAL, 2);  // ring 3, row 2
+  EXPECT_EQ(closest_beach_for_lander(0, 5, 5, w), _loc(4, 4));
+  worldmap.tiles[4][4].set_step(999);  // the Lander cannot get there
+  EXPECT_EQ(closest_beach_for_lander(0, 5, 5, w), _loc(6, 4));
+  worldmap.tiles[6][4].set_step(999);
+  worldmap.tiles[3][5].set_step(998);
+  EXPECT_EQ(closest_beach_for_lander(0, 5, 5, w), _loc(3, 5));
+  worldmap.tiles[3][5].set_step(999);
+  EXPECT_EQ(closest_beach_for_lander(0, 5, 5, w), _loc(5, 2));
+  // A soldier in the corner: the rings are clipped to the map.
+  paint(0, 1, SET_SHOAL, 2);
+  EXPECT_EQ(closest_beach_for_lander(0, 0, 0, w), _loc(0, 1));
+}
+
 TEST_F(AiTransport, NeighbourQuestions) {
   load(plain10);
   _unit* a = make(0, UNIT_TANK, 5, 5);
