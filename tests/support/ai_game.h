@@ -72,7 +72,8 @@ struct officers {
 
 // Loads map file `path` as a fresh game with every side computer-controlled
 // and on a team of its own.  False when the map is refused.
-inline bool start_game(const std::string& path, const std::string& name, officers& o) {
+// The map's own profile is kept when `own_profile` is set; otherwise the busy one.
+inline bool start_game(const std::string& path, const std::string& name, officers& o, bool own_profile = false) {
   global.sound = false;
   global.particles = 1;
   global.battleanimation = 0;
@@ -84,7 +85,7 @@ inline bool start_game(const std::string& path, const std::string& name, officer
   mouse_rclicked();
   mouse_clicked();
   if (!load_map_for_play(path, name)) return false;
-  busy_profile();
+  if (!own_profile) busy_profile();
   for (int p = 0; p < 4; p++) {
     int powers[6] = {1, 1, 1, 1, 1, 1};
     o.ch[p].destroy();
@@ -251,7 +252,8 @@ inline std::string read_all(const std::string& path) {
   return s.str();
 }
 
-// Copies a fixture map into "maps/" of the working folder.
+// Copies map file `from` into "maps/" of the working folder, with the
+// profile beside it when there is one.
 inline bool install_map(const std::string& from, const std::string& name) {
   const std::string text = read_all(from);
   if (text.empty()) return false;
@@ -260,6 +262,8 @@ inline bool install_map(const std::string& from, const std::string& name) {
   std::filesystem::create_directories("saves", ec);
   std::ofstream out("maps/" + name + ".map", std::ios::binary);
   out << text;
+  const std::string profile = from.substr(0, from.size() - 4) + ".ai";
+  if (std::filesystem::exists(profile)) std::filesystem::copy_file(profile, "maps/" + name + ".ai", ec);
   return bool(out);
 }
 

@@ -3,10 +3,14 @@
 // codes on the tiles checked after every tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 #include <string>
 
 #include "core/rules.h"
+#include "frontend/mapfile.h"
 #include "support/ai_game.h"
 #include "support/testdir.h"
 
@@ -23,9 +27,22 @@ int turn_limit() {
 }
 
 struct game_case {
-  const char* map;
-  int players;
+  std::string map;
+  int players;  // 0: whatever the map says
+  std::string folder = "tests/fixtures/maps";
+  bool own_profile = false;
 };
+
+// Every map the game ships, each with its own profile.
+std::vector<game_case> shipped_maps() {
+  std::vector<game_case> maps;
+  std::error_code ec;
+  for (const auto& e :
+       std::filesystem::directory_iterator(std::string(DORVANE_SOURCE_DIR) + "/content/player/maps", ec))
+    if (e.path().extension() == ".map") maps.push_back(game_case{e.path().stem().string(), 0, "content/player/maps", true});
+  std::sort(maps.begin(), maps.end(), [](const game_case& a, const game_case& b) { return a.map < b.map; });
+  return maps;
+}
 
 class AiGame : public ::testing::TestWithParam<game_case> {
  protected:
@@ -46,11 +63,11 @@ class AiGame : public ::testing::TestWithParam<game_case> {
 
 TEST_P(AiGame, PlaysToAWinnerOrTheTurnLimitWithEveryCodeOnItsTile) {
   const game_case c = GetParam();
-  ASSERT_TRUE(aigame::install_map(std::string(DORVANE_SOURCE_DIR) + "/tests/fixtures/maps/" + c.map + ".map", c.map));
-  ASSERT_TRUE(aigame::start_game(std::string("maps/") + c.map + ".map", c.map, o));
+  ASSERT_TRUE(aigame::install_map(std::string(DORVANE_SOURCE_DIR) + "/" + c.folder + "/" + c.map + ".map", c.map));
+  ASSERT_TRUE(aigame::start_game("maps/" + c.map + ".map", c.map, o, c.own_profile));
   int sides = 0;
   for (const _player& p : player) sides += p.playing == 1;
-  ASSERT_EQ(sides, c.players);
+  ASSERT_EQ(sides, c.players ? c.players : numplayers);
 
   int start_owned[4];
   for (int p = 0; p < 4; p++) start_owned[p] = buildings_owned(p);
@@ -74,7 +91,7 @@ TEST_P(AiGame, PlaysToAWinnerOrTheTurnLimitWithEveryCodeOnItsTile) {
   EXPECT_TRUE(r.winner || r.turns == turn_limit()) << r.turns << " turns";
   EXPECT_LE(r.longest_turn, TURN_TICK_BOUND);
   // Every side got to play, and the sides did more than stand still.
-  for (int p = 0; p < c.players; p++) EXPECT_GE(side_turns[p], 1) << "player " << p;
+  for (int p = 0; p < sides; p++) EXPECT_GE(side_turns[p], 1) << "player " << p;
   EXPECT_TRUE(moved);
   bool changed = false;
   for (int p = 0; p < 4; p++) changed |= buildings_owned(p) != start_owned[p];
@@ -88,7 +105,9 @@ TEST_P(AiGame, PlaysToAWinnerOrTheTurnLimitWithEveryCodeOnItsTile) {
 
 INSTANTIATE_TEST_SUITE_P(FixtureMaps, AiGame,
                          ::testing::Values(game_case{"duel", 2}, game_case{"corridor", 2}, game_case{"islands", 2},
-                                           game_case{"crossroads", 4}),
-                         [](const ::testing::TestParamInfo<game_case>& info) { return std::string(info.param.map); });
+                                           game_case{"fourcorners", 4}),
+                         [](const ::testing::TestParamInfo<game_case>& info) { return info.param.map; });
+INSTANTIATE_TEST_SUITE_P(ShippedMaps, AiGame, ::testing::ValuesIn(shipped_maps()),
+                         [](const ::testing::TestParamInfo<game_case>& info) { return info.param.map; });
 
 }  // namespace
