@@ -11,14 +11,14 @@ A layout is a few header lines and then the grid, one character per tile:
 
     .  plain          f  wood          ^  mountain       #  impassable block
     =  road           ~  river         s  sea            r  reef
-    ,  beach          T  teleporter
+    ,  beach          _  sand flat      T  teleporter
     0-3  headquarters of that player
     c b a p  neutral city, base, airport, port
     C B A P  city, base, airport, port of the player whose headquarters is
              nearest (a tie is an error: say who owns it by moving it)
 
 Roads, rivers, coasts and beaches take the picture whose joins match their
-neighbours; a road laid straight across a river becomes a bridge, and a river
+neighbours (a beach out at sea becomes a sandbar); a road laid straight across a river becomes a bridge, and a river
 ending in the sea becomes a mouth.
 
 Header lines (before "grid:"):
@@ -60,6 +60,7 @@ BRIDGE_WE, BRIDGE_NS = 14, 15
 MOUTH = {N: 16, E: 17, S: 18, W: 19}          # by the side the sea is on
 CORNER_SEA = {"NE": 17, "SE": 18, "SW": 19, "NW": 20}
 CORNER_BEACH = {"NE": 16, "SE": 17, "SW": 18, "NW": 19}
+SANDBAR_WE, SANDBAR_NS, SAND_FLAT = 20, 21, 22
 KINDS = {"c": 0, "b": 1, "a": 2, "p": 3}
 
 
@@ -144,7 +145,7 @@ def apply_symmetry(grid, units, sym):
 
 
 def is_water(c):
-    return c in "sr,"
+    return c in "sr,_"
 
 
 def is_land(c):
@@ -266,11 +267,21 @@ def resolve(grid, path):
                 code = 201
             elif c == ",":
                 m = land_mask(x, y)
+                k = corner(x, y)
+                sand = lambda a, b: at(a, b) in (",", "_")
+                open_sea = lambda a, b: at(a, b) in ("s", "r")
                 if m:
                     code = 300 + m
+                elif k:
+                    code = 300 + CORNER_BEACH[k]
+                elif open_sea(x, y - 1) and open_sea(x, y + 1) and (sand(x - 1, y) or sand(x + 1, y)):
+                    code = 300 + SANDBAR_WE
+                elif open_sea(x - 1, y) and open_sea(x + 1, y) and (sand(x, y - 1) or sand(x, y + 1)):
+                    code = 300 + SANDBAR_NS
                 else:
-                    k = corner(x, y)
-                    code = 300 + (CORNER_BEACH[k] if k else 0)
+                    code = 300
+            elif c == "_":
+                code = 300 + SAND_FLAT
             elif c in "0123":
                 code = 400 + int(c)
             elif c in KINDS:
