@@ -382,6 +382,7 @@ void play_unit(_unit* u) {
   const std::vector<_action> plan = ponder_action(u);
   for (const _action& a : plan) {
     act(u, a);
+    for (int guard = 0; guard < 2000 && ai_unit_animating; guard++) ai_teleport(u, _loc(a.x, a.y));
     for (int guard = 0; guard < 2000 && (u->is_moving() || !u->moves.empty()); guard++) u->do_movement();
     if (u->exists != 1) return;
   }
@@ -424,6 +425,22 @@ TEST_F(AiTransport, FerryCarriesTwoSoldiersToTheEnemyShoreWhereTheyCapture) {
   EXPECT_EQ(code / 100, 0);
   EXPECT_EQ(player[0].units[code % 100].type, UNIT_INFANTRY);
   EXPECT_EQ(player[0].units[code % 100].capturing, 10);
+}
+
+TEST_F(AiTransport, SoldierTeleportsOffItsIslandAndCapturesBeyond) {
+  load({"...Tss....", "....ss..T.", "....ss...e", "....ss...."});
+  _unit* inf = make(0, UNIT_INFANTRY, 1, 0);
+  play_turn();
+  // Walked 2 tiles onto the teleporter at (3, 0) and came out at (8, 1).
+  EXPECT_EQ(inf->exists, 1);
+  EXPECT_EQ(inf->tilex, 8);
+  EXPECT_EQ(inf->tiley, 1);
+  EXPECT_EQ(any_unit_here(3, 0), -1);
+  EXPECT_EQ(any_unit_here(8, 1), inf->code());
+  EXPECT_FALSE(ai_unit_animating);
+  play_turn();
+  EXPECT_EQ(any_unit_here(9, 2), inf->code());
+  EXPECT_EQ(inf->capturing, 10);
 }
 
 TEST_F(AiTransport, LanderBeachSearchGoesRingByRingInRowOrder) {
