@@ -5,7 +5,7 @@ and the computer-opponent profiles that lie beside them.
 Run by hand after changing a layout:
 
     python3 tools/mapgen/mapgen.py            # every layout
-    python3 tools/mapgen/mapgen.py crossroads # one layout
+    python3 tools/mapgen/mapgen.py Crossroads # one layout
 
 A layout is a few header lines and then the grid, one character per tile:
 

@@ -2,7 +2,7 @@
 // joins of roads, rivers and coasts can be looked at before a map ships.
 // Built and run by hand (see mapgen.py):
 //   g++ -O1 -o /tmp/mappreview tools/mapgen/preview.cpp $(pkg-config --cflags --libs allegro)
-//   /tmp/mappreview build/game/data/dorvane.dat content/player/maps/creekside.map /tmp/creekside.bmp
+//   /tmp/mappreview build/game/data/dorvane.dat content/player/maps/Creekside.map /tmp/Creekside.bmp
 #include <allegro.h>
 
 #include <cstdio>
