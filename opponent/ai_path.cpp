@@ -240,133 +240,129 @@ bool friendly_building(int p, int x, int y) {
 namespace {
 
 // The flood's view of the map, read once per flood: what entering each tile
-// costs and whether the tile is an answer.  The running costs live in
-// `best` and go back into the tiles' scratch values when the flood ends.
+// costs and whether the tile is an answer, on a grid with a closed border so
+// that stepping off the map is just another impassable tile.  The running
+// costs live in `best` and go back into the tiles' scratch values when the
+// flood ends.
+constexpr int STRIDE = MAP_MAX_H + 2;
+constexpr int CELLS = (MAP_MAX_L + 2) * STRIDE;
+// Neighbour order of the flood: +x, -x, -y, +y.
+constexpr int STEP[4] = {STRIDE, -STRIDE, -1, 1};
+
 struct floodmap {
   int w = 0, h = 0;
-  uint8_t cost[MAP_MAX_L][MAP_MAX_H];
-  bool goal[MAP_MAX_L][MAP_MAX_H];
-  short best[MAP_MAX_L][MAP_MAX_H];
+  uint8_t cost[CELLS];
+  bool goal[CELLS];
+  short best[CELLS];
 };
 floodmap fm;
+
+int cell(int x, int y) { return (x + 1) * STRIDE + (y + 1); }
+_loc loc_of(int c) { return _loc(c / STRIDE - 1, c % STRIDE - 1); }
 
 enum { TEST_ENEMY, TEST_FRIENDLY };
 
 void read_flood_map(int test, int p, int movetype, int neutral, int skipcities) {
   fm.w = intmin(intmax(worldmap.length, 0), MAP_MAX_L);
   fm.h = intmin(intmax(worldmap.height, 0), MAP_MAX_H);
+  for (int c = 0; c < CELLS; c++) {
+    fm.cost[c] = IMPASSABLE;
+    fm.goal[c] = false;
+    fm.best[c] = UNREACHED;
+  }
   for (int x = 0; x < fm.w; x++)
     for (int y = 0; y < fm.h; y++) {
       const int m = moves_needed(movetype, x, y);
-      fm.cost[x][y] = (uint8_t)(m >= IMPASSABLE || m < 0 ? IMPASSABLE : m);
-      fm.goal[x][y] = test == TEST_ENEMY ? enemy_building(p, x, y, neutral, skipcities) : friendly_building(p, x, y);
+      const int c = cell(x, y);
+      fm.cost[c] = (uint8_t)(m >= IMPASSABLE || m < 1 ? IMPASSABLE : m);
+      fm.goal[c] = test == TEST_ENEMY ? enemy_building(p, x, y, neutral, skipcities) : friendly_building(p, x, y);
     }
 }
 
 void load_scratch() {
   for (int x = 0; x < fm.w; x++)
-    for (int y = 0; y < fm.h; y++) fm.best[x][y] = worldmap.tiles[x][y].get_temp();
+    for (int y = 0; y < fm.h; y++) fm.best[cell(x, y)] = worldmap.tiles[x][y].get_temp();
 }
 
 void store_scratch() {
   for (int x = 0; x < fm.w; x++)
-    for (int y = 0; y < fm.h; y++) worldmap.tiles[x][y].set_temp(fm.best[x][y]);
+    for (int y = 0; y < fm.h; y++) worldmap.tiles[x][y].set_temp(fm.best[cell(x, y)]);
 }
-
-bool on_flood_map(int x, int y) { return x >= 0 && y >= 0 && x < fm.w && y < fm.h; }
-
-// Neighbour order of the flood: +x, -x, -y, +y.
-constexpr int FDX[4] = {1, -1, 0, 0};
-constexpr int FDY[4] = {0, 0, -1, 1};
 
 // Whether a plain fill over passable tiles from the start's neighbours meets
 // an answer at all.  The flood only ever enters tiles this fill reaches, so
 // when it meets none the flood would answer none too, after perhaps
 // millions of re-entries.
-bool fill_meets_goal(int sx, int sy) {
-  static bool seen[MAP_MAX_L][MAP_MAX_H];
-  static short queue[MAP_MAX_L * MAP_MAX_H][2];
-  for (int x = 0; x < fm.w; x++)
-    for (int y = 0; y < fm.h; y++) seen[x][y] = false;
+bool fill_meets_goal(int start) {
+  static bool seen[CELLS];
+  static short queue[CELLS];
+  for (int c = 0; c < CELLS; c++) seen[c] = false;
   int head = 0, tail = 0;
-  seen[sx][sy] = true;
-  queue[tail][0] = (short)sx;
-  queue[tail][1] = (short)sy;
-  tail++;
+  seen[start] = true;
+  queue[tail++] = (short)start;
   while (head < tail) {
-    const int x = queue[head][0], y = queue[head][1];
-    head++;
+    const int c = queue[head++];
     for (int k = 0; k < 4; k++) {
-      const int nx = x + FDX[k], ny = y + FDY[k];
-      if (!on_flood_map(nx, ny) || seen[nx][ny] || fm.cost[nx][ny] >= IMPASSABLE) continue;
-      if (fm.goal[nx][ny]) return true;
-      seen[nx][ny] = true;
-      queue[tail][0] = (short)nx;
-      queue[tail][1] = (short)ny;
-      tail++;
+      const int n = c + STEP[k];
+      if (seen[n] || fm.cost[n] >= IMPASSABLE) continue;
+      if (fm.goal[n]) return true;
+      seen[n] = true;
+      queue[tail++] = (short)n;
     }
   }
   return false;
 }
 
-// The depth-first flood from (x, y) entered with the running cost of the
+// The depth-first flood into cell c entered with the running cost of the
 // tile before it, on its own stack.  Each frame's cost is higher than the
 // one below it and stays under 999, so the stack never holds more frames
-// than that.
-_loc flood(int x, int y, int cost) {
+// than that.  Answers the cell of the building found, -1 none.
+int flood(int c, int cost) {
   struct frame {
-    short x, y;
+    short cell;
     short cost;
-    short next;
+    int next;
   };
   static frame stack[UNREACHED + 1];
   int depth = 0;
 
-  // Entering a tile: true when it is the answer; pushes it when the flood
-  // goes on through it.
-  auto enter = [&](int tx, int ty, int before) -> bool {
-    const int m = fm.cost[tx][ty];
-    const int c = before + m;
-    if (m >= IMPASSABLE || c >= fm.best[tx][ty]) return false;
-    fm.best[tx][ty] = (short)c;
-    if (fm.goal[tx][ty]) return true;
-    if (depth > UNREACHED) return false;
-    stack[depth++] = frame{(short)tx, (short)ty, (short)c, 0};
-    return false;
-  };
-
-  if (!on_flood_map(x, y)) return _loc();
-  if (enter(x, y, cost)) return _loc(x, y);
+  {
+    const int m = fm.cost[c];
+    const int t = cost + m;
+    if (m >= IMPASSABLE || t >= fm.best[c]) return -1;
+    fm.best[c] = (short)t;
+    if (fm.goal[c]) return c;
+    stack[depth++] = frame{(short)c, (short)t, 0};
+  }
   while (depth > 0) {
     frame& f = stack[depth - 1];
-    if (f.next >= 4) {
+    if (f.next == 4) {
       depth--;
       continue;
     }
-    const int k = f.next++;
-    const int nx = f.x + FDX[k], ny = f.y + FDY[k];
-    if (!on_flood_map(nx, ny)) continue;
-    if (enter(nx, ny, f.cost)) return _loc(nx, ny);
+    const int n = f.cell + STEP[f.next++];
+    const int m = fm.cost[n];
+    const int t = f.cost + m;
+    if (m >= IMPASSABLE || t >= fm.best[n]) continue;
+    fm.best[n] = (short)t;
+    if (fm.goal[n]) return n;
+    if (depth <= UNREACHED) stack[depth++] = frame{(short)n, (short)t, 0};
   }
-  return _loc();
+  return -1;
 }
 
 _loc flood_search(int test, int p, int movetype, int sx, int sy, int neutral, int skipcities) {
   if (!worldmap.in_bounds(sx, sy)) return _loc();
   read_flood_map(test, p, movetype, neutral, skipcities);
-  for (int x = 0; x < fm.w; x++)
-    for (int y = 0; y < fm.h; y++) fm.best[x][y] = UNREACHED;
-  _loc answer;
-  if (fm.goal[sx][sy]) {
-    answer = _loc(sx, sy);
-  } else if (fill_meets_goal(sx, sy)) {
-    for (int k = 0; k < 4 && answer.x == -1; k++) {
-      const int nx = sx + FDX[k], ny = sy + FDY[k];
-      if (on_flood_map(nx, ny)) answer = flood(nx, ny, 0);
-    }
+  const int start = cell(sx, sy);
+  int found = -1;
+  if (fm.goal[start]) {
+    found = start;
+  } else if (fill_meets_goal(start)) {
+    for (int k = 0; k < 4 && found == -1; k++) found = flood(start + STEP[k], 0);
   }
   store_scratch();
-  return answer;
+  return found == -1 ? _loc() : loc_of(found);
 }
 
 }  // namespace
@@ -384,19 +380,21 @@ _loc reachable_friendly_building(int p, int movetype, int sx, int sy) {
 }
 
 _loc reachable_enemy_building_recursive(int p, int movetype, int x, int y, int neutral, int skipcities, int cost) {
+  if (!in_grid(x, y)) return _loc();
   read_flood_map(TEST_ENEMY, p, movetype, neutral, skipcities);
   load_scratch();
-  const _loc answer = flood(x, y, cost);
+  const int found = flood(cell(x, y), cost);
   store_scratch();
-  return answer;
+  return found == -1 ? _loc() : loc_of(found);
 }
 
 _loc reachable_friendly_building_recursive(int p, int movetype, int x, int y, int cost) {
+  if (!in_grid(x, y)) return _loc();
   read_flood_map(TEST_FRIENDLY, p, movetype, 0, 0);
   load_scratch();
-  const _loc answer = flood(x, y, cost);
+  const int found = flood(cell(x, y), cost);
   store_scratch();
-  return answer;
+  return found == -1 ? _loc() : loc_of(found);
 }
 
 _loc closest_enemy_beach(int p, int, int, int foot) {
