@@ -72,9 +72,10 @@ bool enemy_threat(int p) {
   return enemy_within_radius(p, capital.x, capital.y, 10);
 }
 
-static void buy(int p, int type, _loc at, int* price) {
-  if (player[p].create_unit(type, at.x, at.y, p) < 0) return;
+static bool buy(int p, int type, _loc at, int* price) {
+  if (player[p].create_unit(type, at.x, at.y, p) < 0) return false;
   player[p].cash -= price[type];
+  return true;
 }
 
 void make_new_units(int p) {
@@ -116,7 +117,7 @@ void make_new_units(int p) {
               if (cash >= price[UNIT_MECH]) bought = UNIT_MECH;
               else if (cash >= price[UNIT_INFANTRY]) bought = UNIT_INFANTRY;
               if (bought != -1) {
-                buy(p, bought, f, price);
+                if (!buy(p, bought, f, price)) return;
                 saving = false;
               }
             }
@@ -125,7 +126,9 @@ void make_new_units(int p) {
       } else if (count[t] < theai.limit[t]) {
         const _loc b = open_build_loc(p, t);
         if (b.x != -1) {
-          buy(p, t, b, price);
+          // A unit that cannot be placed leaves its building free, and the
+          // loop would offer the same purchase for ever.
+          if (!buy(p, t, b, price)) return;
           bought = t;
         }
       }
