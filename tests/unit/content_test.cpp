@@ -2,6 +2,7 @@
 // whole, every side can start and reach the others, and the set as a whole
 // shows every kind of ground the game has.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -318,4 +319,29 @@ TEST_F(ContentMaps, ProfilesOfSeaMapsWantTransports) {
     const bool copter = weight[UNIT_T_COPTER] > 0 && limit[UNIT_T_COPTER] > 0;
     EXPECT_TRUE(lander || copter);
   }
+}
+
+// The build copies maps, profiles and presets into the game's folder only
+// where the folder lacks them: a map the player edited stays the player's.
+TEST(ContentFolder, TheBuildAddsMissingContentAndKeepsThePlayersEdits) {
+  const std::string dir = testsupport::enter_empty_dir();
+  fs::create_directories(dir + "/game/maps");
+  testsupport::write_file(dir + "/game/maps/Creekside.map", "edited by the player\n");
+  testsupport::write_file(dir + "/game/maps/Mine.map", "the player's own map\n");
+  const std::string src = DORVANE_SOURCE_DIR;
+  const std::string cmd = "cmake -DOWN_DIRS= -DPLAYER_DIRS=" + src + "/content/player -DDEST=" + dir +
+                          "/game -P " + src + "/cmake/assemble.cmake > assemble.log 2>&1";
+  if (std::system("cmake --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no cmake on the path to run the copy step";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << testsupport::read_file("assemble.log");
+
+  EXPECT_EQ(testsupport::read_file(dir + "/game/maps/Creekside.map"), "edited by the player\n");
+  EXPECT_EQ(testsupport::read_file(dir + "/game/maps/Mine.map"), "the player's own map\n");
+  for (const std::string& n : shipped_maps()) {
+    if (n == "Creekside") continue;
+    EXPECT_EQ(testsupport::read_file(dir + "/game/maps/" + n + ".map"), testsupport::read_file(maps_dir + n + ".map")) << n;
+  }
+  for (const std::string& n : files_with(maps_dir, ".ai"))
+    EXPECT_EQ(testsupport::read_file(dir + "/game/maps/" + n + ".ai"), testsupport::read_file(maps_dir + n + ".ai")) << n;
+  for (const std::string& n : files_with(presets_dir, ".ai"))
+    EXPECT_EQ(testsupport::read_file(dir + "/game/ai/" + n + ".ai"), testsupport::read_file(presets_dir + n + ".ai")) << n;
 }
