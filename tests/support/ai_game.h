@@ -54,6 +54,13 @@ inline void headless_world() {
   animated_tiles.clear();
 }
 
+inline void release_world() {
+  for (bitmapdat* s : {&land, &river, &sea, &shoal, &buildings, &special, &glb, &mouse, &explode1}) s->destroy();
+  for (int c = 0; c < 4; c++)
+    for (int t = 0; t < 18; t++) units[c][t].destroy();
+  minimap.destroy();
+}
+
 // A profile that wants a bit of everything on land, at sea and in the air,
 // so that production keeps both sides busy.
 inline void busy_profile() {

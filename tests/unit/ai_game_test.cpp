@@ -58,6 +58,7 @@ class AiGame : public ::testing::TestWithParam<game_case> {
     ai_unit_animating = false;
     global.newgame = 0;
     var = _playvars{};
+    aigame::release_world();
   }
 };
 
