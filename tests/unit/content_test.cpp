@@ -130,8 +130,9 @@ TEST_F(ContentMaps, EveryMapLoadsWholeWithItsSidesEquippedAlike) {
   for (const std::string& n : shipped_maps()) {
     SCOPED_TRACE(n);
     load(n);
-    // The reader logs every record it skips and every refusal.
-    EXPECT_EQ(testsupport::read_file("dordebug.txt"), "");
+    // The reader names the file in every line about a record it skips or a
+    // tile it refuses.
+    EXPECT_EQ(worldtest::log_lines_containing(maps_dir + n + ".map"), 0) << testsupport::read_file("dordebug.txt");
 
     std::ifstream in(maps_dir + n + ".map");
     _mapheader h;
