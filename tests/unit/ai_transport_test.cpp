@@ -466,6 +466,24 @@ TEST_F(AiTransport, LanderBeachSearchGoesRingByRingInRowOrder) {
   EXPECT_EQ(closest_beach_for_lander(0, 0, 0, w), _loc(0, 1));
 }
 
+TEST_F(AiTransport, NearestEnemyBuildingSkipsOnesAlreadyBeingTaken) {
+  load(plain10);
+  paint(4, 2, SET_BUILDINGS, 6);   // enemy city, 2 away
+  paint(2, 6, SET_BUILDINGS, 4);   // neutral city, 4 away
+  paint(9, 9, SET_BUILDINGS, 11);  // enemy base, 14 away
+  paint(2, 3, SET_BUILDINGS, 5);   // own city, 1 away
+  EXPECT_EQ(nearest_enemy_building(0, 2, 2), _loc(4, 2));
+  _unit* taker = make(0, UNIT_INFANTRY, 4, 2);
+  EXPECT_EQ(nearest_enemy_building(0, 2, 2), _loc(4, 2));  // standing there is not taking it
+  taker->capturing = 10;
+  EXPECT_EQ(nearest_enemy_building(0, 2, 2), _loc(2, 6));
+  // The unit asking is not excluded by its own capture.
+  EXPECT_EQ(nearest_enemy_building(0, 4, 2), _loc(4, 2));
+  // An ally's buildings are not enemy buildings.
+  player[1].team = 0;
+  EXPECT_EQ(nearest_enemy_building(0, 9, 8), _loc(2, 6));
+}
+
 TEST_F(AiTransport, NeighbourQuestions) {
   load(plain10);
   _unit* a = make(0, UNIT_TANK, 5, 5);
