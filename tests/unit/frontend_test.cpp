@@ -206,6 +206,68 @@ TEST_F(MapSelect, NextLoadsTheMapAndTheMenuMovesToThePlayers) {
   EXPECT_EQ(player[2].playing, 0);
 }
 
+// The whole skirmish road through the front end's states, with two player
+// officers on the roster: the mode chosen by the match settings' "OK" is
+// held for one tick, handed over on the next with nothing queued, and the
+// front end is back at a fresh main menu afterwards.
+class MainMenuRoad : public FrontEnd {
+ protected:
+  void SetUp() override {
+    FrontEnd::SetUp();
+    roster = character;
+    first_mission = first_mission_character;
+    character.clear();
+    for (int i = 0; i < 3; i++) {
+      portrait[i] = new ol::Bitmap(80, 80);
+      int powers[6] = {0, 0, 0, 0, 0, 0};
+      officer[i].create(("Officer" + std::to_string(i)).c_str(), "Steady", 2, 3, powers, "Rally", portrait[i]);
+      character.push_back(&officer[i]);
+    }
+    first_mission_character = 2;
+  }
+  void TearDown() override {
+    for (_character*& c : currentcharacter) c = nullptr;
+    character = roster;
+    first_mission_character = first_mission;
+    for (int i = 0; i < 3; i++) {
+      officer[i].destroy();
+      delete portrait[i];
+    }
+    FrontEnd::TearDown();
+  }
+  _character officer[3];
+  ol::Bitmap* portrait[3] = {};
+  std::vector<_character*> roster;
+  int first_mission = 0;
+};
+
+TEST_F(MainMenuRoad, PlayStartsOneTickAfterTheMatchSettingsOk) {
+  write_map("duelist", 12, 10, 2, {{1, 1, 8, 0}, {10, 8, 17, 1}});
+  tick_menu();
+  click(372, 135, tick_menu);  // Skirmish
+  tick_menu();
+  click(200, 61, tick_menu);  // the only map
+  tick_menu();
+  click(535, 460, tick_menu);  // Next
+  ASSERT_EQ(menu_state(), MENU_PLAYERS);
+  tick_menu();
+  EXPECT_EQ(click(590, 465, tick_menu), LOOP_MENU);  // the set-up's OK
+  ASSERT_EQ(menu_state(), MENU_GAMESETTINGS);
+  tick_menu();
+  EXPECT_EQ(click(590, 465, tick_menu), LOOP_MENU);  // the match settings' OK
+  EXPECT_EQ(menu_state(), LOOP_PLAY);
+  EXPECT_EQ(tick_menu(), LOOP_PLAY);
+  EXPECT_TRUE(drawqueue.empty()) << "the hand-over tick queues nothing";
+  EXPECT_EQ(menu_state(), MENU_MAIN);
+  EXPECT_EQ(currentcharacter[0], &officer[0]);
+  EXPECT_EQ(currentcharacter[1], &officer[1]);
+  EXPECT_EQ(global.newgame, 1);
+  // Coming back after the game shows the main menu, built anew.
+  EXPECT_EQ(tick_menu(), LOOP_MENU);
+  EXPECT_NE(find_bmp(glb.bmp(0)), nullptr);
+  EXPECT_FALSE(pointer_drawn());
+}
+
 // ---------------------------------------------------------------- intro
 
 TEST_F(Intro, FadesFiftyOneTicksHoldsTwentyFiveFlashesTwoAndHandsOverOnThe79th) {
