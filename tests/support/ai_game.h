@@ -91,6 +91,9 @@ inline bool start_game(const std::string& path, const std::string& name, officer
   mouse_b = 0;
   mouse_rclicked();
   mouse_clicked();
+  // Each game its own fixed sequence, whatever ran before it in the process,
+  // so that a failure can be played again alone.
+  std::srand(1);
   if (!load_map_for_play(path, name)) return false;
   if (!own_profile) busy_profile();
   for (int p = 0; p < 4; p++) {

@@ -20,10 +20,12 @@ namespace {
 // runs longer is stuck.
 constexpr int TURN_TICK_BOUND = 20000;
 
-int turn_limit() {
-  // The long soak sets this; CI keeps to about 30 turns a map.
-  if (const char* s = std::getenv("DORVANE_AI_GAME_TURNS")) return std::atoi(s) > 0 ? std::atoi(s) : 30;
-  return 30;
+// The long soak sets DORVANE_AI_GAME_TURNS; CI keeps to about 30 turns a
+// map, or the case's own limit.
+int turn_limit(int own) {
+  if (const char* s = std::getenv("DORVANE_AI_GAME_TURNS"))
+    if (std::atoi(s) > 0) return std::atoi(s);
+  return own;
 }
 
 struct game_case {
@@ -31,6 +33,9 @@ struct game_case {
   int players;  // 0: whatever the map says
   std::string folder = "tests/fixtures/maps";
   bool own_profile = false;
+  // A little longer on the maps where a side falls within reach of CI, so
+  // that the defeat and the winner's hand-over are played there too.
+  int turns = 30;
 };
 
 // Every map the game ships, each with its own profile.
@@ -64,6 +69,7 @@ class AiGame : public ::testing::TestWithParam<game_case> {
 
 TEST_P(AiGame, PlaysToAWinnerOrTheTurnLimitWithEveryCodeOnItsTile) {
   const game_case c = GetParam();
+  const int limit = turn_limit(c.turns);
   ASSERT_TRUE(aigame::install_map(std::string(DORVANE_SOURCE_DIR) + "/" + c.folder + "/" + c.map + ".map", c.map));
   ASSERT_TRUE(aigame::start_game("maps/" + c.map + ".map", c.map, o, c.own_profile));
   int sides = 0;
@@ -78,7 +84,7 @@ TEST_P(AiGame, PlaysToAWinnerOrTheTurnLimitWithEveryCodeOnItsTile) {
   bool moved = false, battles = false;
   int side_turns[4] = {0, 0, 0, 0};
   int last_pturn = -1;
-  const aigame::result r = aigame::play(turn_limit(), TURN_TICK_BOUND, true, [&] {
+  const aigame::result r = aigame::play(limit, TURN_TICK_BOUND, true, [&] {
     if (var.state == PS_AI && pturn != last_pturn) {
       side_turns[pturn]++;
       last_pturn = pturn;
@@ -89,7 +95,7 @@ TEST_P(AiGame, PlaysToAWinnerOrTheTurnLimitWithEveryCodeOnItsTile) {
     if (in_battle) battles = true;
   });
   EXPECT_EQ(r.error, "");
-  EXPECT_TRUE(r.winner || r.turns == turn_limit()) << r.turns << " turns";
+  EXPECT_TRUE(r.winner || r.turns == limit) << r.turns << " turns";
   EXPECT_LE(r.longest_turn, TURN_TICK_BOUND);
   // Every side got to play, and the sides did more than stand still.
   for (int p = 0; p < sides; p++) EXPECT_GE(side_turns[p], 1) << "player " << p;
@@ -105,7 +111,8 @@ TEST_P(AiGame, PlaysToAWinnerOrTheTurnLimitWithEveryCodeOnItsTile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FixtureMaps, AiGame,
-                         ::testing::Values(game_case{"duel", 2}, game_case{"corridor", 2}, game_case{"islands", 2},
+                         ::testing::Values(game_case{"duel", 2}, game_case{"corridor", 2, "tests/fixtures/maps", false, 50},
+                                           game_case{"islands", 2, "tests/fixtures/maps", false, 40},
                                            game_case{"fourcorners", 4}),
                          [](const ::testing::TestParamInfo<game_case>& info) { return info.param.map; });
 INSTANTIATE_TEST_SUITE_P(ShippedMaps, AiGame, ::testing::ValuesIn(shipped_maps()),
