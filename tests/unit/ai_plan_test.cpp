@@ -431,3 +431,33 @@ TEST_F(AiPlanFactory, LanderLeavesItsPortForAFreeBeach) {
   check_blocking_base(l);
   expect_step(action[0], ACTION_MOVE, 6, 8);
 }
+
+TEST_F(AiPlanTargets, NothingInReachHeadsForTheNearestEnemyThenItsBases) {
+  building(2, 15, factory(1));
+  _unit* tank = add(0, UNIT_TANK, 2, 2);
+  _unit* inf = add(1, UNIT_INFANTRY, 15, 15);
+  pathmap(tank);
+  check_closest_attackable(tank);
+  // Left (14, 15) and up (15, 14) of the Infantry are both 25 steps: left.
+  EXPECT_EQ(action[0].type, ACTION_MOVE);
+  EXPECT_EQ(action[0].goalx, 14);
+  EXPECT_EQ(action[0].goaly, 15);
+  EXPECT_EQ(worldmap.tiles[action[0].x][action[0].y].get_step(), 6);
+
+  // With no enemy unit left, the enemy base; the only shortest path is the
+  // straight one down column 2.
+  inf->exists = 0;
+  worldmap.tiles[15][15].unit = -1;
+  clear_plan();
+  check_closest_attackable(tank);
+  expect_step(action[0], ACTION_MOVE, 2, 8);
+  EXPECT_EQ(action[0].goalx, 2);
+  EXPECT_EQ(action[0].goaly, 15);
+
+  // An unarmed unit never heads for enemy bases on its own.
+  _unit* apc = add(0, UNIT_APC, 5, 2);
+  clear_plan();
+  pathmap(apc);
+  check_enemy_bases(apc);
+  EXPECT_EQ(action[0].type, ACTION_NONE);
+}
