@@ -1,6 +1,7 @@
 // The front end one tick at a time: the menu's states and hand-over, the
 // main menu, the intro fade, the winner screen, the map selection with its
 // preview, the map unit records and the ordered map list.
+#include <SDL_mixer.h>
 #include <allegro.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,6 +18,8 @@
 #include "frontend/mapselect.h"
 #include "frontend/mapunit.h"
 #include "presentation/mouse.h"
+#include "core/dorvane.h"
+#include "support/disk_audio.h"
 #include "world_support.h"
 
 namespace {
@@ -266,6 +269,33 @@ TEST_F(MainMenuRoad, PlayStartsOneTickAfterTheMatchSettingsOk) {
   EXPECT_EQ(tick_menu(), LOOP_MENU);
   EXPECT_NE(find_bmp(glb.bmp(0)), nullptr);
   EXPECT_FALSE(pointer_drawn());
+}
+
+// The title music, heard through the real mixer: the intro's last tick is
+// the menu's first call, and the song starts on the third; later visits to
+// the front end do not start it again.
+TEST_F(MainMenu, TitleMusicStartsOnTheThirdCallAndOnlyOnce) {
+  testsupport::enter_game_copy();
+  global.musicvolume = 100;
+  ASSERT_TRUE(disk_audio::open()) << SDL_GetError();
+  // A path of its own, so the mixer layer does not take it for the song already loaded.
+  static int run = 0;
+  const std::string song = "data/music/title_menu" + std::to_string(run++);
+  testsupport::write_file(song, testsupport::read_file("data/music/title"));
+  const std::string kept = title_music;
+  title_music = song;
+  Mix_HaltMusic();
+  menu();
+  EXPECT_FALSE(Mix_PlayingMusic());
+  menu();
+  EXPECT_FALSE(Mix_PlayingMusic());
+  menu();
+  EXPECT_TRUE(Mix_PlayingMusic());
+  Mix_HaltMusic();
+  for (int i = 0; i < 5; i++) menu();
+  EXPECT_FALSE(Mix_PlayingMusic());
+  title_music = kept;
+  global.sound = false;
 }
 
 // ---------------------------------------------------------------- intro
