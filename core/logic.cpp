@@ -143,7 +143,10 @@ void ai() {
       var.state = PS_EXPLODES;
       break;
     default:
-      if (mouse_rclicked()) var.state = PS_AI_MENU;
+      // A capture of a headquarters in this very tick has set the defeat
+      // state: the quit menu must not take its place, or the defeated side's
+      // units would never be removed.
+      if (mouse_rclicked() && var.state == PS_AI) var.state = PS_AI_MENU;
       break;
   }
   if (r % 10 == 1) {

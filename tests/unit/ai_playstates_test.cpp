@@ -97,4 +97,38 @@ TEST_F(AiPlayStates, QuitToMenuResetsTheComputerTurn) {
   EXPECT_EQ(n, 100);
 }
 
+// The infantry stands on side 1's headquarters with one capture step left.
+class AiPlayStatesCapture : public AiPlayStates {
+ protected:
+  void SetUp() override {
+    AiPlayStates::SetUp();
+    const int s = make(0, UNIT_INFANTRY, 10, 8);
+    unit(0, s).capturing = 10;
+  }
+  // Ticks of the computer turn until the capture sets the defeat state, with
+  // a right click released in tick `click` (0: none); -1 when it never does.
+  int ticks_to_defeat(int click) {
+    global.newgame = 1;
+    for (int n = 1; n < 3000; n++) {
+      mouse_b = (click > 0 && n == click - 1) ? 2 : 0;
+      tick();
+      if (var.state == PS_DEFEATED) return n;
+    }
+    return -1;
+  }
+};
+
+TEST_F(AiPlayStatesCapture, RightClickInTheCaptureTickLeavesTheDefeatToRun) {
+  const int n = ticks_to_defeat(0);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(player[1].playing, 0);
+  // The same game again, with a click released in the capture's tick.
+  TearDown();
+  SetUp();
+  EXPECT_EQ(ticks_to_defeat(n), n);
+  // The defeat sequence runs, and with one side left the game is won.
+  EXPECT_TRUE(run_until(PS_WINDELAY, 2000)) << "state " << var.state;
+  EXPECT_EQ(player[1].units_in_play(), 0);
+}
+
 }  // namespace
