@@ -1,5 +1,6 @@
 // The computer turn driver tick by tick, and the carrying out of each kind of
 // planned step, on small maps built in code.
+#include <allegro.h>
 #include <gtest/gtest.h>
 
 #include "core/moveselect.h"
@@ -140,8 +141,16 @@ TEST_F(AiDriver, TicksOfOneUnitThroughItsStages) {
   EXPECT_EQ(worldmap.tiles[4][4].get_step(), 0);
   EXPECT_EQ(worldmap.tiles[5][4].get_step(), 1);
   EXPECT_EQ(action[0].type, ACTION_MERGE);
+  drawqueue.clear();
   EXPECT_EQ(do_ai(0), AIRET_CONTINUE);  // 34: plan
   EXPECT_NE(action[0].type, ACTION_MERGE);
+  // The outline of side 0's unit on tile (4, 4), the view at (0, 0).
+  int outlines = 0;
+  for (const drawthing& d : drawqueue)
+    if (d.type == DQ_RECT && d.x == 129 && d.y == 129 && d.w == 30 && d.h == 30 && d.color == makecol(255, 128, 0) &&
+        d.alpha == 1.0f)
+      outlines++;
+  EXPECT_EQ(outlines, 1);
   EXPECT_EQ(u.ready, 1);
   // 25 highlight, 3 steps, 1 finishing tick, 1 passing the slot.
   int n = 34;
