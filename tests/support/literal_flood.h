@@ -4,8 +4,11 @@
 // benchmark can hold the game's flood against it.
 #pragma once
 
+#include "core/beaches.h"
 #include "core/map.h"
+#include "core/player.h"
 #include "core/moveselect.h"
+#include "opponent/ai_helpers.h"
 #include "opponent/ai_path.h"
 
 namespace literal {
@@ -59,6 +62,49 @@ inline _loc reachable_enemy_building(int p, int movetype, int sx, int sy, int ne
 
 inline _loc reachable_friendly_building(int p, int movetype, int sx, int sy) {
   return flood(flood_test{1, p, 0, 0}, movetype, sx, sy);
+}
+
+// The two beach searches as the rule reads, asking the flood for every
+// candidate, on the current path map.
+inline _loc closest_enemy_beach(int p, int foot) {
+  _loc answer;
+  int best = 999;
+  for (const _connectedlocs& g : beaches) {
+    if (g.locs.empty() || worldmap.tiles[g.locs[0].x][g.locs[0].y].get_step() > 998) continue;
+    _loc cand;
+    int cs = 999;
+    for (const _loc& l : g.locs) {
+      const int s = worldmap.tiles[l.x][l.y].get_step();
+      if (s < cs && any_unit_here(l.x, l.y) == -1 && can_unload_from_here(l.x, l.y, foot)) {
+        cs = s;
+        cand = l;
+      }
+    }
+    if (cand.x == -1) continue;
+    const bool kept = literal::reachable_enemy_building(p, foot ? MT_FOOT : MT_TREADS, cand.x, cand.y, foot ? 1 : 0, 0).x != -1;
+    if (kept && cs < best) {
+      best = cs;
+      answer = cand;
+    }
+  }
+  return answer;
+}
+
+inline _loc reachable_friendly_beach(int p, int slot, int move) {
+  const int limit = move < player[p].units[slot].gas ? move : player[p].units[slot].gas;
+  _loc answer;
+  int best = 999;
+  for (const _connectedlocs& g : beaches)
+    for (const _loc& l : g.locs) {
+      const _tile& t = worldmap.tiles[l.x][l.y];
+      if (t.is_building() || t.unit_here() != -1 || t.get_step() > limit) continue;
+      if (literal::reachable_friendly_building(p, MT_BOOTS, l.x, l.y).x == -1) continue;
+      if (t.get_step() < best) {
+        best = t.get_step();
+        answer = l;
+      }
+    }
+  return answer;
 }
 
 }  // namespace literal

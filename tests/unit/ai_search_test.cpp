@@ -383,3 +383,45 @@ TEST_F(AiSearchFlood, MatchesThePlainFloodOnRandomMaps) {
   EXPECT_GT(found, 30);
   EXPECT_GT(none, 30);
 }
+
+TEST_F(AiSearchFlood, BeachSearchesMatchTheRuleOnRandomMaps) {
+  std::mt19937 gen(77);
+  int landings = 0;
+  for (int round = 0; round < 120; round++) {
+    const int w = 10 + (int)(gen() % 31), h = 10 + (int)(gen() % 31);
+    testsupport::make_mixed_map(gen(), w, h, 0);
+    const int keep = (int)(gen() % 3);
+    for (int x = 0; x < w; x++)
+      for (int y = 0; y < h; y++)
+        if (worldmap.tiles[x][y].is_building() && !worldmap.tiles[x][y].is_building(BLD_PORT) &&
+            (int)(gen() % 3) >= keep)
+          paint(x, y, SET_LAND, PLAIN);
+    for (_player& pl : player)
+      for (_unit& u : pl.units) u = _unit();
+    // A Lander of player 0 on some tile it can float on, a few soldiers
+    // of player 1 on the beaches.
+    int lx = -1, ly = -1;
+    for (int tries = 0; tries < 200 && lx == -1; tries++) {
+      const int x = (int)(gen() % w), y = (int)(gen() % h);
+      if (moves_needed(MT_LANDER, x, y) < 99) lx = x, ly = y;
+    }
+    if (lx == -1) continue;
+    for (int x = 0; x < w; x++)
+      for (int y = 0; y < h; y++) worldmap.tiles[x][y].unit = -1;
+    _unit* l = add(0, UNIT_LANDER, lx, ly);
+    get_connected_beaches();
+    for (const _connectedlocs& g : beaches)
+      for (const _loc& b : g.locs)
+        if (gen() % 5 == 0 && any_unit_here(b.x, b.y) == -1) add(1, UNIT_INFANTRY, b.x, b.y);
+    pathmap(l);
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    for (int foot = 0; foot < 2; foot++) {
+      const _loc want = literal::closest_enemy_beach(0, foot);
+      ASSERT_EQ(closest_enemy_beach(0, lx, ly, foot), want) << "foot " << foot;
+      if (want.x != -1) landings++;
+    }
+    const int move = (int)(gen() % 12);
+    ASSERT_EQ(reachable_friendly_beach(0, l->number, lx, ly, move), literal::reachable_friendly_beach(0, l->number, move));
+  }
+  EXPECT_GT(landings, 20);
+}
