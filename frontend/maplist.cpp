@@ -48,7 +48,8 @@ bool precedes(const _maparrange& j, const _maparrange& b, int order) {
       return name_before(j, b);
     case 2: {
       if (j.bad || b.bad) return false;
-      const int sj = j.width * j.height, sb = b.width * b.height;
+      // The numbers come unchecked from the files: a product wider than int keeps a huge header sortable.
+      const long long sj = (long long)j.width * j.height, sb = (long long)b.width * b.height;
       if (sj != sb) return sj < sb;
       return name_before(j, b);
     }

@@ -591,6 +591,38 @@ TEST_F(MapUnit, PreviewReadsAFileOnlyWhenAnotherIsAskedFor) {
   EXPECT_EQ(worldtest::log_count("Recreating minimap..."), 5);
 }
 
+TEST_F(MapUnit, DrawUnitsShowsTheTwentyByTwelveWindowOnly) {
+  ol::Bitmap sprite[2] = {ol::Bitmap(32, 32), ol::Bitmap(32, 32)};
+  ol::Bitmap* kept[72];
+  for (int i = 0; i < 72; i++) kept[i] = mapunits[i];
+  mapunits[UNIT_TANK * 4 + 1] = &sprite[0];
+  mapunits[UNIT_INFANTRY * 4 + 3] = &sprite[1];
+  new_unit(24, 16, UNIT_TANK, 1, 0);      // the window's bottom-right tile
+  new_unit(5, 5, UNIT_INFANTRY, 3, 0);    // its top-left tile
+  new_unit(25, 10, UNIT_TANK, 1, 0);      // one column right of it
+  new_unit(10, 17, UNIT_INFANTRY, 3, 0);  // one row below it
+  new_unit(4, 8, UNIT_TANK, 1, 0);        // one column left of it
+  drawqueue.clear();
+  draw_units(5, 5);
+  ASSERT_EQ(drawqueue.size(), 2u);
+  EXPECT_EQ(drawqueue[0].bmp, &sprite[0]);
+  EXPECT_EQ(drawqueue[0].x, 19 * 32);
+  EXPECT_EQ(drawqueue[0].y, 11 * 32);
+  EXPECT_EQ(drawqueue[1].bmp, &sprite[1]);
+  EXPECT_EQ(drawqueue[1].x, 0);
+  EXPECT_EQ(drawqueue[1].y, 0);
+  for (int i = 0; i < 72; i++) mapunits[i] = kept[i];
+}
+
+TEST_F(MapList, HugeHeadersStillSortBySize) {
+  testsupport::write_file("maps/vast.map", "2000000000 2000000000 2\n");
+  write_map("small", 20, 15, 2);
+  write_map("mid", 30, 20, 2);
+  global.maporder = 2;
+  refresh_maplist();
+  EXPECT_EQ(maplist, (std::vector<std::string>{"small", "mid", "vast"}));
+}
+
 // ---------------------------------------------------------------- map list
 
 
