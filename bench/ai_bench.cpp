@@ -168,7 +168,8 @@ int main(int argc, char** argv) {
     const std::string name = std::filesystem::path(m.first).stem().string();
     play_map(m.first, name, m.second, 30, f);
     std::printf("%s\n", name.c_str());
-    report("path map + plan of a unit", f.unit);
+    report("path-map ticks", f.pathmap);
+    report("plan ticks", f.plan);
     for (auto* v : {&f.pathmap, &f.plan, &f.unit, &f.lone}) {
       auto& dst = v == &f.pathmap ? all.pathmap : v == &f.plan ? all.plan : v == &f.unit ? all.unit : all.lone;
       dst.insert(dst.end(), v->begin(), v->end());

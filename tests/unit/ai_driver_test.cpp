@@ -406,7 +406,9 @@ TEST_F(AiChain, OnlyFuelledLandUnitsWithNothingToDoWaitForATransport) {
     targets.clear();
     const std::vector<_action> plan = ponder_action(u);
     ASSERT_EQ(plan.size(), 3u);
-    if (u != &apc) EXPECT_EQ(plan[0].type, ACTION_NONE) << unit_name(u->type);
+    if (u != &apc) {
+      EXPECT_EQ(plan[0].type, ACTION_NONE) << unit_name(u->type);
+    }
   }
   ASSERT_EQ(need_transport.size(), 1u);
   EXPECT_EQ(need_transport[0], &idle);
@@ -423,6 +425,29 @@ TEST_F(AiChain, CapturingSoldierKeepsCapturing) {
   EXPECT_EQ(plan[0].type, ACTION_CAPTURE);
   EXPECT_EQ(plan[0].x, 3);
   EXPECT_EQ(plan[0].y, 3);
+}
+
+// Infantry at (0, 0) with 3 move points; an enemy soldier far along the top row.
+TEST_F(AiChain, FootSoldierHeadsForABuildingBeforeAnEnemy) {
+  _unit& s = add(0, UNIT_INFANTRY, 0, 0);
+  add(1, UNIT_INFANTRY, 9, 0);
+  struct row {
+    bool city;
+    int x, y;
+  };
+  // With a neutral city at (0, 9) the only shortest road runs down column 0;
+  // without it the soldier walks along row 0 towards the enemy.
+  const row rows[] = {{true, 0, 3}, {false, 3, 0}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.city ? "city" : "no city");
+    worldmap.tiles[0][9].change_type(r.city ? SET_BUILDINGS : SET_LAND, r.city ? 4 : 3);
+    worldmap.create_pathmap(0, s.movetype, 0, 0);
+    targets.clear();
+    const std::vector<_action> plan = ponder_action(&s);
+    EXPECT_EQ(plan[0].type, ACTION_MOVE);
+    EXPECT_EQ(plan[0].x, r.x);
+    EXPECT_EQ(plan[0].y, r.y);
+  }
 }
 
 }  // namespace
