@@ -209,6 +209,10 @@ int do_ai(int p, bool reset) {
   driver_state& s = driver();
   if (reset) {
     s.first = true;
+    // The game is being left: a teleport under way would otherwise carry on
+    // in the next game with a unit of this one.
+    ai_unit_animating = false;
+    teleporter() = teleport_state{};
     return AIRET_TURNOVER;
   }
   if (p < 0 || p > 3) {

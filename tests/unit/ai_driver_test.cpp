@@ -392,6 +392,24 @@ TEST_F(AiAct, TeleportOntoATakenTileBringsTheUnitBack) {
   EXPECT_EQ(any_unit_here(9, 8), other.code());
 }
 
+TEST_F(AiAct, ResetEndsATeleportUnderWay) {
+  _unit& u = add(0, UNIT_TANK, 2, 2);
+  act(&u, _action{ACTION_TELEPORT, 9, 8, 9, 8});
+  for (int t = 0; t < 15; t++) ai_teleport(&u, _loc(9, 8));
+  ASSERT_EQ(u.exists, 0);
+  do_ai(0, true);
+  EXPECT_FALSE(ai_unit_animating);
+  // The next teleport starts from its beginning: the unit leaves at time 9.
+  u.exists = 1;
+  act(&u, _action{ACTION_TELEPORT, 9, 8, 9, 8});
+  int absent_from = -1;
+  for (int t = 0; t < 80 && ai_unit_animating; t++) {
+    ai_teleport(&u, _loc(9, 8));
+    if (u.exists == 0 && absent_from < 0) absent_from = t;
+  }
+  EXPECT_EQ(absent_from, 9);
+}
+
 class AiChain : public AiDriver {};
 
 TEST_F(AiChain, OnlyFuelledLandUnitsWithNothingToDoWaitForATransport) {
