@@ -140,6 +140,14 @@ inline bool explosion_waits_at(int x, int y) {
 // check with stacking_allowed false there.
 inline std::string check_codes(bool stacking_allowed = true) {
   std::ostringstream err;
+  // The one unit a running teleport may hold out of place: the first found,
+  // and it must belong to the side to move.
+  int teleporting = -1;
+  auto teleport_exempt = [&](int code) {
+    if (!ai_unit_animating || code / 100 != pturn) return false;
+    if (teleporting == -1) teleporting = code;
+    return teleporting == code;
+  };
   for (int x = 0; x < MAP_MAX_L; x++)
     for (int y = 0; y < MAP_MAX_H; y++) {
       const int c = worldmap.tiles[x][y].unit;
@@ -162,7 +170,7 @@ inline std::string check_codes(bool stacking_allowed = true) {
         continue;
       }
       if (explosion_waits_at(x, y)) continue;
-      if (ai_unit_animating) continue;
+      if (teleport_exempt(c)) continue;
       err << "tile (" << x << ", " << y << ") carries " << unit_text(c) << " which is out of play";
       return err.str();
     }
@@ -189,7 +197,7 @@ inline std::string check_codes(bool stacking_allowed = true) {
             over.tiley == u.tiley)
           continue;
       }
-      if (ai_unit_animating) continue;
+      if (teleport_exempt(u.code())) continue;
       err << unit_text(u.code()) << " at (" << u.tilex << ", " << u.tiley << ") but its tile carries " << c;
       return err.str();
     }

@@ -82,6 +82,7 @@ TEST_P(AiGame, PlaysToAWinnerOrTheTurnLimitWithEveryCodeOnItsTile) {
   for (const _player& p : player) start_units += p.units_in_play();
 
   bool moved = false, battles = false;
+  int teleport_ticks = 0, defeats = 0, last_state = -1;
   int side_turns[4] = {0, 0, 0, 0};
   int last_pturn = -1;
   const aigame::result r = aigame::play(limit, TURN_TICK_BOUND, true, [&] {
@@ -93,6 +94,9 @@ TEST_P(AiGame, PlaysToAWinnerOrTheTurnLimitWithEveryCodeOnItsTile) {
       for (const _unit& u : p.units)
         if (u.exists == 1 && u.is_moving()) moved = true;
     if (in_battle) battles = true;
+    if (ai_unit_animating) teleport_ticks++;
+    if (var.state == PS_DEFEATED && last_state != PS_DEFEATED) defeats++;
+    last_state = var.state;
   });
   EXPECT_EQ(r.error, "");
   EXPECT_TRUE(r.winner || r.turns == limit) << r.turns << " turns";
@@ -108,6 +112,8 @@ TEST_P(AiGame, PlaysToAWinnerOrTheTurnLimitWithEveryCodeOnItsTile) {
   RecordProperty("turns", r.turns);
   RecordProperty("ticks", std::to_string(r.ticks));
   RecordProperty("longest_turn", r.longest_turn);
+  RecordProperty("teleport_ticks", teleport_ticks);
+  RecordProperty("defeats", defeats);
 }
 
 INSTANTIATE_TEST_SUITE_P(FixtureMaps, AiGame,
