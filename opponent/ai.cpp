@@ -35,6 +35,7 @@ namespace {
 // start re-arms it with one look.
 struct driver_state {
   bool first = true;
+  int side = -1;  // whose turn the state below belongs to
   int i = 0;
   _action a[3];
   int draw_stats = 0;
@@ -97,6 +98,7 @@ void turn_start(int p, driver_state& s, bool& fired) {
     }
   s.i = 0;
   s.first = false;
+  s.side = p;
   in_battle = 0;
   atk = def = -1;
   s.draw_stats = 0;
@@ -220,6 +222,10 @@ int do_ai(int p, bool reset) {
     s.first = true;
     return AIRET_TURNOVER;
   }
+  // A side put out in the middle of its own turn (its last unit lost, or no
+  // factory left) hands the turn on without ending it here: the next
+  // computer side must start its own turn, not finish the other's.
+  if (!s.first && s.side != p) s.first = true;
   bool fired = false;
   if (s.first) turn_start(p, s, fired);
   const int idle = fired ? AIRET_POWER : AIRET_CONTINUE;

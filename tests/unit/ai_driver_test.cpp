@@ -70,6 +70,14 @@ TEST_F(AiDriver, ResetInTheMiddleOfATurnStartsAfresh) {
   EXPECT_EQ(calls_to_turnover(0), 100);
 }
 
+TEST_F(AiDriver, NextSideAfterOneOutInItsOwnTurnStartsItsOwnTurn) {
+  for (int n = 0; n < 40; n++) ASSERT_EQ(do_ai(0), AIRET_CONTINUE);
+  // Side 0 is put out here; side 1, also computer-controlled, moves next.
+  player[1].power = officer[1].powneeded;
+  EXPECT_EQ(do_ai(1), AIRET_POWER);
+  EXPECT_EQ(calls_to_turnover(1), 99);
+}
+
 TEST_F(AiDriver, PowerFiresOnlyWhenTheMeterEqualsItsCost) {
   struct row {
     int needed, meter;
