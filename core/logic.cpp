@@ -252,6 +252,8 @@ int logic() {
     var.newturn = 1;
     global.newgame = 0;
     turnstart_after_defeat = false;
+    // A game won in the middle of a computer turn leaves that turn open.
+    do_ai(pturn, true);
   }
   if (var.newturn) {
     init_logic();

@@ -64,6 +64,21 @@ TEST_F(AiPlayStates, FullPowerMeterStartsThePowerAnimation) {
   EXPECT_TRUE(run_until(PS_AI, 400));
 }
 
+TEST_F(AiPlayStates, NewGameAfterOneWonInAComputerTurnStartsItsTurnAfresh) {
+  to_computer_turn();
+  ticks(60);
+  ASSERT_EQ(var.state, PS_AI);
+  // The front end starts the next game; the first side is computer again.
+  player[0].power = officer[0].powneeded;
+  global.newgame = 1;
+  bool flashed = false;
+  for (int n = 0; n < 60 && !flashed; n++) {
+    tick();
+    flashed = var.state == PS_AI_POWERFLASH;
+  }
+  EXPECT_TRUE(flashed) << "the new game's computer turn did not start with its turn start";
+}
+
 TEST_F(AiPlayStates, RightClickOpensTheQuitMenuAndCancelGoesBack) {
   to_computer_turn();
   ticks(3);
