@@ -6,37 +6,10 @@
 source "$E2E_LIB"
 export SDL_AUDIODRIVER=dummy
 
-SHOTS=${KEEP_SHOTS:-}
 # The duel map alone, without a profile, so that the list has one row.
 rm -f maps/*.map maps/*.ai ai_error.txt saves/gamedebug.sav
 cp "$SOURCE_DIR/tests/fixtures/maps/duel.map" maps/
 
-aim() { xdotool mousemove --window "$wid" "$1" "$2"; }
-# A press held across several ticks, then released: a click as the game sees it.
-press() {
-  aim "$1" "$2"
-  sleep 0.1
-  xdotool mousedown --window "$wid" 1
-  sleep 0.15
-  xdotool mouseup --window "$wid" 1
-}
-whole_png() {
-  local a b
-  a=$(stat -c %s screenshot.png 2>/dev/null) || return 1
-  convert screenshot.png -format '%w' info: >/dev/null 2>&1 || return 1
-  sleep 0.1
-  b=$(stat -c %s screenshot.png 2>/dev/null) || return 1
-  [ "$a" = "$b" ] && convert screenshot.png -format '%w' info: >/dev/null 2>&1
-}
-shot() {
-  rm -f screenshot.png
-  xdotool keydown --window "$wid" F12
-  wait_until 30 test -s screenshot.png || fail "F12 wrote no screenshot.png"
-  xdotool keyup --window "$wid" F12
-  wait_until 30 whole_png || fail "screenshot.png is not a picture"
-  mv screenshot.png "$1"
-  if [ -n "$SHOTS" ]; then mkdir -p "$SHOTS" && cp "$1" "$SHOTS/"; fi
-}
 # Mean brightness of a box, 0-255.
 mean() { convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace gray -format '%[fx:int(255*mean)]' info:; }
 differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" != 0 ]; }

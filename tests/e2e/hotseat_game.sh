@@ -5,7 +5,6 @@
 # The harness logs "play: state S turn P" whenever either changes.
 source "$E2E_LIB"
 
-SHOTS=${KEEP_SHOTS:-}
 last_play() { grep '^play: ' dordebug.txt 2>/dev/null | tail -n1; }
 at_state() { [ "$(last_play)" = "play: state $1 turn $2" ]; }
 wait_state() { wait_until 30 at_state "$1" "$2" || fail "never reached state $1 of side $2 (last: $(last_play))"; }
@@ -15,36 +14,9 @@ wait_state() { wait_until 30 at_state "$1" "$2" || fail "never reached state $1 
 # undone, so a test waits for the pointer to arrive first.
 at_pointer() { [ "$(xdotool getmouselocation | cut -d' ' -f1,2)" = "x:$1 y:$2" ]; }
 wait_pointer() { wait_until 30 at_pointer "$1" "$2" || fail "the pointer never went to ($1, $2)"; }
-aim() { xdotool mousemove --window "$wid" "$1" "$2"; }
-# A press held across several ticks, then released: a click as the game sees it.
-press() {
-  aim "$1" "$2"
-  sleep 0.1
-  xdotool mousedown --window "$wid" "${3:-1}"
-  sleep 0.1
-  xdotool mouseup --window "$wid" "${3:-1}"
-}
 # Middle of tile (x, y): the view stays at (0, 0) on a map smaller than the screen.
 tile() { press $(($1 * 32 + 16)) $(($2 * 32 + 16)); }
 
-whole_png() {
-  local a b
-  a=$(stat -c %s screenshot.png 2>/dev/null) || return 1
-  convert screenshot.png -format '%w' info: >/dev/null 2>&1 || return 1
-  sleep 0.1
-  b=$(stat -c %s screenshot.png 2>/dev/null) || return 1
-  [ "$a" = "$b" ] && convert screenshot.png -format '%w' info: >/dev/null 2>&1
-}
-shot() {
-  rm -f screenshot.png
-  xdotool keydown --window "$wid" F12
-  wait_until 30 test -s screenshot.png || fail "F12 wrote no screenshot.png"
-  xdotool keyup --window "$wid" F12
-  # The key repeats the write while held: wait until the last one is whole.
-  wait_until 30 whole_png || fail "screenshot.png is not a picture"
-  mv screenshot.png "$1"
-  if [ -n "$SHOTS" ]; then mkdir -p "$SHOTS" && cp "$1" "$SHOTS/"; fi
-}
 # Per cent of the tile (x, y) in strong red (red's roofs and flags).
 red_share() {
   convert "$1" -crop 32x32+$(($2 * 32))+$(($3 * 32)) +repage -fx '(r>0.6&&g<0.35&&b<0.35)?1:0' \

@@ -3,7 +3,6 @@
 # saved cash and no second income, and shows the map.
 source "$E2E_LIB"
 export SDL_AUDIODRIVER=dummy
-SHOTS=${KEEP_SHOTS:-}
 
 "$BUILD_DIR/tests/save_maker" >maker.out 2>&1 || fail "the save maker failed: $(cat maker.out)"
 [ -s saves/game0.sav ] || fail "no saves/game0.sav was made"
@@ -13,15 +12,6 @@ start ./dorvane
 wid=$(window_id Dorvane)
 wait_for_loop
 
-aim() { xdotool mousemove --window "$wid" "$1" "$2"; }
-# A press held across several ticks, then released: a click as the game sees it.
-press() {
-  aim "$1" "$2"
-  sleep 0.1
-  xdotool mousedown --window "$wid" 1
-  sleep 0.1
-  xdotool mouseup --window "$wid" 1
-}
 loaded() { log_has "Loaded game saves/game0.sav"; }
 
 # The intro hands over to the main menu after a moment; until then the
@@ -41,14 +31,6 @@ grep -qxF "cash 5432" saves/gamedebug.sav || fail "side 0's cash changed on the 
 grep -qxF "pturn 0" saves/gamedebug.sav || fail "the side to move changed: $(grep pturn saves/gamedebug.sav)"
 grep -qxF "3000" saves/gamedebug.sav || fail "the saved funds per building were not restored"
 
-whole_png() {
-  local a b
-  a=$(stat -c %s screenshot.png 2>/dev/null) || return 1
-  convert screenshot.png -format '%w' info: >/dev/null 2>&1 || return 1
-  sleep 0.1
-  b=$(stat -c %s screenshot.png 2>/dev/null) || return 1
-  [ "$a" = "$b" ] && convert screenshot.png -format '%w' info: >/dev/null 2>&1
-}
 aim 600 460
 sleep 1
 rm -f screenshot.png

@@ -4,25 +4,7 @@
 # Frames are taken with F12 (kept in $KEEP_SHOTS when it is set).
 source "$E2E_LIB"
 export SDL_AUDIODRIVER=dummy
-SHOTS=${KEEP_SHOTS:-}
 
-whole_png() {
-  local a b
-  a=$(stat -c %s screenshot.png 2>/dev/null) || return 1
-  convert screenshot.png -format '%w' info: >/dev/null 2>&1 || return 1
-  sleep 0.1
-  b=$(stat -c %s screenshot.png 2>/dev/null) || return 1
-  [ "$a" = "$b" ] && convert screenshot.png -format '%w' info: >/dev/null 2>&1
-}
-shot() {
-  rm -f screenshot.png
-  xdotool keydown --window "$wid" F12
-  wait_until 30 test -s screenshot.png || fail "F12 wrote no screenshot.png"
-  xdotool keyup --window "$wid" F12
-  wait_until 30 whole_png || fail "screenshot.png is not a picture"
-  mv screenshot.png "$1"
-  if [ -n "$SHOTS" ]; then mkdir -p "$SHOTS" && cp "$1" "$SHOTS/"; fi
-}
 
 start "$BUILD_DIR/tests/winner_harness"
 wid=$(window_id Dorvane)

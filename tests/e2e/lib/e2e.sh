@@ -74,3 +74,34 @@ quit_with_ctrl_b() {
 pixel() {
   convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)],%[fx:int(255*p{'"$2"','"$3"'}.g)],%[fx:int(255*p{'"$2"','"$3"'}.b)]' info:
 }
+
+# Frames taken by shot are also kept in $KEEP_SHOTS when it is set.
+SHOTS=${KEEP_SHOTS:-}
+
+# aim X Y: the pointer to (X, Y) of the window "$wid".
+aim() { xdotool mousemove --window "$wid" "$1" "$2"; }
+
+# press X Y [BUTTON]: a press held across several ticks, then released: a click
+# as the game sees it (it samples the buttons once a tick).
+press() {
+  aim "$1" "$2"
+  sleep 0.1
+  xdotool mousedown --window "$wid" "${3:-1}"
+  sleep 0.15
+  xdotool mouseup --window "$wid" "${3:-1}"
+}
+
+# The game writes screenshot.png beside and renames it into place, so a file
+# that is there is whole once it reads as a picture.
+whole_png() { convert screenshot.png -format '%w' info: >/dev/null 2>&1; }
+
+# shot FILE: F12 held until the frame is saved, then kept as FILE.
+shot() {
+  rm -f screenshot.png
+  xdotool keydown --window "$wid" F12
+  wait_until 30 test -s screenshot.png || fail "F12 wrote no screenshot.png"
+  xdotool keyup --window "$wid" F12
+  wait_until 30 whole_png || fail "screenshot.png is not a picture"
+  mv screenshot.png "$1"
+  if [ -n "$SHOTS" ]; then mkdir -p "$SHOTS" && cp "$1" "$SHOTS/"; fi
+}
