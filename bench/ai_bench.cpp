@@ -146,7 +146,11 @@ int main(int argc, char** argv) {
   // The source tree holds the fixture and shipped maps.
   const std::string source =
       argc > 1 ? argv[1] : std::filesystem::path(__FILE__).parent_path().parent_path().string();
-  char dir[] = "/tmp/ai_bench_XXXXXX";
+  // mkdtemp fills in the last six characters of the template.
+  std::string tmpl = "/tmp/ai_bench_" + std::string(6, 'X');
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  char* dir = buf.data();
   if (!mkdtemp(dir) || chdir(dir) != 0) {
     std::printf("no working folder\n");
     return 1;
