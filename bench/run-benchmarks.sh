@@ -13,3 +13,8 @@ echo "== start-up"
 "$xvfb" "$build/bench/startup_bench" "$build/game" 10
 echo "== one tick of play (200 units in view, particles), 2 cores"
 LP_NUM_THREADS=2 taskset -c 0,1 "$xvfb" "$build/bench/logic_bench" "$build/game" 500
+echo "== peak memory, four computer sides on the largest map"
+work=$(mktemp -d)
+cp -r "$build/game"/. "$work"/
+(cd "$work" && SDL_AUDIODRIVER=dummy "$xvfb" "$build/bench/memory_bench" 8)
+rm -rf "$work"

@@ -1,0 +1,73 @@
+// Peak memory: the real program in a real window, four computer sides
+// playing the largest shipped map ("Continent", 50 x 50) for a number of
+// turns with battle animations and particles on; prints the peak resident
+// size (VmHWM) when it ends.
+//
+//   cd GAME_DIR && run-in-xvfb.sh memory_bench [turns]
+#include <allegro.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "core/dorvane.h"
+#include "core/globals.h"
+#include "core/logic.h"
+#include "core/player.h"
+#include "frontend/ingameoptions.h"
+#include "frontend/mapfile.h"
+#include "opponent/ai_types.h"
+#include "presentation/settings.h"
+
+static int turns_to_play = 8;
+
+static std::string peak() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return line;
+  return "VmHWM: unknown";
+}
+
+static int counted_logic() {
+  static int last = -1, turns = 0;
+  const int r = logic();
+  if (pturn != last) {
+    last = pturn;
+    if (++turns > turns_to_play) {
+      std::printf("%d turns on Continent: %s\n", turns_to_play, peak().c_str());
+      std::fflush(stdout);
+      return LOOP_QUIT;
+    }
+  }
+  return r == LOOP_PLAY ? r : LOOP_QUIT;
+}
+
+static int set_up_match() {
+  if (!load_map_for_play("maps/Continent.map", "Continent")) {
+    std::fprintf(stderr, "maps/Continent.map did not load\n");
+    return LOOP_QUIT;
+  }
+  load_ai("Continent");
+  gameoptions.reset();
+  for (int p = 0; p < 4; p++) {
+    player[p].number = p;
+    player[p].team = p;
+    player[p].controller = CTRL_COMPUTER;
+    player[p].everplaying = 1;
+    currentcharacter[p] = character.size() > (size_t)p ? character[p] : nullptr;
+  }
+  pturn = 0;
+  global.loadedgame = 0;
+  global.newgame = 1;
+  return LOOP_PLAY;
+}
+
+int main(int argc, char** argv) {
+  if (argc > 1) turns_to_play = std::atoi(argv[1]);
+  loop_modes[LOOP_INTRO] = set_up_match;
+  loop_modes[LOOP_PLAY] = counted_logic;
+  return dorvane_main();
+}
+END_OF_MAIN()
