@@ -1,3 +1,4 @@
+#include <cstdio>
 // Computer against computer: the real play loop driven tick by tick on
 // fixture maps of several shapes, to a winner or a turn limit, with the unit
 // codes on the tiles checked after every tick.
@@ -36,6 +37,9 @@ struct game_case {
   // A little longer on the maps where a side falls within reach of CI, so
   // that the defeat and the winner's hand-over are played there too.
   int turns = 30;
+  // Island maps: the computer must ferry units across and use the teleporters.
+  bool ferries = false;
+  bool teleports = false;
 };
 
 // Every map the game ships, each with its own profile.
@@ -44,7 +48,12 @@ std::vector<game_case> shipped_maps() {
   std::error_code ec;
   for (const auto& e :
        std::filesystem::directory_iterator(std::string(DORVANE_SOURCE_DIR) + "/content/player/maps", ec))
-    if (e.path().extension() == ".map") maps.push_back(game_case{e.path().stem().string(), 0, "content/player/maps", true});
+    if (e.path().extension() == ".map") {
+      game_case g{e.path().stem().string(), 0, "content/player/maps", true};
+      // Atoll's sides start on islands of their own: only transports reach the enemy.
+      g.ferries = g.map == "Atoll";
+      maps.push_back(g);
+    }
   std::sort(maps.begin(), maps.end(), [](const game_case& a, const game_case& b) { return a.map < b.map; });
   return maps;
 }
@@ -82,7 +91,9 @@ TEST_P(AiGame, PlaysToAWinnerOrTheTurnLimitWithEveryCodeOnItsTile) {
   for (const _player& p : player) start_units += p.units_in_play();
 
   bool moved = false, battles = false;
-  int teleport_ticks = 0, defeats = 0, last_state = -1;
+  int teleport_ticks = 0, defeats = 0, last_state = -1, landings = 0;
+  // What each transport carried on the last tick, to see cargo set down.
+  short carried[4][50][2] = {};
   int side_turns[4] = {0, 0, 0, 0};
   int last_pturn = -1;
   const aigame::result r = aigame::play(limit, TURN_TICK_BOUND, true, [&] {
@@ -93,6 +104,16 @@ TEST_P(AiGame, PlaysToAWinnerOrTheTurnLimitWithEveryCodeOnItsTile) {
     for (const _player& p : player)
       for (const _unit& u : p.units)
         if (u.exists == 1 && u.is_moving()) moved = true;
+    for (int p = 0; p < 4; p++)
+      for (int i = 0; i < 50; i++) {
+        const _unit& u = player[p].units[i];
+        for (int k = 0; k < 2; k++) {
+          const short now = u.exists == 1 ? u.load[k].loaded : 0;
+          // Cargo gone while its transport still stands: it was set down.
+          if (carried[p][i][k] && !now && u.exists == 1) landings++;
+          carried[p][i][k] = now;
+        }
+      }
     if (in_battle) battles = true;
     if (ai_unit_animating) teleport_ticks++;
     if (var.state == PS_DEFEATED && last_state != PS_DEFEATED) defeats++;
@@ -109,16 +130,21 @@ TEST_P(AiGame, PlaysToAWinnerOrTheTurnLimitWithEveryCodeOnItsTile) {
   int end_units = 0;
   for (const _player& p : player) end_units += p.units_in_play();
   EXPECT_TRUE(changed || battles || end_units != start_units) << "nothing was captured, fought or built";
+  if (c.ferries) EXPECT_GT(landings, 0) << "no transport set its cargo down";
+  if (c.teleports) EXPECT_GT(teleport_ticks, 0) << "no teleporter was used";
   RecordProperty("turns", r.turns);
   RecordProperty("ticks", std::to_string(r.ticks));
   RecordProperty("longest_turn", r.longest_turn);
   RecordProperty("teleport_ticks", teleport_ticks);
+  RecordProperty("landings", landings);
+  std::printf("%s: %d turns, %d landings, %d teleport ticks, %d defeats\n", c.map.c_str(), r.turns, landings,
+              teleport_ticks, defeats);
   RecordProperty("defeats", defeats);
 }
 
 INSTANTIATE_TEST_SUITE_P(FixtureMaps, AiGame,
                          ::testing::Values(game_case{"duel", 2}, game_case{"corridor", 2, "tests/fixtures/maps", false, 50},
-                                           game_case{"islands", 2, "tests/fixtures/maps", false, 40},
+                                           game_case{"islands", 2, "tests/fixtures/maps", false, 40, true, true},
                                            game_case{"fourcorners", 4}),
                          [](const ::testing::TestParamInfo<game_case>& info) { return info.param.map; });
 INSTANTIATE_TEST_SUITE_P(ShippedMaps, AiGame, ::testing::ValuesIn(shipped_maps()),
