@@ -1,0 +1,48 @@
+// The player editor: the roster's player officers two to a page, their
+// texts, strength, weakness and powers, portraits and music, and the writer
+// that keeps the two roster files and the portrait files in step.
+#pragma once
+
+#include <string>
+
+#include "kit/ol.h"
+
+// One tick of the editor: LOOP_PLAYEREDIT to stay, LOOP_MENU after "Done".
+int playeredit();
+// The 80 x 80 portrait with its three-line frame; a null picture is a grey square.
+void draw_picture(ol::Bitmap* picture, int x, int y);
+
+// One tick of each attribute dialog for roster entry i; while open they
+// return 0, 1 and 2 (the editor's number for them), -1 once closed.
+int edit_strength(int i);
+int edit_weakness(int i);
+int edit_power(int i);
+// "Your units gain 1 health" ... for the six powers, "-ERROR-" otherwise.
+std::string describe_power(int k);
+// The highest level the power dialog lets power k reach (0 for no power).
+int power_level_limit(int k);
+
+// One tick of the portrait / music chooser for roster entry i: i while the
+// chooser is open, -1 once it has closed.
+int change_avatar(int i);
+int change_music(int i);
+// Gives roster entry i the picture in file, scaled to 80 x 80, and saves it
+// as the officer's portrait file.  False (with a log line) when the file
+// does not load, and then nothing changes.
+bool import_avatar(int i, const std::string& file);
+// Copies from to to; to is replaced only once the whole copy is written.
+void filecopy(std::string from, std::string to);
+
+// Adds a player officer after the last one, saves its portrait and
+// rewrites the roster files; a null powers list means all six levels 0.
+void new_player_character(const char* name, const char* description, int strength, int weakness, int* powers,
+                          const char* powername, ol::Bitmap* avatar);
+// Removes player officer i, moves the later portrait (and music) files down
+// one number and rewrites the roster files.
+void remove_character(int i);
+// Rewrites "data/players.dat" and "data/missionplayers.dat" from the roster.
+void update_playerdat();
+
+// The file names of player officer k (0-based).
+std::string portrait_file(int k);
+std::string music_file(int k);

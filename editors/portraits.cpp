@@ -1,0 +1,132 @@
+// Portrait and music import for the player editor.
+#include <allegro.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/player.h"
+#include "editors/playeredit.h"
+#include "presentation/fileselect.h"
+#include "presentation/settings.h"
+
+namespace {
+
+// The picture's own pixels as a 32-bit Allegro bitmap, magenta kept as
+// magenta so that stretch_sprite leaves it out.
+BITMAP* to_allegro(const ol::Bitmap& pic) {
+  BITMAP* b = create_bitmap_ex(32, pic.Width(), pic.Height());
+  if (!b) return nullptr;
+  for (int y = 0; y < pic.Height(); y++)
+    for (int x = 0; x < pic.Width(); x++) {
+      const ol::Rgba c = pic.GetPixel(x, y);
+      putpixel(b, x, y, makecol_depth(32, (int)(c.r * 255 + 0.5f), (int)(c.g * 255 + 0.5f), (int)(c.b * 255 + 0.5f)));
+    }
+  return b;
+}
+
+struct chooser_state {
+  bool first = true;
+  _fileselect f;
+};
+
+}  // namespace
+
+bool import_avatar(int i, const std::string& file) {
+  if (i < 0 || i >= (int)character.size()) {
+    dordebug("import_avatar: no officer " + std::to_string(i));
+    return false;
+  }
+  // The drawing kit's loader reads every format the chooser offers (PNG and
+  // JPEG through their add-ons) at the file's own colour depth.
+  ol::Bitmap loaded;
+  if (!loaded.Load(file.c_str(), 0)) {
+    dordebug("Error loading bitmap");
+    dordebug(file);
+    return false;
+  }
+  dordebug("  Loading new avatar bitmap...");
+  BITMAP* src = to_allegro(loaded);
+  BITMAP* scaled = create_bitmap_ex(32, 80, 80);
+  if (!src || !scaled) {
+    if (src) destroy_bitmap(src);
+    if (scaled) destroy_bitmap(scaled);
+    dordebug("Error loading bitmap");
+    dordebug(file);
+    return false;
+  }
+  clear_to_color(scaled, makecol_depth(32, 255, 0, 255));
+  stretch_sprite(scaled, src, 0, 0, 80, 80);
+  ol::Bitmap* portrait = new ol::Bitmap();
+  portrait->Load(scaled, ol::CONVERT_MAGIC_PINK);
+  destroy_bitmap(scaled);
+  destroy_bitmap(src);
+  avatars.push_back(portrait);
+  dordebug("  ...done");
+  character[i]->avatar = portrait;
+  dordebug("  Saving new avatar over old one...");
+  // Saved aside first: a failed save must not cost the old portrait file.
+  const std::string target = portrait_file(i);
+  const std::string tmp = target.substr(0, target.size() - 4) + ".new.bmp";
+  if (!portrait->Save(tmp.c_str()) || std::rename(tmp.c_str(), target.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    dordebug("  couldn't save " + target);
+  }
+  dordebug("  ...done");
+  return true;
+}
+
+int change_avatar(int i) {
+  static chooser_state s;
+  if (s.first) {
+    s.f.init("Select a new avatar (jpg, jpeg, png, bmp, pcx, lbm, tga)", "jpg;jpeg;png;bmp;lbm;pcx;tga");
+    s.first = false;
+  }
+  const std::string r = s.f.check();
+  if (r == "/NOTHING YET/") return i;
+  if (r != "/CANCEL/") import_avatar(i, r);
+  s.f.clear();
+  s.first = true;
+  return -1;
+}
+
+int change_music(int i) {
+  static chooser_state s;
+  const std::string target = music_file(i);
+  if (s.first) {
+    s.f.init("Select a new music file (mid, mod, it, xm, s3m)", "mod;it;mid;xm;s3m");
+    s.first = false;
+  }
+  const std::string r = s.f.check();
+  if (r == "/NOTHING YET/") return i;
+  if (r != "/CANCEL/") filecopy(r, target);
+  s.f.clear();
+  s.first = true;
+  return -1;
+}
+
+void filecopy(std::string from, std::string to) {
+  FILE* in = std::fopen(from.c_str(), "rb");
+  if (!in) return;
+  // The copy goes aside and replaces the target only when whole, so a short
+  // write, or a file copied onto itself, never leaves a truncated track.
+  const std::string tmp = to + ".part";
+  FILE* out = std::fopen(tmp.c_str(), "wb");
+  if (!out) {
+    std::fclose(in);
+    return;
+  }
+  char buf[1024];
+  bool ok = true;
+  for (;;) {
+    const size_t n = std::fread(buf, 1, sizeof buf, in);
+    if (n == 0) break;
+    if (std::fwrite(buf, 1, n, out) < n) {
+      ok = false;
+      break;
+    }
+  }
+  if (std::ferror(in)) ok = false;
+  if (std::fclose(out) != 0) ok = false;
+  std::fclose(in);
+  if (!ok || std::rename(tmp.c_str(), to.c_str()) != 0) std::remove(tmp.c_str());
+}
