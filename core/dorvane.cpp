@@ -15,6 +15,7 @@
 #include "core/logic.h"
 #include "core/map.h"
 #include "core/player.h"
+#include "editors/mapedit.h"
 #include "frontend/intro.h"
 #include "frontend/mainmenu.h"
 #include "presentation/draw.h"
@@ -31,7 +32,7 @@ std::string title_music;
 mode_function loop_modes[9] = {
     menu,                                      // LOOP_MENU
     logic,                                     // LOOP_PLAY
-    nullptr,                                   // LOOP_MAPEDIT
+    mapedit,                                   // LOOP_MAPEDIT
     nullptr,                                   // LOOP_PLAYEREDIT
     show_winner,                               // LOOP_WINNER
     intro,                                     // LOOP_INTRO

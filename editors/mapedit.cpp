@@ -1,0 +1,257 @@
+// The map editor's dispatcher and its entry screens: the first screen, the
+// load list with preview and deletion, and the new-map size screen.
+#include "editors/mapedit.h"
+
+#include <allegro.h>
+
+#include <fstream>
+#include <vector>
+
+#include "core/dorvane.h"
+#include "core/map.h"
+#include "core/minimap.h"
+#include "frontend/mapfile.h"
+#include "frontend/maplist.h"
+#include "frontend/mapunit.h"
+#include "opponent/ai_types.h"
+#include "presentation/draw.h"
+#include "presentation/mouse.h"
+#include "presentation/particle.h"
+#include "presentation/settings.h"
+
+_button option[34];
+float length = 20.0f, height = 15.0f;
+
+_mapedit_vars& mapedit_vars() {
+  static _mapedit_vars v;
+  return v;
+}
+_mfirst_vars& mfirst_vars() {
+  static _mfirst_vars v;
+  return v;
+}
+_mload_vars& mload_vars() {
+  static _mload_vars v;
+  return v;
+}
+_mnew_vars& mnew_vars() {
+  static _mnew_vars v;
+  return v;
+}
+
+static void draw_background() {
+  if (glb.count > 13) glb.draw(13, 0, 0, 1.0f);
+}
+
+int mapedit() {
+  _mapedit_vars& v = mapedit_vars();
+  if (v.firstentry == 1) {
+    worldmap.reset();
+    v.firstentry = 0;
+  }
+  switch (v.status) {
+    case MAPEDIT_ENTRY: v.status = mfirst(); break;
+    case MAPEDIT_LOAD: v.status = mload(); break;
+    case MAPEDIT_NEW: v.status = mnew(); break;
+    case MAPEDIT_EDIT: v.status = medit(); break;
+    case MAPEDIT_CHECK: v.status = mcheck(); break;
+    case MAPEDIT_SAVE: v.status = save_map(); break;
+    case MAPEDIT_EXIT: v.status = MAPEDIT_ENTRY; return LOOP_MENU;
+    default: break;
+  }
+  return LOOP_MAPEDIT;
+}
+
+int mfirst() {
+  _mfirst_vars& v = mfirst_vars();
+  if (v.drawfirst == 1) {
+    option[0].init(230, 455, 100, 20, "New Map", 0);
+    option[1].init(340, 455, 100, 20, "Load Map", 0);
+    option[2].init(10, 455, 100, 20, "Back", 0);
+    option[3].init(450, 455, 100, 20, "Continue Map", 0);
+    clear_particles();
+    v.drawfirst = 0;
+  }
+  draw_background();
+  for (int i = 0; i < 4; i++) option[i].check();
+  draw_mouse();
+  int result = MAPEDIT_ENTRY;
+  if (option[0].clicked()) {
+    clear_all_units();
+    result = MAPEDIT_NEW;
+  } else if (option[1].clicked()) {
+    clear_all_units();
+    result = MAPEDIT_LOAD;
+  } else if (option[2].clicked() || key[KEY_ESC]) {
+    worldmap.reset();
+    clear_all_units();
+    result = MAPEDIT_EXIT;
+  } else if (option[3].clicked()) {
+    result = MAPEDIT_EDIT;
+  }
+  if (result != MAPEDIT_ENTRY) v.drawfirst = 1;
+  return result;
+}
+
+bool load_editor_map(const std::string& name) {
+  if (!ai_name_is_safe(name)) return false;
+  const std::string path = "maps/" + name + ".map";
+  std::ifstream in(path);
+  if (!in.is_open()) return false;
+  int w = 0, h = 0, players = 0;
+  // The grid holds 50 x 50 tiles: a file claiming more is refused whole
+  // rather than read into rows it does not have.
+  if (!(in >> w >> h >> players) || w < 1 || h < 1 || w > MAP_MAX_L || h > MAP_MAX_H) {
+    dordebug("Map file " + path + " has no usable size, not loaded.");
+    return false;
+  }
+  std::vector<int> codes((size_t)w * h);
+  for (int& c : codes)
+    if (!(in >> c) || !tile_code_known(c)) {
+      dordebug("Map file " + path + " is short or names a tile that does not exist, not loaded.");
+      return false;
+    }
+  worldmap.set_name(name);
+  worldmap.length = w;
+  worldmap.height = h;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) worldmap.tiles[x][y].change_type(codes[(size_t)y * w + x] / 100, codes[(size_t)y * w + x] % 100);
+  clear_all_units();
+  for (int n = 0; n < MAPUNIT_MAX; n++) {
+    int x, y, type, owner;
+    if (!(in >> x) || x == -1) break;
+    if (!(in >> y >> type >> owner)) break;
+    // A record outside the grid or the type and colour tables would be read
+    // past the end of them when drawn or saved.
+    if (!in_grid(x, y) || type < 0 || type > 17 || owner < 0 || owner > 3) {
+      dordebug("Map file " + path + " holds a unit that cannot exist, skipped.");
+      continue;
+    }
+    new_unit(x, y, type, owner, 0);
+  }
+  load_ai(name);
+  minimap.create();
+  return true;
+}
+
+int mload() {
+  _mload_vars& v = mload_vars();
+  if (v.first) {
+    option[0].init(10, 455, 100, 20, "Back", 0);
+    refresh_maplist();
+    v.mapnum = (int)maplist.size();
+    if (v.mapnum > 22) {
+      option[1].init(195, 355, 85, 20, "Up", 0);
+      option[2].init(285, 355, 85, 20, "Down", 0);
+    }
+    v.first = false;
+  }
+  draw_background();
+  buffer_rectfill(195, 455, 370, 478, makecol(0, 0, 0), 1.0f);
+  buffer_rect(195, 455, 370, 478, makecol(192, 192, 192), 1.0f);
+  buffer_textout_centre_ex(normal, "Left mouse: Select", 280, 456, makecol(255, 255, 255), 1.0f);
+  buffer_textout_centre_ex(normal, "Right mouse: Delete", 280, 466, makecol(255, 0, 0), 1.0f);
+  buffer_rect(195, 15, 370, 350, makecol(192, 192, 192), 1.0f);
+  buffer_rectfill(196, 16, 369, 349, makecol(0, 0, 0), 1.0f);
+  for (int k = 0; k < 22 && v.lscroll + k < v.mapnum && v.lscroll + k < (int)maplist.size(); k++)
+    buffer_textout_ex(normal, maplist[v.lscroll + k], 200, 20 + 15 * k, makecol(255, 255, 255), 1.0f);
+  if (v.mapnum == 0) buffer_textout_ex(normal, "No maps found", 200, 20, makecol(255, 0, 0), 1.0f);
+
+  option[0].check();
+  if (v.mapnum > 22) {
+    option[1].check();
+    option[2].check();
+    if (option[1].clicked() && v.lscroll > 0) v.lscroll--;
+    if (option[2].clicked() && v.lscroll + 22 < v.mapnum) v.lscroll++;
+  }
+  if (option[0].clicked()) {
+    v.first = true;
+    v.lscroll = 0;
+    return MAPEDIT_ENTRY;
+  }
+  if (mouse_x >= 201 && mouse_x <= 369 && mouse_y >= 16 && mouse_y <= 349) {
+    const int index = v.lscroll + (mouse_y - 20) / 15;
+    if (index >= 0 && index < v.mapnum && index < (int)maplist.size()) {
+      const std::string name = maplist[index];
+      if (!name.empty()) {
+        buffer_rectfill(395, 80, 605, 305, makecol(0, 0, 0), 1.0f);
+        buffer_rect(395, 80, 605, 305, makecol(192, 192, 192), 1.0f);
+        buffer_textout_ex(normal, name, 400, 85, makecol(255, 255, 255), 1.0f);
+        draw_minimap(400, 100, "maps/" + name + ".map");
+      }
+      if (mouse_b & 1) {
+        if (load_editor_map(name)) {
+          v.lscroll = 0;
+          v.first = true;
+          return MAPEDIT_EDIT;
+        }
+      } else if ((mouse_b & 2) && v.delay == 0) {
+        delete_map(name);
+        // The preview must read whatever now stands under that name.
+        forget_minimap_preview();
+        v.delay = 50;
+        v.lscroll = 0;
+        v.first = true;
+      }
+    }
+  }
+  if (v.delay > 0) v.delay--;
+  draw_mouse();
+  return MAPEDIT_LOAD;
+}
+
+int mnew() {
+  _mnew_vars& v = mnew_vars();
+  if (v.drawfirst == 1) {
+    length = 20.0f;
+    height = 15.0f;
+    option[0].init(270, 160, 40, 15, "+", 0);
+    option[1].init(270, 190, 40, 15, "-", 0);
+    option[2].init(330, 160, 40, 15, "+", 0);
+    option[3].init(330, 190, 40, 15, "-", 0);
+    option[4].init(270, 215, 100, 20, "Create New", 0);
+    option[5].init(270, 250, 100, 20, "Cancel", 0);
+    v.drawfirst = 0;
+  }
+  draw_background();
+  buffer_rectfill(260, 130, 380, 280, makecol(128, 128, 128), 1.0f);
+  buffer_rect(260, 130, 380, 280, makecol(255, 255, 255), 1.0f);
+  buffer_textout_centre_ex(normal, "Size:", 320, 140, makecol(0, 0, 0), 1.0f);
+  char text[16];
+  snprintf(text, sizeof text, "%-1d", (int)length);
+  buffer_textout_centre_ex(normal, text, 290, 178, makecol(0, 0, 0), 1.0f);
+  snprintf(text, sizeof text, "%-1d", (int)height);
+  buffer_textout_centre_ex(normal, text, 350, 178, makecol(0, 0, 0), 1.0f);
+  for (int i = 0; i < 6; i++) option[i].check();
+
+  if (option[0].mousedown() && length < 50) length += 0.25f;
+  if (option[1].mousedown()) {
+    if (length > 20)
+      length -= 0.25f;
+    else
+      length = 20;
+  }
+  if (option[2].mousedown() && height < 50) height += 0.25f;
+  if (option[3].mousedown()) {
+    if (height > 15)
+      height -= 0.25f;
+    else
+      height = 15;
+  }
+  if (option[4].clicked()) {
+    worldmap.reset();
+    worldmap.length = (int)length;
+    worldmap.height = (int)height;
+    v.drawfirst = 1;
+    clear_all_units();
+    minimap.create();
+    return MAPEDIT_EDIT;
+  }
+  if (option[5].clicked()) {
+    v.drawfirst = 1;
+    load_default_ai();
+    return MAPEDIT_ENTRY;
+  }
+  draw_mouse();
+  return MAPEDIT_NEW;
+}

@@ -1,0 +1,117 @@
+// The map editor: main-loop mode 2.  It edits worldmap, the unit records
+// mapunit and the profile theai in place and keeps them between visits.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "presentation/button.h"
+
+enum {
+  MAPEDIT_ENTRY = 6,
+  MAPEDIT_LOAD = 7,
+  MAPEDIT_NEW = 8,
+  MAPEDIT_EDIT = 9,
+  MAPEDIT_EXIT = 10,
+  MAPEDIT_CHECK = 11,
+  MAPEDIT_SAVE = 12,
+};
+
+enum { COPY_IDLE = -1, COPY_FIRST_CORNER = 0, COPY_SECOND_CORNER = 1, COPY_RELEASE = 2, COPY_DESTINATION = 3 };
+
+// The units palette tab, between the tile sets' numbers.
+constexpr int SET_UNITS = 5;
+
+// Buttons shared by the editor's screens; each screen sets up its own entries.
+extern _button option[34];
+// The 18 palette slots of the editing screen.
+extern _button selection[18];
+// The new-map screen's size counters.
+extern float length, height;
+
+// One tick of the editor; the main-loop mode for the next tick.
+int mapedit();
+int mfirst();
+int mload();
+int mnew();
+int medit();
+
+// The editor's own states, gathered so a test can read or re-arm them.
+struct _mapedit_vars {
+  int status = MAPEDIT_ENTRY;
+  int firstentry = 1;
+};
+struct _mfirst_vars {
+  int drawfirst = 1;
+};
+struct _mload_vars {
+  bool first = true;
+  int lscroll = 0;
+  int mapnum = 0;
+  int delay = 0;
+};
+struct _mnew_vars {
+  int drawfirst = 1;
+};
+struct _medit_vars {
+  int drawfirst = 1;
+  float scrx = 0, scry = 0;
+  int set = 0;
+  float tscroll = 0;
+  int selected = -1;
+  int gone_to_mapcheck = 0;
+  int ai_select = 0;
+  int resize_select = 0;
+  int moving_tiles = COPY_IDLE;
+  int tx1 = 0, ty1 = 0, tx2 = 0, ty2 = 0;
+};
+struct _resize_vars {
+  bool first = true;
+  int x = 20, y = 15;
+  _button up[2], down[2], ok, cancel;
+};
+_mapedit_vars& mapedit_vars();
+_mfirst_vars& mfirst_vars();
+_mload_vars& mload_vars();
+_mnew_vars& mnew_vars();
+_medit_vars& medit_vars();
+_resize_vars& resize_vars();
+
+// Reads "maps/" + name + ".map" into the world map and the unit records and
+// the map's profile into theai; false, with nothing changed, when the file
+// does not open or its size or tiles cannot be used.
+bool load_editor_map(const std::string& name);
+
+// The editing screen's helpers.
+void draw_selection(int set, int first);
+void draw_trans_tile(int set, int number, int x, int y);
+int resize_map();
+void move_tiles(int x1, int y1, int x2, int y2, int dx, int dy);
+void remove_previous_HQ(int player, int keepx, int keepy);
+
+// The save step, the map check and their message box.
+int save_map();
+int mcheck();
+void map_message(const std::string& text);
+// The lines the message box holds now.
+const std::vector<std::string>& map_message_lines();
+int HQ_exists(int player);
+int base_exists(int player);
+// The text of the map file the editor writes for the world map and records.
+std::string map_file_text();
+// Writes "maps/" + name + ".map" and ".ai" through temporary files renamed
+// into place, so an interrupted save leaves the earlier files whole.  False
+// when the name could lead outside "maps" or a file cannot be written.
+bool write_map_files(const std::string& name);
+void delete_map(std::string name);
+// The save step's state.
+struct _save_vars {
+  bool failure = false;
+  std::string failstring;
+  bool first = true;
+};
+_save_vars& save_vars();
+int& mcheck_checked();
+
+// The computer-opponent profile dialog: 1 while open, 0 when "Done" closes it.
+int do_aiselect();
+int add_aifiles(const char* path, int attributes, void* list);

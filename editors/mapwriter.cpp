@@ -1,0 +1,201 @@
+// Writing a map and its profile, deleting them, and the map check.
+#include <allegro.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "core/map.h"
+#include "editors/mapedit.h"
+#include "frontend/mapunit.h"
+#include "opponent/ai_types.h"
+#include "presentation/draw.h"
+#include "presentation/particle.h"
+#include "presentation/settings.h"
+
+_save_vars& save_vars() {
+  static _save_vars v;
+  return v;
+}
+
+int& mcheck_checked() {
+  static int checked = 0;
+  return checked;
+}
+
+int HQ_exists(int player) {
+  for (int x = 0; x < worldmap.length && x < MAP_MAX_L; x++)
+    for (int y = 0; y < worldmap.height && y < MAP_MAX_H; y++)
+      if (worldmap.tiles[x][y].is_HQ() && worldmap.tiles[x][y].owned_by(player)) return 1;
+  return 0;
+}
+
+int base_exists(int player) {
+  for (int x = 0; x < worldmap.length && x < MAP_MAX_L; x++)
+    for (int y = 0; y < worldmap.height && y < MAP_MAX_H; y++)
+      if (worldmap.tiles[x][y].is_unit_producing() && worldmap.tiles[x][y].owned_by(player)) return 1;
+  return 0;
+}
+
+std::string map_file_text() {
+  std::ostringstream out;
+  const int w = worldmap.length < MAP_MAX_L ? worldmap.length : MAP_MAX_L;
+  const int h = worldmap.height < MAP_MAX_H ? worldmap.height : MAP_MAX_H;
+  out << w << "\n" << h << "\n";
+  // Players 1 and 2 are always there; the count says only how far it reaches.
+  out << (HQ_exists(3) ? 4 : HQ_exists(2) ? 3 : 2) << "\n";
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) {
+      const _tile& t = worldmap.tiles[x][y];
+      out << t.get_set() * 100 + t.get_number() << " ";
+    }
+    out << "\n";
+  }
+  int i = 0;
+  for (; i < MAPUNIT_MAX && mapunit[i].exists == 1; i++)
+    out << mapunit[i].x << "\n" << mapunit[i].y << "\n" << mapunit[i].type << "\n" << mapunit[i].player << "\n";
+  if (i < MAPUNIT_MAX) out << "-1\n";
+  return out.str();
+}
+
+// The whole text under a temporary name first: a full disk or a crash in the
+// middle leaves the old file, never half a map.
+static bool write_replacing(const std::string& path, const std::string& text) {
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << text;
+    out.flush();
+    if (!out) {
+      out.close();
+      std::remove(tmp.c_str());
+      return false;
+    }
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool write_map_files(const std::string& name) {
+  if (name.empty() || !ai_name_is_safe(name)) {
+    dordebug("Map name " + name + " would be saved outside \"maps\", nothing saved.");
+    return false;
+  }
+  const std::string base = "maps/" + name;
+  if (!write_replacing(base + ".map", map_file_text())) {
+    dordebug("Unable to write " + base + ".map");
+    return false;
+  }
+  if (!write_replacing(base + ".ai", ai_profile_text(theai))) {
+    dordebug("Unable to write " + base + ".ai");
+    return false;
+  }
+  return true;
+}
+
+void delete_map(std::string name) {
+  // Names come from the folder listing, but a name with a path in it must
+  // never reach a file outside "maps".
+  if (name.empty() || !ai_name_is_safe(name)) return;
+  std::remove(("maps/" + name + ".map").c_str());
+  std::remove(("maps/" + name + ".ai").c_str());
+}
+
+static std::vector<std::string>& message_lines() {
+  static std::vector<std::string> display;
+  return display;
+}
+
+const std::vector<std::string>& map_message_lines() { return message_lines(); }
+
+void map_message(const std::string& text) {
+  std::vector<std::string>& display = message_lines();
+  if (text == "CLEAR")
+    display.clear();
+  else if (text != "-")
+    display.push_back(text);
+  buffer_rectfill(140, 100, 500, 350, makecol(128, 128, 128), 1.0f);
+  buffer_rect(140, 100, 500, 350, makecol(0, 0, 0), 1.0f);
+  buffer_textout_centre_ex(normal, "Map Errors:", 320, 120, makecol(255, 0, 0), 1.0f);
+  buffer_textout_centre_ex(normal, "Press Enter", 320, 330, makecol(0, 0, 0), 1.0f);
+  for (size_t k = 0; k < display.size(); k++)
+    buffer_textout_centre_ex(normal, display[k], 320, 145 + 12 * (int)k, makecol(0, 0, 0), 1.0f);
+}
+
+static void queue_check_background() {
+  worldmap.draw_tiles(true);
+  buffer_rectfill(0, 385, 640, 480, makecol(192, 192, 192), 1.0f);
+  buffer_hline(0, 384, 640, makecol(0, 0, 0), 1.0f);
+  draw_units(worldmap.scrollx, worldmap.scrolly);
+}
+
+int save_map() {
+  _save_vars& s = save_vars();
+  const std::string name = worldmap.get_name();
+  if (!name.empty()) {
+    if (!write_map_files(name)) {
+      s.failure = true;
+      s.failstring = "Unable to save " + name;
+    }
+    if (!s.failure) {
+      counter = 0;
+      create_particle(320 - normal.Width("Map Saved") / 2, 200, PART_TEXT, makecol(0, 0, 0), "Map Saved");
+      medit();
+      return MAPEDIT_EDIT;
+    }
+  } else {
+    s.failure = true;
+    s.failstring = "The map needs a name";
+  }
+  if (s.failure) {
+    if (s.first) {
+      // Filled here and queued once below, so the box is not painted three times.
+      message_lines() = {s.failstring};
+      s.first = false;
+    }
+    queue_check_background();
+    map_message("-");
+    if (key[KEY_ENTER]) {
+      s.failure = false;
+      s.first = true;
+      return MAPEDIT_EDIT;
+    }
+  }
+  return MAPEDIT_SAVE;
+}
+
+int mcheck() {
+  int& checked = mcheck_checked();
+  queue_check_background();
+  if (checked == 0) {
+    std::vector<std::string> found;
+    if (!HQ_exists(0)) found.push_back("Player 1 has no HQ");
+    if (!HQ_exists(1)) found.push_back("Player 2 has no HQ");
+    for (int i = 0; i < 4; i++) {
+      char line[64];
+      const bool hq = HQ_exists(i), has_base = base_exists(i), has_units = munit_exists(i);
+      if (hq && !has_base && !has_units) {
+        snprintf(line, sizeof line, "Player %-1d has no bases or units", i + 1);
+        found.push_back(line);
+      }
+      if (i >= 2 && (has_base || has_units) && !hq) {
+        snprintf(line, sizeof line, "Player %-1d has no HQ", i + 1);
+        found.push_back(line);
+      }
+    }
+    // The box is queued once for the tick, below, with all its lines.
+    std::vector<std::string>& display = message_lines();
+    display = found;
+    checked = 1;
+  }
+  map_message("-");
+  if (key[KEY_ENTER]) {
+    checked = 0;
+    return MAPEDIT_EDIT;
+  }
+  return MAPEDIT_CHECK;
+}
