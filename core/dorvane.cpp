@@ -16,6 +16,7 @@
 #include "core/map.h"
 #include "core/player.h"
 #include "editors/mapedit.h"
+#include "editors/playeredit.h"
 #include "frontend/intro.h"
 #include "frontend/mainmenu.h"
 #include "presentation/draw.h"
@@ -33,7 +34,7 @@ mode_function loop_modes[9] = {
     menu,                                      // LOOP_MENU
     logic,                                     // LOOP_PLAY
     mapedit,                                   // LOOP_MAPEDIT
-    nullptr,                                   // LOOP_PLAYEREDIT
+    playeredit,                                // LOOP_PLAYEREDIT
     show_winner,                               // LOOP_WINNER
     intro,                                     // LOOP_INTRO
     nullptr,                                   // LOOP_MISSION
