@@ -41,7 +41,15 @@ void put_white(detail::Page& p, int cell_x, int cell_y) {
 }
 
 // A page for one picture alone, made on its first draw.
+bool all_opaque(const Bitmap& b) {
+  const std::vector<uint8_t>& px = b.Pixels();
+  for (size_t i = 3; i < px.size(); i += 4)
+    if (px[i] != 255) return false;
+  return !px.empty();
+}
+
 void give_own_page(const Bitmap& b, Bitmap::Gpu& g) {
+  g.opaque = all_opaque(b);
   const int cw = b.Width() + 2 * GUTTER, ch = b.Height() + 2 * GUTTER;
   g.page = std::make_shared<detail::Page>(WHITE_CELL + cw, std::max(WHITE_CELL, ch));
   put_white(*g.page, 0, 0);
@@ -77,6 +85,7 @@ void Bitmap::MarkDirty() {
   Gpu& g = *gpu_;
   if (!g.page) return;
   if (detail::pending_page() == g.page.get()) detail::flush();
+  g.opaque = all_opaque(*this);
   g.page->put(g.px, g.py, px_.data(), w_, h_, w_ * 4);
 }
 
@@ -263,6 +272,7 @@ void Bitmap::ShareTexture(const std::vector<Bitmap*>& bitmaps) {
     Gpu& g = *b->gpu_;
     if (detail::pending_page() && detail::pending_page() == g.page.get()) detail::flush();
     g.page = page;
+    g.opaque = all_opaque(*b);
     g.px = o.x + GUTTER;
     g.py = o.y + GUTTER;
     page->put(g.px, g.py, b->px_.data(), b->w_, b->h_, b->w_ * 4);
@@ -319,7 +329,7 @@ static void draw_picture(const Bitmap& b, float x, float y, float w, float h, fl
     corner[i].v = vs[i];
     detail::set_colour(corner[i], mul, add);
   }
-  detail::Vertex* v = detail::emit(g.page.get(), 6);
+  detail::Vertex* v = detail::emit(g.page.get(), 6, g.opaque && opacity >= 1.0f);
   if (!v) return;
   static const int order[6] = {0, 1, 2, 0, 2, 3};
   for (int i = 0; i < 6; ++i) v[i] = corner[order[i]];

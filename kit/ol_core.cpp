@@ -35,6 +35,8 @@ struct State {
   // Colour sum costs llvmpipe time on every pixel; untinted vertices add
   // zero, so a batch without tints is drawn with it off, same pixels.
   bool batch_tinted = false, sum_on = false;
+  // Batches of opaque pictures are drawn without blending.
+  bool batch_opaque = false, blend_off = false;
   Bitmap* target = nullptr;   // null: the screen
   Projection proj, old_proj;
   bool clip = false;
@@ -140,6 +142,7 @@ void init_gl_state() {
   s.have_secondary = glSecondaryColorPointer != nullptr;
   s.sum_on = false;
   glDisable(GL_COLOR_SUM);
+  s.blend_off = false;
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
@@ -239,9 +242,13 @@ int logical_h() { return proj_h(); }
 
 Page* pending_page() { return st().verts.empty() ? nullptr : st().page; }
 
-Vertex* emit(Page* page, int n) {
+Vertex* emit(Page* page, int n, bool opaque) {
   State& s = st();
   if (!have_context() || n <= 0) return nullptr;
+  if (opaque != s.batch_opaque) {
+    if (!s.verts.empty()) flush();
+    s.batch_opaque = opaque;
+  }
   if (!page) {
     if (s.verts.empty() || !s.page) {
       if (!s.white) {
@@ -290,6 +297,11 @@ void flush() {
     }
   }
   s.batch_tinted = false;
+  if (s.batch_opaque != s.blend_off) {
+    s.blend_off = s.batch_opaque;
+    if (s.blend_off) glDisable(GL_BLEND);
+    else glEnable(GL_BLEND);
+  }
   glDrawArrays(GL_TRIANGLES, 0, (GLsizei)s.verts.size());
   ++s.calls;
   s.verts.clear();

@@ -44,6 +44,9 @@ struct BitmapGpu {
   unsigned fbo = 0, fbo_tex = 0;
   int fbo_generation = -1;
   int fbo_w = 0, fbo_h = 0;
+  // Every pixel fully opaque: such a picture drawn at full opacity needs no
+  // blending, which llvmpipe spends most of a frame's pixel time on.
+  bool opaque = false;
 };
 
 bool have_context();
@@ -57,7 +60,9 @@ void register_image_types();
 // null page draws untextured: its vertices come back with the white texel of
 // the page already being batched, and only position and colour need filling.
 // Returns null without a GL context.
-Vertex* emit(Page* page, int n);
+// opaque: the vertices cover their pixels with alpha 255 whatever is under
+// them, so their batch is drawn with blending off (same pixels, less work).
+Vertex* emit(Page* page, int n, bool opaque = false);
 void flush();
 // The page currently collecting vertices (null when the batch is empty).
 Page* pending_page();
