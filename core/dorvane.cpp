@@ -19,6 +19,7 @@
 #include "editors/playeredit.h"
 #include "frontend/intro.h"
 #include "frontend/mainmenu.h"
+#include "frontend/mission.h"
 #include "presentation/draw.h"
 #include "presentation/mouse.h"
 #include "presentation/settings.h"
@@ -37,7 +38,7 @@ mode_function loop_modes[9] = {
     playeredit,                                // LOOP_PLAYEREDIT
     show_winner,                               // LOOP_WINNER
     intro,                                     // LOOP_INTRO
-    nullptr,                                   // LOOP_MISSION
+    mission,                                   // LOOP_MISSION
     nullptr,                                   // 7: nothing, a black frame
     [] { return do_transition(LOOP_TRANSITION); },  // LOOP_TRANSITION keeps itself
 };

@@ -1,0 +1,273 @@
+#include <allegro.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/dorvane.h"
+#include "core/choices.h"
+#include "core/explosions.h"
+#include "core/globals.h"
+#include "core/humanturn.h"
+#include "core/logic.h"
+#include "core/map.h"
+#include "core/minimap.h"
+#include "core/player.h"
+#include "core/rules.h"
+#include "core/scrolling.h"
+#include "frontend/ingameoptions.h"
+#include "frontend/mapfile.h"
+#include "frontend/mission.h"
+#include "opponent/ai.h"
+#include "presentation/draw.h"
+#include "presentation/gameoptions.h"
+#include "presentation/mouse.h"
+#include "presentation/particle.h"
+#include "presentation/settings.h"
+#include "presentation/sound.h"
+
+namespace {
+
+// The side count the conditions look at: never past the four sides.
+int sides() { return numplayers < 0 ? 0 : numplayers > 4 ? 4 : numplayers; }
+
+bool tile_owned_by_any(int x, int y, int from, int to) {
+  if (x < 0 || x >= MAP_MAX_L || y < 0 || y >= MAP_MAX_H) return false;
+  for (int i = from < 0 ? 0 : from; i < to && i < 4; i++)
+    if (worldmap.tiles[x][y].owned_by(i)) return true;
+  return false;
+}
+
+// Only these count the turn time down: a human side idling or choosing.
+bool timed_state(int s) {
+  return s == PS_NOTHING_HAPPENING || s == PS_UNIT_SELECTED || s == PS_BUILD_MENU || s == PS_UNIT_ATTACKING ||
+         s == PS_UNIT_UNLOADING;
+}
+
+void time_banner() {
+  char text[48];
+  std::snprintf(text, sizeof text, "Time Left: %-1ds", var.timeleft / 50);
+  const int w = text_length(font, text);
+  // The banners keep out of the pointer's half of the screen.
+  const int y = mouse_y > 239 ? 0 : 468;
+  buffer_rectfill(318 - w / 2, y, 318 - w / 2 + w + 4, y + 12, makecol(64, 64, 64), 0.75f);
+  buffer_textout_centre_ex(normal, text, 320, y, makecol(255, 255, 255), 1.0f);
+}
+
+void days_banner() {
+  const int offset = gameoptions.timelimit != TIMELIMIT_NONE ? 12 : 0;
+  const int y = mouse_y > 239 ? offset : 468 - offset;
+  char text[48];
+  std::snprintf(text, sizeof text, "%-1d Days Left", mis.days);
+  buffer_rectrounded(280, y, 360, y + 12, makecol(64, 64, 64), 0.75f);
+  buffer_textout_centre_ex(normal, text, 320, y, makecol(255, 255, 255), 1.0f);
+}
+
+int decided(int c) {
+  var.newturn = 1;
+  global.newgame = 1;
+  play_song(title_music);
+  return c == 1 ? MISSION_COMPLETED : MISSION_FAILED;
+}
+
+}  // namespace
+
+int check_conditions() {
+  const int f = mis.firstopponent, n = sides();
+  bool opponents_gone = true;
+  for (int i = f < 0 ? 0 : f; i < n; i++) {
+    if (player[i].playing == 1)
+      opponents_gone = false;
+    else
+      dordebug("all enemies defeated");
+  }
+  bool user_left = false;
+  for (int i = 0; i < f && i < 4; i++)
+    if (player[i].playing == 1) user_left = true;
+  if (!user_left) return 2;
+  const bool out_of_days = (mis.mode & MODE_TIMED) && mis.days <= 0;
+  if (out_of_days && (mis.mode & (MODE_STANDARD | MODE_CONQUER | MODE_KILL))) return 2;
+  if (mis.mode & MODE_PROTECT)
+    for (int i = 0; i < f && i < 4; i++)
+      for (const _unit& u : player[i].units)
+        if (u.exists != 1 && u.critical == 1) return 2;
+  if ((mis.mode & MODE_DEFEND) && tile_owned_by_any(mis.defendx, mis.defendy, f, n)) return 2;
+  if (out_of_days && (mis.mode & (MODE_SURVIVAL | MODE_PROTECT | MODE_DEFEND))) return 1;
+  if ((mis.mode & ~MODE_CONQUER) && opponents_gone) return 1;
+  if ((mis.mode & MODE_CONQUER) && tile_owned_by_any(mis.conquerx, mis.conquery, 0, f)) return 1;
+  if (mis.mode & MODE_KILL) {
+    bool listed_left = false;
+    for (int j = f < 0 ? 0 : f; j < n; j++)
+      for (const _unit& u : player[j].units)
+        if (u.exists == 1 && u.critical == 1) listed_left = true;
+    if (!listed_left) return 1;
+  }
+  return 0;
+}
+
+int do_mission() {
+  static int t = 0;  // the fade counter of quitting
+
+  if (global.newgame == 1) {
+    var.state = PS_NOTHING_HAPPENING;
+    var.newturn = 1;
+    global.newgame = 0;
+    turnstart_after_defeat = false;
+    // A mission won in the middle of a computer turn leaves that turn open.
+    do_ai(pturn, true);
+  }
+  if (var.newturn) {
+    // A turn resumed from a save was counted when it began.
+    const bool resumed = global.loadedgame == 1;
+    init_logic();
+    if (pturn >= 0 && pturn <= 3) {
+      if (!resumed) player[pturn].tookturn++;
+      if (player[pturn].tookturn > 1) {
+        mis.days--;
+        for (_player& p : player)
+          if (p.playing == 1) p.tookturn = 0;
+        player[pturn].tookturn = 1;
+      }
+    }
+    debug_mission();
+    var.newturn = 0;
+  }
+
+  if (var.state == PS_NOTHING_HAPPENING || (var.state == PS_AI && !ai_unit_animating)) {
+    for (int p = 0; p < 4; p++) {
+      if (player[p].playing != 1 || !player[p].defeated(p)) continue;
+      player[p].playing = 0;
+      transform_buildings(p, -1);
+      if (p == pturn) {
+        pass_turn();
+        turnstart_after_defeat = true;
+      }
+      var.state = PS_DEFEATED;
+      var.defeated = p;
+    }
+  }
+
+  if (var.state != PS_OPTIONS) worldmap.draw_tiles(true);
+
+  if (gameoptions.timelimit == TIMELIMIT_NONE) {
+    var.timeleft = 0;
+  } else if (var.state != PS_TIME_UP && var.state != PS_AI && var.state != PS_AI_POWERFLASH &&
+             var.state != PS_OPTIONS) {
+    time_banner();
+    if (var.timeleft <= 0) {
+      pass_turn();
+      abandon_turn_actions();
+      var.state = PS_TIME_UP;
+    }
+  }
+  if (mis.mode & MODE_TIMED) days_banner();
+
+  if (var.state == PS_NOTHING_HAPPENING && check_explodes()) var.state = PS_EXPLODES;
+  if (var.state != PS_OPTIONS) do_particles();
+
+  if (timed_state(var.state) && gameoptions.timelimit != TIMELIMIT_NONE) var.timeleft--;
+
+  switch (var.state) {
+    case PS_NOTHING_HAPPENING: {
+      const int c = check_conditions();
+      if (c != 0) return decided(c);
+      nothing_happening();
+      minimap.check();
+      draw_mouse();
+      break;
+    }
+    case PS_AI: {
+      const int c = check_conditions();
+      if (c != 0) return decided(c);
+      ai();
+      break;
+    }
+    case PS_BATTLE:
+      battle();
+      break;
+    case PS_UNIT_SELECTED:
+      unit_selected();
+      draw_mouse();
+      break;
+    case PS_UNIT_MOVING:
+      unit_moving();
+      draw_mouse();
+      break;
+    case PS_SAVE_GAME:
+      save_mission();
+      draw_mouse();
+      break;
+    case PS_GENERAL_MENU:
+      general_menu();
+      draw_mouse();
+      break;
+    case PS_ACTION_MENU:
+      action_menu();
+      draw_mouse();
+      break;
+    case PS_BUILD_MENU:
+      build_menu();
+      draw_mouse();
+      break;
+    case PS_UNIT_ATTACKING:
+      unit_attacking();
+      draw_mouse();
+      break;
+    case PS_UNIT_UNLOADING:
+      unit_unloading();
+      draw_mouse();
+      break;
+    case PS_UNIT_TELEPORTING:
+      unit_teleporting();
+      draw_mouse();
+      break;
+    case PS_POWERFLASH:
+      powerflash();
+      break;
+    case PS_AI_POWERFLASH:
+      ai_powerflash();
+      break;
+    case PS_SCROLL_TO_HQ:
+      scroll_to_hq(pturn);
+      break;
+    case PS_WINDELAY:
+      do_particles();
+      windelay();
+      stop_music();
+      break;
+    case PS_QUIT:
+      t = 0;
+      var.state = PS_FADEOUT;
+      break;
+    case PS_FADEOUT:
+      if (t <= 23) {
+        buffer_rectfill(0, 0, 640, 480, makecol(0, 0, 0), (10.0f * t) / 255.0f);
+        t++;
+        break;
+      }
+      buffer_clear_to_color(makecol(0, 0, 0));
+      for (_player& p : player) p.reset();
+      var.newturn = 1;
+      global.newgame = 1;
+      play_song(title_music);
+      return MISSION_EXIT;
+    case PS_TIME_UP:
+      time_up();
+      break;
+    case PS_EXPLODES:
+      if (do_explodes() == 1) var.state = PS_NOTHING_HAPPENING;
+      break;
+    case PS_DEFEATED:
+      defeat_sequence();
+      break;
+    case PS_OPTIONS:
+      if (do_gameoptions(true) == 0) var.state = PS_GENERAL_MENU;
+      break;
+    case PS_AI_MENU:
+      ai_menu();
+      draw_mouse();
+      break;
+    default:
+      break;
+  }
+  return MISSION_INPROGRESS;
+}
