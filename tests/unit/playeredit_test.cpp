@@ -1,0 +1,615 @@
+// The player editor: the roster writer and its round trip, officers added
+// and removed with their portrait files, the attribute dialogs clicked tick
+// by tick, the portrait import, and the editor screen's pages.
+#include <allegro.h>
+#include <loadpng.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/dorvane.h"
+#include "editors/playeredit.h"
+#include "presentation/mouse.h"
+#include "world_support.h"
+
+namespace {
+
+using testsupport::read_file;
+using testsupport::write_file;
+namespace fs = std::filesystem;
+
+using dialog_fn = int (*)(int);
+
+// Ticks of a dialog with the pointer at rest away from every button.
+int rest(dialog_fn dialog, int i) {
+  mouse_x = 630;
+  mouse_y = 470;
+  mouse_b = 0;
+  drawqueue.clear();
+  return dialog(i);
+}
+
+// A press in one tick and the release in the next: the dialog's answer on
+// the release tick.
+int click(dialog_fn dialog, int i, int x, int y) {
+  mouse_x = x;
+  mouse_y = y;
+  mouse_b = 1;
+  drawqueue.clear();
+  dialog(i);
+  mouse_b = 0;
+  drawqueue.clear();
+  return dialog(i);
+}
+
+int queued_text(const std::string& text) {
+  int n = 0;
+  for (const drawthing& d : drawqueue)
+    if ((d.type == DQ_TEXTOUT || d.type == DQ_TEXTOUT_CENTRE) && d.text == text) n++;
+  return n;
+}
+
+int queued_picture(const ol::Bitmap* bmp) {
+  int n = 0;
+  for (const drawthing& d : drawqueue)
+    if (d.bmp == bmp) n++;
+  return n;
+}
+
+// A solid 80 x 80 portrait, owned by `avatars` like every portrait.
+ol::Bitmap* solid_portrait(int r, int g, int b) {
+  BITMAP* m = create_bitmap_ex(32, 80, 80);
+  clear_to_color(m, makecol_depth(32, r, g, b));
+  ol::Bitmap* pic = new ol::Bitmap();
+  pic->Load(m, 0);
+  destroy_bitmap(m);
+  avatars.push_back(pic);
+  return pic;
+}
+
+// The colour at the middle of a portrait file, 0xRRGGBB; -1 when it does not load.
+int file_colour(const std::string& path) {
+  ol::Bitmap b;
+  if (!b.Load(path.c_str(), 0) || b.Width() != 80 || b.Height() != 80) return -1;
+  return (int)(b.GetPixelPacked(40, 40) & 0xffffff);
+}
+
+const int colour[5] = {0xc00000, 0x00c000, 0x0000c0, 0xc0c000, 0x00c0c0};
+
+class PlayerEditFixture : public worldtest::World {
+ protected:
+  void SetUp() override {
+    World::SetUp();
+    delete_characters();
+    release_avatars();
+    global.sound = false;
+    fs::create_directories("data/music");
+    delete transition;
+    transition = new ol::Bitmap(640, 480);
+  }
+  void TearDown() override {
+    delete_characters();
+    release_avatars();
+    first_mission_character = 0;
+    delete transition;
+    transition = nullptr;
+    World::TearDown();
+  }
+  // Player officers P0.. and mission officers M0.., each with its own
+  // colour of portrait, in memory and, for the player officers, on disk.
+  void roster(int players, int missions) {
+    for (int k = 0; k < players + missions; k++) {
+      const bool mission = k >= players;
+      const std::string name = (mission ? "M" : "P") + std::to_string(mission ? k - players : k);
+      const int c = colour[k % 5];
+      ol::Bitmap* pic = solid_portrait(c >> 16, (c >> 8) & 255, c & 255);
+      int levels[6] = {k, 0, 1, 0, 0, mission ? 2 : 0};
+      _character* o = new _character();
+      o->create(name.c_str(), ("About " + name).c_str(), CAT_LAND_UNITS, CAT_SEA_UNITS, levels,
+                ("Power of " + name).c_str(), pic);
+      character.push_back(o);
+      if (!mission) pic->Save(portrait_file(k).c_str());
+    }
+    first_mission_character = players;
+  }
+  static std::string names() {
+    std::string s;
+    for (const _character* c : character) s += std::string(c->name) + " ";
+    return s;
+  }
+};
+
+// ---------------------------------------------------------------- writer
+
+class RosterWrite : public PlayerEditFixture {};
+class PlayerEditDialogs : public PlayerEditFixture {};
+class Portrait : public PlayerEditFixture {};
+
+TEST_F(RosterWrite, ShippedRosterReadsBackAndRewritesByteForByte) {
+  testsupport::enter_game_copy();
+  delete_characters();
+  release_avatars();
+  const std::string players = read_file("data/players.dat");
+  const std::string missions = read_file("data/missionplayers.dat");
+  ASSERT_FALSE(players.empty());
+  ASSERT_EQ(load_characters(), 0);
+  const int n = first_mission_character;
+  const size_t total = character.size();
+  update_playerdat();
+  EXPECT_EQ(read_file("data/players.dat"), players);
+  EXPECT_EQ(read_file("data/missionplayers.dat"), missions);
+  EXPECT_FALSE(fs::exists("data/players.dat.new"));
+  EXPECT_FALSE(fs::exists("data/missionplayers.dat.new"));
+  // And what it wrote is read as the same roster.
+  std::vector<std::string> before;
+  for (const _character* c : character) before.push_back(std::string(c->name) + "|" + c->description + "|" + c->powername);
+  delete_characters();
+  release_avatars();
+  ASSERT_EQ(load_characters(), 0);
+  EXPECT_EQ(first_mission_character, n);
+  ASSERT_EQ(character.size(), total);
+  for (size_t k = 0; k < total; k++)
+    EXPECT_EQ(std::string(character[k]->name) + "|" + character[k]->description + "|" + character[k]->powername,
+              before[k]);
+  delete_characters();
+  release_avatars();
+  first_mission_character = 0;
+}
+
+TEST_F(RosterWrite, AddingPutsTheNewOfficerBeforeTheMissionOfficers) {
+  roster(3, 2);
+  const int m0_cost = character[3]->powneeded, m1_cost = character[4]->powneeded;
+  _character* m0 = character[3];
+  ol::Bitmap* pic = solid_portrait(10, 20, 30);
+  int levels[6] = {1, 0, 0, 0, 0, 2};
+  new_player_character("Nova", "", CAT_AIR_UNITS, CAT_DIRECT_ATTACKS, levels, "Blaze", pic);
+  EXPECT_EQ(first_mission_character, 4);
+  EXPECT_EQ(names(), "P0 P1 P2 Nova M0 M1 ");
+  EXPECT_EQ(character[4], m0);
+  EXPECT_EQ(character[4]->powneeded, m0_cost);
+  EXPECT_EQ(character[5]->powneeded, m1_cost);
+  EXPECT_EQ(character[3]->powneeded, 500 + 400);
+  EXPECT_EQ(character[3]->avatar, pic);
+  EXPECT_EQ(file_colour("data/player4.bmp"), 0x0a141e);
+  EXPECT_EQ(file_colour("data/player1.bmp"), colour[0]);
+
+  const std::string players = read_file("data/players.dat");
+  EXPECT_EQ(players.substr(0, 2), "4\n");
+  // The new record, worked out by hand: an empty description is an empty line.
+  EXPECT_NE(players.find("P2\nAbout P2\nPower of P2\n2\n4\n2\n0\n1\n0\n0\n0\nNova\n\nBlaze\n3\n0\n1\n0\n0\n0\n0\n2\n"),
+            std::string::npos);
+  EXPECT_EQ(std::count(players.begin(), players.end(), '\n'), 1 + 4 * 11);
+  EXPECT_EQ(read_file("data/missionplayers.dat"),
+            "2\nM0\nAbout M0\nPower of M0\n2\n4\n3\n0\n1\n0\n0\n2\n"
+            "M1\nAbout M1\nPower of M1\n2\n4\n4\n0\n1\n0\n0\n2\n");
+  EXPECT_EQ(worldtest::log_count("character size now 6"), 1);
+}
+
+TEST_F(RosterWrite, AddingWithoutMissionOfficersMovesNothing) {
+  roster(2, 0);
+  new_player_character("New Player", "No Description", 5, 5, nullptr, "No Power Name", solid_portrait(192, 192, 192));
+  EXPECT_EQ(names(), "P0 P1 New Player ");
+  EXPECT_EQ(first_mission_character, 3);
+  EXPECT_EQ(character[2]->powneeded, 0);
+  EXPECT_EQ(read_file("data/missionplayers.dat"), "0\n");
+  EXPECT_EQ(file_colour("data/player3.bmp"), 0xc0c0c0);
+}
+
+TEST_F(RosterWrite, RemovingRenumbersThePortraitsBehindTheOfficer) {
+  struct removal {
+    int index;
+    const char* left;
+    int file1, file2;
+  };
+  const removal cases[] = {
+      {0, "P1 P2 M0 ", colour[1], colour[2]},
+      {1, "P0 P2 M0 ", colour[0], colour[2]},
+      {2, "P0 P1 M0 ", colour[0], colour[1]},  // the last player officer: nothing renamed
+  };
+  for (const removal& c : cases) {
+    SCOPED_TRACE(c.index);
+    delete_characters();
+    release_avatars();
+    for (const char* f : {"data/player1.bmp", "data/player2.bmp", "data/player3.bmp"}) std::remove(f);
+    roster(3, 1);
+    write_file(music_file(1), "music of P1");
+    write_file(music_file(2), "music of P2");
+    std::vector<ol::Bitmap*> kept;
+    for (int k = 0; k < 3; k++)
+      if (k != c.index) kept.push_back(character[k]->avatar);
+    remove_character(c.index);
+    EXPECT_EQ(names(), c.left);
+    EXPECT_EQ(first_mission_character, 2);
+    EXPECT_EQ(character[0]->avatar, kept[0]);
+    EXPECT_EQ(character[1]->avatar, kept[1]);
+    EXPECT_EQ(file_colour("data/player1.bmp"), c.file1);
+    EXPECT_EQ(file_colour("data/player2.bmp"), c.file2);
+    EXPECT_FALSE(fs::exists("data/player3.bmp"));
+    // The music moved with its officer too.
+    if (c.index < 2) EXPECT_EQ(read_file(music_file(1)), "music of P2");
+    EXPECT_EQ(read_file("data/players.dat").substr(0, 2), "2\n");
+    EXPECT_EQ(read_file("data/missionplayers.dat").substr(0, 5), "1\nM0\n");
+    // After a restart each officer shows the portrait it had.
+    delete_characters();
+    release_avatars();
+    ASSERT_EQ(load_characters(), 0);
+    ASSERT_EQ(first_mission_character, 2);
+    EXPECT_EQ((int)(character[0]->avatar->GetPixelPacked(5, 5) & 0xffffff), c.file1);
+    EXPECT_EQ((int)(character[1]->avatar->GetPixelPacked(5, 5) & 0xffffff), c.file2);
+  }
+}
+
+TEST_F(RosterWrite, RemovingOutsideThePlayerOfficersChangesNothing) {
+  roster(2, 1);
+  update_playerdat();
+  const std::string players = read_file("data/players.dat");
+  for (int i : {-1, 2, 3, 100}) remove_character(i);
+  EXPECT_EQ(names(), "P0 P1 M0 ");
+  EXPECT_EQ(first_mission_character, 2);
+  EXPECT_EQ(read_file("data/players.dat"), players);
+  EXPECT_EQ(file_colour("data/player2.bmp"), colour[1]);
+}
+
+TEST_F(RosterWrite, UnwritableFileLeavesTheOldFileWhole) {
+  roster(2, 1);
+  update_playerdat();
+  const std::string players = read_file("data/players.dat");
+  // A folder where the temporary file would go: the write cannot start.
+  fs::create_directory("data/players.dat.new");
+  character[0]->setname("Renamed");
+  update_playerdat();
+  EXPECT_EQ(read_file("data/players.dat"), players);
+  EXPECT_EQ(worldtest::log_count("Couldn't write data/players.dat.new; data/players.dat left as it was"), 1);
+  // The other file was still written.
+  EXPECT_EQ(read_file("data/missionplayers.dat").substr(0, 5), "1\nM0\n");
+}
+
+// ---------------------------------------------------------------- dialogs
+
+// The centre of category button k of the strength and weakness dialogs.
+int button_y(int k) { return 180 + 30 * k; }
+
+TEST_F(PlayerEditDialogs, OpenForFifteenTicksBeforeTakingAClick) {
+  roster(1, 0);
+  character[0]->strength = CAT_DIRECT_ATTACKS;
+  character[0]->weakness = CAT_NONE;
+  // A press on the 15th call and its release on the 16th: no click.
+  for (int t = 1; t <= 14; t++) {
+    ASSERT_EQ(rest(edit_strength, 0), 0);
+    EXPECT_EQ(queued_text("Select this player's strength:"), 0) << "call " << t;
+  }
+  EXPECT_EQ(click(edit_strength, 0, 320, button_y(2)), 0);
+  EXPECT_EQ(queued_text("Select this player's strength:"), 1);
+  EXPECT_EQ(character[0]->strength, CAT_DIRECT_ATTACKS);
+  // Pressed on the 17th, released on the 18th: chosen.
+  EXPECT_EQ(click(edit_strength, 0, 320, button_y(2)), -1);
+  EXPECT_EQ(character[0]->strength, CAT_LAND_UNITS);
+  EXPECT_EQ(character[0]->weakness, CAT_DIRECT_ATTACKS);
+}
+
+TEST_F(PlayerEditDialogs, CoverFadesFromCall15To39) {
+  roster(1, 0);
+  std::vector<float> cover;
+  for (int t = 1; t <= 41; t++) {
+    rest(edit_weakness, 0);
+    float a = -1;
+    for (const drawthing& d : drawqueue)
+      if (d.type == DQ_RECTFILL && d.x == 223 && d.y == 123 && d.alpha < 1.0f) a = d.alpha;
+    cover.push_back(a);
+  }
+  for (int t = 1; t <= 14; t++) EXPECT_EQ(cover[t - 1], -1) << t;
+  EXPECT_NEAR(cover[14], 245 / 255.0f, 1e-5);
+  EXPECT_NEAR(cover[38], 5 / 255.0f, 1e-5);
+  EXPECT_EQ(cover[39], -1);
+  EXPECT_EQ(cover[40], -1);
+  EXPECT_EQ(click(edit_weakness, 0, 320, button_y(5)), -1);
+}
+
+TEST_F(PlayerEditDialogs, StrengthAndWeaknessRules) {
+  struct choice {
+    bool strength_dialog;
+    int strength, weakness;  // before
+    int clicked;
+    bool hidden;  // the clicked button is not offered
+    int new_strength, new_weakness;
+  };
+  const choice cases[] = {
+      {true, CAT_DIRECT_ATTACKS, CAT_NONE, CAT_LAND_UNITS, false, CAT_LAND_UNITS, CAT_DIRECT_ATTACKS},
+      {true, CAT_AIR_UNITS, CAT_SEA_UNITS, CAT_NONE, false, CAT_NONE, CAT_NONE},
+      {true, CAT_AIR_UNITS, CAT_SEA_UNITS, CAT_SEA_UNITS, true, CAT_AIR_UNITS, CAT_SEA_UNITS},
+      {true, CAT_NONE, CAT_NONE, CAT_DIRECT_ATTACKS, false, CAT_DIRECT_ATTACKS, CAT_RANGED_ATTACKS},
+      {true, CAT_NONE, CAT_NONE, CAT_AIR_UNITS, false, CAT_AIR_UNITS, CAT_DIRECT_ATTACKS},
+      {false, CAT_NONE, CAT_NONE, CAT_DIRECT_ATTACKS, false, CAT_RANGED_ATTACKS, CAT_DIRECT_ATTACKS},
+      {false, CAT_NONE, CAT_NONE, CAT_SEA_UNITS, false, CAT_DIRECT_ATTACKS, CAT_SEA_UNITS},
+      {false, CAT_LAND_UNITS, CAT_DIRECT_ATTACKS, CAT_NONE, false, CAT_NONE, CAT_NONE},
+      {false, CAT_LAND_UNITS, CAT_DIRECT_ATTACKS, CAT_LAND_UNITS, true, CAT_LAND_UNITS, CAT_DIRECT_ATTACKS},
+      {false, CAT_LAND_UNITS, CAT_DIRECT_ATTACKS, CAT_AIR_UNITS, false, CAT_LAND_UNITS, CAT_AIR_UNITS},
+  };
+  const char* captions[6] = {"Direct Attacks", "Ranged Attacks", "Land Units", "Air Units", "Sea Units", "None"};
+  roster(2, 0);
+  for (const choice& c : cases) {
+    SCOPED_TRACE(std::string(c.strength_dialog ? "strength " : "weakness ") + captions[c.clicked]);
+    dialog_fn dialog = c.strength_dialog ? edit_strength : edit_weakness;
+    const int open = c.strength_dialog ? 0 : 1;
+    character[1]->strength = c.strength;
+    character[1]->weakness = c.weakness;
+    for (int t = 0; t < 16; t++) ASSERT_EQ(rest(dialog, 1), open);
+    // The hidden button's caption is missing; the other five (or six) are there.
+    for (int k = 0; k < 6; k++) {
+      const int other = c.strength_dialog ? c.weakness : c.strength;
+      EXPECT_EQ(queued_text(captions[k]), (k == other && other != CAT_NONE) ? 0 : 1) << captions[k];
+    }
+    const int r = click(dialog, 1, 320, button_y(c.clicked));
+    EXPECT_EQ(character[1]->strength, c.new_strength);
+    EXPECT_EQ(character[1]->weakness, c.new_weakness);
+    if (c.hidden) {
+      EXPECT_EQ(r, open);
+      EXPECT_EQ(click(dialog, 1, 320, button_y(5)), -1);  // close on "None" and put the officer back
+    } else {
+      EXPECT_EQ(r, -1);
+    }
+    EXPECT_EQ(character[0]->strength, CAT_LAND_UNITS);  // the other officer is untouched
+  }
+}
+
+// "+" and "-" of power row k.
+int plus_x() { return 175; }
+int minus_x() { return 150; }
+int row_y(int k) { return 178 + 45 * k; }
+
+TEST_F(PlayerEditDialogs, PowerLevelsAndTheirCost) {
+  roster(1, 0);
+  for (int& p : character[0]->powers) p = 0;
+  character[0]->powneeded = 0;
+  ASSERT_EQ(rest(edit_power, 0), 2);
+  EXPECT_EQ(queued_text("Ranged units have a 25% chance of firing twice"), 1);
+  EXPECT_EQ(queued_text("Points needed to use power: 0"), 1);
+  // Double shot: four clicks reach its top, a fifth does nothing.
+  for (int n = 1; n <= 5; n++) click(edit_power, 0, plus_x(), row_y(POWER_DOUBLE_SHOT));
+  EXPECT_EQ(character[0]->powers[POWER_DOUBLE_SHOT], 4);
+  EXPECT_EQ(character[0]->powneeded, 800);
+  EXPECT_EQ(queued_picture(glb.bmp(21 + POWER_DOUBLE_SHOT)), 4);
+  // Damage stops at 5.
+  for (int n = 1; n <= 6; n++) click(edit_power, 0, plus_x(), row_y(POWER_DAMAGE));
+  EXPECT_EQ(character[0]->powers[POWER_DAMAGE], 5);
+  EXPECT_EQ(character[0]->powneeded, 800 + 2500);
+  EXPECT_EQ(queued_text("Points needed to use power: 3300"), 1);
+  // Lowering a level at 0 does nothing; lowering one above does.
+  click(edit_power, 0, minus_x(), row_y(POWER_HEAL));
+  EXPECT_EQ(character[0]->powers[POWER_HEAL], 0);
+  click(edit_power, 0, minus_x(), row_y(POWER_DAMAGE));
+  EXPECT_EQ(character[0]->powers[POWER_DAMAGE], 4);
+  EXPECT_EQ(character[0]->powneeded, 800 + 2000);
+  EXPECT_EQ(click(edit_power, 0, 470, 410), -1);
+}
+
+TEST_F(PlayerEditDialogs, EveryPowerAtItsTop) {
+  roster(1, 0);
+  for (int k = 0; k < 6; k++)
+    for (int n = 0; n < 11; n++) click(edit_power, 0, plus_x(), row_y(k));
+  const int top[6] = {10, 10, 10, 5, 5, 4};
+  for (int k = 0; k < 6; k++) EXPECT_EQ(character[0]->powers[k], top[k]) << k;
+  // 10 x 500 + 10 x 250 + 10 x 250 + 5 x 500 + 5 x 500 + 4 x 200
+  EXPECT_EQ(character[0]->powneeded, 15800);
+  EXPECT_EQ(queued_text("Points needed to use power: 15800"), 1);
+  EXPECT_EQ(click(edit_power, 0, 470, 410), -1);
+  // The next opening starts afresh and shows the levels as they are.
+  EXPECT_EQ(rest(edit_power, 0), 2);
+  EXPECT_EQ(queued_picture(glb.bmp(21 + POWER_HEAL)), 10);
+  EXPECT_EQ(click(edit_power, 0, 470, 410), -1);
+}
+
+// ---------------------------------------------------------------- portraits
+
+// A 160 x 40 PNG: red top-left, blue top-right, green bottom-left, magenta bottom-right.
+void write_quadrant_png(const std::string& path) {
+  register_png_file_type();
+  BITMAP* b = create_bitmap_ex(24, 160, 40);
+  rectfill(b, 0, 0, 79, 19, makecol_depth(24, 255, 0, 0));
+  rectfill(b, 80, 0, 159, 19, makecol_depth(24, 0, 0, 255));
+  rectfill(b, 0, 20, 79, 39, makecol_depth(24, 0, 255, 0));
+  rectfill(b, 80, 20, 159, 39, makecol_depth(24, 255, 0, 255));
+  PALETTE pal;
+  get_palette(pal);
+  ASSERT_EQ(save_bitmap(path.c_str(), b, pal), 0);
+  destroy_bitmap(b);
+}
+
+TEST_F(Portrait, StretchesTo80By80AndSavesTheFile) {
+  roster(3, 0);
+  write_quadrant_png("wide.png");
+  ASSERT_TRUE(import_avatar(2, "wide.png"));
+  const ol::Bitmap* p = character[2]->avatar;
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p, avatars.back());
+  ASSERT_EQ(p->Width(), 80);
+  ASSERT_EQ(p->Height(), 80);
+  // Squeezed by 2 across and stretched by 2 down: the quadrants are 40 x 40.
+  EXPECT_EQ(p->GetPixelPacked(10, 10), 0xffff0000u);
+  EXPECT_EQ(p->GetPixelPacked(70, 10), 0xff0000ffu);
+  EXPECT_EQ(p->GetPixelPacked(10, 70), 0xff00ff00u);
+  EXPECT_EQ(p->GetPixel(70, 70).a, 0.0f);  // magenta stays transparent
+  EXPECT_EQ(p->GetPixelPacked(39, 39), 0xffff0000u);
+  EXPECT_EQ(p->GetPixelPacked(40, 39), 0xff0000ffu);
+  EXPECT_EQ(p->GetPixelPacked(39, 40), 0xff00ff00u);
+  // The officer at roster index 2 has its portrait in data/player3.bmp.
+  ol::Bitmap back;
+  ASSERT_TRUE(back.Load("data/player3.bmp", ol::CONVERT_MAGIC_PINK));
+  EXPECT_EQ(back.Pixels(), p->Pixels());
+  EXPECT_EQ(file_colour("data/player2.bmp"), colour[1]);
+  EXPECT_FALSE(fs::exists("data/player3.new.bmp"));
+  EXPECT_EQ(worldtest::log_count("  Saving new avatar over old one..."), 1);
+}
+
+TEST_F(Portrait, OfADamagedOrMissingFileChangesNothing) {
+  roster(1, 0);
+  write_file("broken.png", "this is no picture at all");
+  const std::string before = read_file("data/player1.bmp");
+  ol::Bitmap* old = character[0]->avatar;
+  const size_t pictures = avatars.size();
+  for (const char* file : {"broken.png", "nowhere.jpg"}) {
+    SCOPED_TRACE(file);
+    EXPECT_FALSE(import_avatar(0, file));
+    EXPECT_EQ(worldtest::log_count(file), 1);
+    EXPECT_EQ(character[0]->avatar, old);
+    EXPECT_EQ(avatars.size(), pictures);
+    EXPECT_EQ(read_file("data/player1.bmp"), before);
+  }
+  EXPECT_EQ(worldtest::log_count("Error loading bitmap"), 2);
+  EXPECT_EQ(worldtest::log_count("  Loading new avatar bitmap..."), 0);
+}
+
+TEST_F(Portrait, MusicCopyIsWholeOrNothing) {
+  std::string track;
+  for (int k = 0; k < 2500; k++) track += (char)(k * 7 % 256);
+  write_file("song.xm", track);
+  filecopy("song.xm", music_file(0));
+  EXPECT_EQ(read_file("data/music/player1"), track);
+  write_file("empty.mod", "");
+  filecopy("empty.mod", music_file(1));
+  EXPECT_TRUE(fs::exists("data/music/player2"));
+  EXPECT_EQ(fs::file_size("data/music/player2"), 0u);
+  // A missing source leaves the old track; a track copied onto itself survives.
+  filecopy("missing.mod", music_file(0));
+  EXPECT_EQ(read_file("data/music/player1"), track);
+  filecopy(music_file(0), music_file(0));
+  EXPECT_EQ(read_file("data/music/player1"), track);
+  // No folder to write into: nothing is made and nothing breaks.
+  filecopy("song.xm", "no/such/folder/player1");
+  EXPECT_FALSE(fs::exists("no"));
+}
+
+// ---------------------------------------------------------------- screen
+
+int tick() {
+  drawqueue.clear();
+  return playeredit();
+}
+
+int screen_click(int x, int y) {
+  mouse_x = x;
+  mouse_y = y;
+  mouse_b = 1;
+  tick();
+  mouse_b = 0;
+  return tick();
+}
+
+int screen_rest() {
+  mouse_x = 320;
+  mouse_y = 250;
+  mouse_b = 0;
+  return tick();
+}
+
+int page_shown() {
+  for (int p = 1; p < 50; p++)
+    if (queued_text("Page " + std::to_string(p))) return p;
+  return 0;
+}
+
+class PlayerEditScreen : public PlayerEditFixture {
+ protected:
+  void TearDown() override {
+    // "Done" re-arms the screen for the next test.
+    if (screen_rest() == LOOP_PLAYEREDIT) screen_click(45, 466);
+    PlayerEditFixture::TearDown();
+  }
+};
+
+TEST_F(PlayerEditScreen, PagesOfTwoOfficers) {
+  roster(3, 1);
+  EXPECT_EQ(screen_rest(), LOOP_PLAYEREDIT);
+  EXPECT_EQ(page_shown(), 1);
+  EXPECT_EQ(queued_text("P0"), 1);
+  EXPECT_EQ(queued_text("P1"), 1);
+  EXPECT_EQ(queued_text("Remove"), 2);
+  EXPECT_EQ(queued_picture(character[1]->avatar), 1);
+  screen_click(615, 230);  // "Next"
+  screen_rest();
+  EXPECT_EQ(page_shown(), 2);
+  EXPECT_EQ(queued_text("P2"), 1);
+  EXPECT_EQ(queued_text("M0"), 0);  // mission officers are never shown
+  EXPECT_EQ(queued_text("Remove"), 1);
+  screen_click(615, 230);
+  screen_rest();
+  EXPECT_EQ(page_shown(), 1);
+  screen_click(20, 230);  // "Last" wraps to the last page
+  screen_rest();
+  EXPECT_EQ(page_shown(), 2);
+  EXPECT_EQ(screen_click(45, 466), LOOP_MENU);  // "Done"
+  EXPECT_EQ(screen_rest(), LOOP_PLAYEREDIT);
+  EXPECT_EQ(page_shown(), 1);  // the next visit starts on the first page
+}
+
+TEST_F(PlayerEditScreen, StrengthDialogRewritesTheRosterOnClose) {
+  roster(2, 1);
+  update_playerdat();
+  character[1]->setname("Renamed");
+  screen_click(600, 79 + 240);  // "Strength" of the lower officer
+  int r = 0;
+  for (int t = 0; t < 16; t++) r = screen_rest();
+  EXPECT_EQ(r, LOOP_PLAYEREDIT);
+  EXPECT_EQ(queued_text("Select this player's strength:"), 1);
+  EXPECT_EQ(read_file("data/players.dat").find("Renamed"), std::string::npos);
+  screen_click(320, button_y(CAT_AIR_UNITS));
+  EXPECT_EQ(character[1]->strength, CAT_AIR_UNITS);
+  EXPECT_EQ(character[0]->strength, CAT_LAND_UNITS);
+  // Closing the dialog wrote the roster, with the name edited before it.
+  EXPECT_NE(read_file("data/players.dat").find("Renamed\nAbout P1\nPower of P1\n3\n4\n"), std::string::npos);
+  screen_rest();
+  EXPECT_EQ(queued_text("Strength: Air Units"), 1);
+}
+
+TEST_F(PlayerEditScreen, RemovingToNoneAndAddingANewPlayer) {
+  roster(3, 0);
+  screen_rest();
+  screen_click(20, 230);  // to page 2: officer 2 alone
+  screen_click(25, 55);   // its "Remove"
+  EXPECT_EQ(first_mission_character, 2);
+  screen_rest();
+  EXPECT_EQ(page_shown(), 1);
+  screen_click(25, 55);
+  screen_click(25, 55);
+  EXPECT_EQ(first_mission_character, 0);
+  screen_rest();
+  EXPECT_EQ(queued_text("No players found"), 1);
+  EXPECT_EQ(queued_text("Remove"), 0);
+  EXPECT_FALSE(fs::exists("data/player1.bmp"));
+  screen_click(350, 467);  // "New Player"
+  screen_rest();
+  EXPECT_EQ(page_shown(), 1);
+  EXPECT_EQ(queued_text("New Player"), 2);  // the officer's name and the button
+  EXPECT_EQ(queued_text("No Description"), 1);
+  EXPECT_EQ(queued_text("Strength: None"), 1);
+  EXPECT_EQ(queued_text("Weakness: None"), 1);
+  EXPECT_EQ(file_colour("data/player1.bmp"), 0xc0c0c0);
+  EXPECT_EQ(read_file("data/players.dat"),
+            "1\nNew Player\nNo Description\nNo Power Name\n5\n5\n0\n0\n0\n0\n0\n0\n");
+}
+
+TEST_F(PlayerEditScreen, ButtonsAreDeadWhileAChooserIsOpen) {
+  roster(1, 0);
+  screen_click(100, 144);  // "Change"
+  EXPECT_EQ(screen_click(45, 466), LOOP_PLAYEREDIT);  // "Done" does nothing
+  screen_click(350, 467);                             // nor does "New Player"
+  EXPECT_EQ(first_mission_character, 1);
+  screen_click(90, 420);  // the chooser's "Cancel"
+  screen_rest();
+  EXPECT_EQ(queued_text("Select a new avatar (jpg, jpeg, png, bmp, pcx, lbm, tga)"), 0);
+  EXPECT_EQ(screen_click(45, 466), LOOP_MENU);
+}
+
+TEST_F(PlayerEditScreen, EscapeInTheNameBoxKeepsTheName) {
+  // Without a keyboard the text box answers as Esc does.
+  roster(1, 0);
+  screen_click(600, 51);  // "Name"
+  EXPECT_STREQ(character[0]->name, "P0");
+  screen_click(600, 65);  // "Description"
+  EXPECT_STREQ(character[0]->description, "About P0");
+}
+
+}  // namespace
