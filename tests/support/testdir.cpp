@@ -40,6 +40,14 @@ std::string enter_game_copy() {
   std::string dir = make_temp();
   fs::copy(DORVANE_GAME_DIR, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   fs::current_path(dir);
+  // What a run of the game left in the build's folder (settings, logs, saves,
+  // screenshots) is not part of a test's starting state.
+  std::error_code ec;
+  for (const char* f : {"dorvane.ini", "dordebug.txt", "ai_error.txt", "screenshot.png", "screenshot.tmp.png",
+                        "dorvanedump.txt", "pathmap.txt", "unitmap.txt"})
+    fs::remove(f, ec);
+  fs::remove_all("saves", ec);
+  fs::create_directory("saves", ec);
   return dir;
 }
 

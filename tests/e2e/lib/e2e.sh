@@ -10,6 +10,11 @@ fi
 WORK=$(mktemp -d /tmp/dorvane-e2e-XXXXXX)
 cp -r "$GAME_DIR"/. "$WORK"/
 cd "$WORK"
+# What a run of the game left in the build's folder (settings, logs, saves,
+# screenshots) is not part of a test's starting state.
+rm -f dorvane.ini dordebug.txt ai_error.txt screenshot.png screenshot.tmp.png \
+  dorvanedump.txt pathmap.txt unitmap.txt
+rm -rf saves && mkdir saves
 APP_PID=""
 trap 'if [ -n "$APP_PID" ]; then kill "$APP_PID" 2>/dev/null; fi; cd /; rm -rf "$WORK"' EXIT
 
