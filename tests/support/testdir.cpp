@@ -48,6 +48,11 @@ std::string enter_game_copy() {
     fs::remove(f, ec);
   fs::remove_all("saves", ec);
   fs::create_directory("saves", ec);
+  for (const auto& e : fs::directory_iterator("missions", ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("completed", 0) == 0 || name.rfind("mission.sav", 0) == 0 || name.rfind("missiondebug.sav", 0) == 0)
+      fs::remove(e.path(), ec);
+  }
   return dir;
 }
 

@@ -15,6 +15,7 @@ cd "$WORK"
 rm -f dorvane.ini dordebug.txt ai_error.txt screenshot.png screenshot.tmp.png \
   dorvanedump.txt pathmap.txt unitmap.txt
 rm -rf saves && mkdir saves
+rm -f missions/completed* missions/mission.sav* missions/missiondebug.sav*
 APP_PID=""
 trap 'if [ -n "$APP_PID" ]; then kill "$APP_PID" 2>/dev/null; fi; cd /; rm -rf "$WORK"' EXIT
 
