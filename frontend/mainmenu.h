@@ -19,7 +19,7 @@ enum {
 // unclickable; each flips to true when its mode joins `loop_modes`.
 constexpr bool menu_offers_missions = false;
 constexpr bool menu_offers_mapeditor = false;
-constexpr bool menu_offers_playereditor = false;
+constexpr bool menu_offers_playereditor = true;
 
 // The main menu's seven links: Skirmish, Load Game, Quit, Options,
 // Map Editor, Player Editor, Missions.
