@@ -1,0 +1,678 @@
+// The map editor: the writer's round trip and layout, the map check, and the
+// editing screen and its dialogs driven tick by tick with a faked pointer.
+#include <allegro.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/minimap.h"
+#include "editors/mapedit.h"
+#include "frontend/mapfile.h"
+#include "frontend/maplist.h"
+#include "presentation/listbox.h"
+#include "frontend/mapunit.h"
+#include "opponent/ai_types.h"
+#include "world_support.h"
+
+namespace {
+
+using testsupport::read_file;
+using testsupport::write_file;
+
+// HQ, city, base numbers of the buildings set for player index p.
+int hq(int p) { return p; }
+int city(int p) { return 4 + p + 1; }
+int base(int p) { return 9 + p + 1; }
+
+class MapEditTest : public worldtest::World {
+ protected:
+  ol::Bitmap unitpics[72];
+  void SetUp() override {
+    World::SetUp();
+    for (int i = 0; i < 72; i++) mapunits[i] = &unitpics[i];
+    clear_all_units();
+    theai = defaultai;
+    mapedit_vars() = _mapedit_vars();
+    mfirst_vars() = _mfirst_vars();
+    mload_vars() = _mload_vars();
+    mnew_vars() = _mnew_vars();
+    medit_vars() = _medit_vars();
+    resize_vars().first = true;
+    save_vars() = _save_vars();
+    mcheck_checked() = 0;
+    release_all();
+  }
+  void TearDown() override {
+    release_all();
+    minimap.destroy();
+    World::TearDown();
+  }
+  static void release_all() {
+    mouse_b = 0;
+    mouse_x = 320;
+    mouse_y = 240;
+    for (int i = 0; i < KEY_MAX; i++) key[i] = 0;
+  }
+  // One tick of the editing screen with the pointer at (x, y) and buttons b.
+  static int tick(int x, int y, int b) {
+    mouse_x = x;
+    mouse_y = y;
+    mouse_b = b;
+    drawqueue.clear();
+    return medit();
+  }
+  // A press and release over a button, as the screen sees it over two ticks;
+  // returns the second tick's result.
+  template <class F>
+  static int click(int x, int y, F screen) {
+    mouse_x = x;
+    mouse_y = y;
+    mouse_b = 1;
+    screen();
+    mouse_b = 0;
+    return screen();
+  }
+  // The editing screen set up on a w x h map with palette tab `set`, entry `sel`.
+  void edit_map(int w, int h, int set, int sel) {
+    worldmap.length = w;
+    worldmap.height = h;
+    tick(320, 240, 0);
+    medit_vars().set = set;
+    medit_vars().selected = sel;
+    draw_selection(set, 0);
+  }
+  static int tile_code(int x, int y) { return worldmap.tiles[x][y].get_set() * 100 + worldmap.tiles[x][y].get_number(); }
+};
+
+// ---- the writer ----
+
+TEST_F(MapEditTest, MapWriterRoundTripOfEveryShippedMapIsByteIdentical) {
+  testsupport::enter_game_copy();
+  refresh_maplist();
+  ASSERT_GE(maplist.size(), 9u);
+  for (const std::string& name : std::vector<std::string>(maplist)) {
+    SCOPED_TRACE(name);
+    const std::string original = read_file("maps/" + name + ".map");
+    ASSERT_TRUE(load_editor_map(name));
+    EXPECT_EQ(worldmap.get_name(), name);
+    ASSERT_TRUE(write_map_files(name + "Copy"));
+    const std::string written = read_file("maps/" + name + "Copy.map");
+    EXPECT_EQ(written, original);
+    EXPECT_EQ(read_file("maps/" + name + "Copy.ai"), read_file("maps/" + name + ".ai"));
+    struct stat st;
+    EXPECT_NE(stat(("maps/" + name + "Copy.map.tmp").c_str(), &st), 0) << "temporary file left behind";
+
+    // The game's own reader sees the same map.
+    std::istringstream in(written);
+    _mapheader h;
+    std::vector<int> codes;
+    ASSERT_TRUE(read_map_header(in, h, name));
+    ASSERT_TRUE(read_map_tiles(in, h, codes, name));
+    EXPECT_EQ(h.width, worldmap.length);
+    EXPECT_EQ(h.height, worldmap.height);
+    for (int y = 0; y < h.height; y++)
+      for (int x = 0; x < h.width; x++) ASSERT_EQ(codes[(size_t)y * h.width + x], tile_code(x, y));
+    std::vector<_maprecord> recs = read_map_units(in, h, 200, name);
+    ASSERT_EQ((int)recs.size(), (int)(find_free_unit() == -1 ? 200 : find_free_unit()));
+    for (size_t i = 0; i < recs.size(); i++) {
+      EXPECT_EQ(recs[i].x, mapunit[i].x);
+      EXPECT_EQ(recs[i].y, mapunit[i].y);
+      EXPECT_EQ(recs[i].type, mapunit[i].type);
+      EXPECT_EQ(recs[i].owner, mapunit[i].player);
+    }
+  }
+}
+
+TEST_F(MapEditTest, MapWriterPlayerCountFollowsTheHighestOfPlayersThreeAndFour) {
+  struct row {
+    std::vector<int> hqs;
+    const char* count;
+  } rows[] = {
+      {{0, 1, 3}, "4"}, {{0, 1, 2}, "3"}, {{}, "2"}, {{0, 1}, "2"}, {{3}, "4"}, {{2}, "3"}, {{0, 1, 2, 3}, "4"},
+  };
+  for (const row& r : rows) {
+    worldmap.reset();
+    int x = 0;
+    for (int p : r.hqs) paint(x++, 0, SET_BUILDINGS, hq(p));
+    std::istringstream in(map_file_text());
+    std::string w, h, count;
+    std::getline(in, w);
+    std::getline(in, h);
+    std::getline(in, count);
+    EXPECT_EQ(count, r.count) << "HQs: " << r.hqs.size();
+  }
+}
+
+TEST_F(MapEditTest, MapWriterLayoutOfASmallMapWithAndWithoutUnits) {
+  paint(19, 14, SET_SEA, 0);
+  std::string expect = "20\n15\n2\n";
+  for (int y = 0; y < 15; y++) {
+    for (int x = 0; x < 20; x++) expect += (x == 19 && y == 14) ? "200 " : "3 ";
+    expect += "\n";
+  }
+  EXPECT_EQ(map_file_text(), expect + "-1\n");
+
+  new_unit(2, 3, UNIT_TANK, 1, 0);
+  new_unit(40, 40, UNIT_INFANTRY, 3, 0);  // off the map, still written
+  EXPECT_EQ(map_file_text(), expect + "2\n3\n17\n1\n40\n40\n8\n3\n-1\n");
+
+  clear_all_units();
+  for (int i = 0; i < 200; i++) new_unit(i % 50, i / 50, UNIT_APC, i / 50, 0);
+  const std::string full = map_file_text();
+  EXPECT_EQ(full.substr(full.size() - 9), "49\n3\n1\n3\n") << "no end marker after the 200th unit";
+}
+
+TEST_F(MapEditTest, MapWriterSaveStepWritesBothFilesAndShowsMapSaved) {
+  global.particles = 1;
+  mkdir("maps", 0755);
+  worldmap.set_name("Fjord");
+  paint(1, 1, SET_BUILDINGS, hq(0));
+  theai.weight[UNIT_TANK] = 7;
+  theai.limit[UNIT_TANK] = 3;
+  EXPECT_EQ(save_map(), MAPEDIT_EDIT);
+  const std::string map1 = read_file("maps/Fjord.map"), ai1 = read_file("maps/Fjord.ai");
+  EXPECT_EQ(map1, map_file_text());
+  EXPECT_NE(ai1.find("Tank\nweight 7\nlimit 3\n"), std::string::npos);
+  EXPECT_EQ(std::count(ai1.begin(), ai1.end(), '\n'), 54);
+  bool saved_text = false;
+  for (const _particle& p : p_effects) saved_text |= p.text == "Map Saved";
+  EXPECT_TRUE(saved_text);
+
+  EXPECT_EQ(save_map(), MAPEDIT_EDIT);
+  EXPECT_EQ(read_file("maps/Fjord.map"), map1);
+  EXPECT_EQ(read_file("maps/Fjord.ai"), ai1);
+
+  worldmap.set_name("Fjord2");
+  EXPECT_EQ(save_map(), MAPEDIT_EDIT);
+  EXPECT_EQ(read_file("maps/Fjord.map"), map1) << "the old name's files stay";
+}
+
+TEST_F(MapEditTest, MapWriterFailuresStayUpUntilEnter) {
+  struct row {
+    std::string name, message;
+  } rows[] = {
+      {"", "The map needs a name"},
+      {"NoFolder", "Unable to save NoFolder"},  // no "maps" folder in this directory
+      {"../escape", "Unable to save ../escape"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.message);
+    worldmap.set_name(r.name);
+    EXPECT_EQ(save_map(), MAPEDIT_SAVE);
+    EXPECT_EQ(save_map(), MAPEDIT_SAVE);
+    ASSERT_EQ(map_message_lines().size(), 1u);
+    EXPECT_EQ(map_message_lines()[0], r.message);
+    key[KEY_ENTER] = 1;
+    EXPECT_EQ(save_map(), MAPEDIT_EDIT);
+    key[KEY_ENTER] = 0;
+  }
+  struct stat st;
+  EXPECT_NE(stat("../escape.map", &st), 0);
+  // A later attempt that could write keeps the message until Enter.
+  worldmap.set_name("Later");
+  EXPECT_EQ(save_map(), MAPEDIT_SAVE);
+  mkdir("maps", 0755);
+  EXPECT_EQ(save_map(), MAPEDIT_SAVE);
+  EXPECT_FALSE(read_file("maps/Later.map").empty());
+}
+
+TEST_F(MapEditTest, MapWriterDeleteRemovesMapAndProfileOnlyInsideMaps) {
+  mkdir("maps", 0755);
+  write_file("maps/Gone.map", "x");
+  write_file("maps/Gone.ai", "x");
+  write_file("Outside.map", "x");
+  delete_map("Gone");
+  delete_map("../Outside");
+  delete_map("Never");
+  struct stat st;
+  EXPECT_NE(stat("maps/Gone.map", &st), 0);
+  EXPECT_NE(stat("maps/Gone.ai", &st), 0);
+  EXPECT_EQ(stat("Outside.map", &st), 0);
+}
+
+// ---- the map check ----
+
+TEST_F(MapEditTest, MapCheckFindings) {
+  struct row {
+    const char* what;
+    std::vector<std::pair<int, int>> buildings;  // (set 4 number, unused)
+    std::vector<int> unit_owners;
+    std::vector<std::string> expect;
+  } rows[] = {
+      {"empty map", {}, {}, {"Player 1 has no HQ", "Player 2 has no HQ"}},
+      {"only player 1 HQ", {{hq(0), 0}}, {}, {"Player 2 has no HQ", "Player 1 has no bases or units"}},
+      {"both HQs with bases", {{hq(0), 0}, {hq(1), 0}, {base(0), 0}, {base(1), 0}}, {}, {}},
+      {"HQ and a city only", {{hq(0), 0}, {hq(1), 0}, {city(0), 0}}, {1}, {"Player 1 has no bases or units"}},
+      {"units of player 3 without HQ", {{hq(0), 0}, {hq(1), 0}}, {0, 1, 2}, {"Player 3 has no HQ"}},
+      {"city of player 3 alone", {{hq(0), 0}, {hq(1), 0}, {city(2), 0}}, {0, 1}, {}},
+      {"base of player 4 without HQ", {{hq(0), 0}, {hq(1), 0}, {base(3), 0}}, {0, 1}, {"Player 4 has no HQ"}},
+      {"player 4 HQ alone", {{hq(0), 0}, {hq(1), 0}, {hq(3), 0}}, {0, 1}, {"Player 4 has no bases or units"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    worldmap.reset();
+    clear_all_units();
+    int x = 0;
+    for (auto b : r.buildings) paint(x++, 2, SET_BUILDINGS, b.first);
+    int ux = 0;
+    for (int o : r.unit_owners) new_unit(ux++, 5, UNIT_INFANTRY, o, 0);
+    EXPECT_EQ(mcheck(), MAPEDIT_CHECK);
+    EXPECT_EQ(map_message_lines(), r.expect);
+    key[KEY_ENTER] = 1;
+    EXPECT_EQ(mcheck(), MAPEDIT_EDIT);
+    key[KEY_ENTER] = 0;
+  }
+}
+
+TEST_F(MapEditTest, MapCheckCollectsOncePerVisit) {
+  EXPECT_EQ(mcheck(), MAPEDIT_CHECK);
+  paint(0, 0, SET_BUILDINGS, hq(0));
+  EXPECT_EQ(mcheck(), MAPEDIT_CHECK);
+  EXPECT_EQ(map_message_lines().size(), 2u) << "findings stay as collected on the first tick";
+  key[KEY_ENTER] = 1;
+  mcheck();
+  key[KEY_ENTER] = 0;
+  mcheck();
+  EXPECT_EQ(map_message_lines(), (std::vector<std::string>{"Player 2 has no HQ", "Player 1 has no bases or units"}));
+}
+
+// ---- painting and placing ----
+
+TEST_F(MapEditTest, MapEditPaintsEveryTileTheHeldPointerPasses) {
+  edit_map(30, 20, SET_SEA, 5);
+  for (int x = 0; x < 4; x++) tick(x * 32 + 10, 2 * 32 + 10, 1);
+  for (int x = 0; x < 4; x++) EXPECT_EQ(tile_code(x, 2), 205) << x;
+  EXPECT_EQ(tile_code(4, 2), 3);
+  // The pointer over the panel paints nothing.
+  tick(5 * 32, 390, 1);
+  EXPECT_EQ(tile_code(5, 12), 3);
+  // With no entry chosen nothing is painted.
+  medit_vars().selected = -1;
+  tick(6 * 32 + 4, 32 + 4, 1);
+  EXPECT_EQ(tile_code(6, 1), 3);
+}
+
+TEST_F(MapEditTest, MapEditPaintsWhereTheViewIs) {
+  edit_map(40, 30, SET_RIVER, 2);
+  key[KEY_RIGHT] = 1;
+  for (int i = 0; i < 8; i++) tick(320, 240, 0);  // two tiles
+  key[KEY_RIGHT] = 0;
+  tick(320, 240, 0);
+  EXPECT_EQ(worldmap.scrollx, 2);
+  tick(0 * 32 + 3, 0 * 32 + 3, 1);
+  EXPECT_EQ(tile_code(2, 0), 102);
+}
+
+TEST_F(MapEditTest, MapEditOneHQPerPlayer) {
+  edit_map(30, 20, SET_BUILDINGS, hq(1));
+  paint(10, 5, SET_BUILDINGS, hq(1));
+  paint(11, 5, SET_BUILDINGS, hq(0));
+  tick(3 * 32 + 1, 3 * 32 + 1, 1);
+  EXPECT_EQ(tile_code(3, 3), 400 + hq(1));
+  EXPECT_EQ(tile_code(10, 5), 3) << "the old HQ of player 2 becomes plain land";
+  EXPECT_EQ(tile_code(11, 5), 400 + hq(0)) << "another player's HQ stays";
+  tick(3 * 32 + 1, 3 * 32 + 1, 0);
+  tick(3 * 32 + 1, 3 * 32 + 1, 1);
+  EXPECT_EQ(tile_code(3, 3), 400 + hq(1)) << "laid on itself it stays";
+}
+
+TEST_F(MapEditTest, MapEditPlacesChangesAndRemovesUnits) {
+  edit_map(30, 20, SET_UNITS, UNIT_TANK * 4 + 2);
+  tick(5 * 32 + 8, 4 * 32 + 8, 1);
+  ASSERT_EQ(check_for_unit(5, 4), 0);
+  EXPECT_EQ(mapunit[0].type, UNIT_TANK);
+  EXPECT_EQ(mapunit[0].player, 2);
+  medit_vars().selected = UNIT_MECH * 4 + 0;
+  tick(5 * 32 + 8, 4 * 32 + 8, 1);
+  EXPECT_EQ(mapunit[0].type, UNIT_MECH);
+  EXPECT_EQ(mapunit[0].player, 0);
+  EXPECT_EQ(find_free_unit(), 1);
+  EXPECT_EQ(tile_code(5, 4), 3) << "placing a unit never paints";
+
+  // Ctrl with the left button removes; on an empty tile it does nothing.
+  key[KEY_LCONTROL] = 1;
+  tick(9 * 32 + 8, 4 * 32 + 8, 1);
+  EXPECT_EQ(find_free_unit(), 1);
+  tick(5 * 32 + 8, 4 * 32 + 8, 1);
+  EXPECT_EQ(find_free_unit(), 0);
+  medit_vars().set = SET_SEA;
+  medit_vars().selected = 0;
+  tick(6 * 32 + 8, 4 * 32 + 8, 1);
+  EXPECT_EQ(tile_code(6, 4), 3) << "Ctrl never paints";
+  key[KEY_LCONTROL] = 0;
+
+  // A 51st unit of one player on an empty tile is refused.
+  for (int i = 0; i < 50; i++) new_unit(i % 25, 15 + i / 25, UNIT_APC, 1, 0);
+  medit_vars().set = SET_UNITS;
+  medit_vars().selected = UNIT_APC * 4 + 1;
+  tick(8 * 32 + 8, 8 * 32 + 8, 1);
+  EXPECT_EQ(check_for_unit(8, 8), -1);
+  EXPECT_EQ(units_for_player(1), 50);
+}
+
+TEST_F(MapEditTest, MapEditPaletteSlotChoosesAndArrowsStopAtTheEnd) {
+  worldtest::fill_set(land, 24);
+  edit_map(30, 20, SET_LAND, -1);
+  tick(23 + 33 * 4 + 5, 400, 1);
+  EXPECT_EQ(medit_vars().selected, 4);
+  tick(23 + 33 * 4 + 5, 400, 0);
+  for (int i = 0; i < 100; i++) tick(620, 400, 1);
+  EXPECT_EQ((int)medit_vars().tscroll, 6);
+  EXPECT_EQ(selection[0].bitmap, land.bmp(6));
+  EXPECT_EQ(selection[17].bitmap, land.bmp(23));
+  for (int i = 0; i < 100; i++) tick(5, 400, 1);
+  EXPECT_EQ(medit_vars().tscroll, 0.0f);
+
+  // The units tab through its button.
+  click(560, 435, [] { return medit(); });
+  EXPECT_EQ(medit_vars().set, SET_UNITS);
+  for (int i = 0; i < 400; i++) tick(620, 400, 1);
+  EXPECT_EQ((int)medit_vars().tscroll, 54);
+  EXPECT_EQ(selection[17].bitmap, mapunits[71]);
+
+  // A set with fewer pictures than slots never scrolls to a negative entry.
+  worldtest::fill_set(special, 6);
+  click(475, 435, [] { return medit(); });
+  EXPECT_EQ(medit_vars().set, 6);
+  for (int i = 0; i < 20; i++) tick(620, 400, 1);
+  EXPECT_EQ(medit_vars().tscroll, 0.0f);
+}
+
+TEST_F(MapEditTest, MapEditScrollLimits) {
+  struct row {
+    int w, h, keycode, ticks, col, rowv;
+  } rows[] = {
+      {20, 15, KEY_RIGHT, 40, 0, 0},  {20, 15, KEY_DOWN, 40, 0, 3},  {50, 50, KEY_RIGHT, 200, 30, 0},
+      {50, 50, KEY_DOWN, 200, 0, 38}, {30, 20, KEY_LEFT, 20, 0, 0},
+  };
+  for (const row& r : rows) {
+    medit_vars() = _medit_vars();
+    edit_map(r.w, r.h, SET_LAND, -1);
+    key[r.keycode] = 1;
+    for (int i = 0; i < r.ticks; i++) tick(320, 240, 0);
+    key[r.keycode] = 0;
+    tick(320, 240, 0);
+    EXPECT_EQ(worldmap.scrollx, r.col) << r.w << "x" << r.h;
+    EXPECT_EQ(worldmap.scrolly, r.rowv) << r.w << "x" << r.h;
+  }
+  // The pointer at the right edge scrolls too, a tile per four ticks.
+  medit_vars() = _medit_vars();
+  edit_map(30, 20, SET_LAND, -1);
+  for (int i = 0; i < 5; i++) tick(639, 200, 0);
+  EXPECT_EQ(worldmap.scrollx, 1);
+  tick(320, 200, 0);
+  EXPECT_EQ(medit_vars().scrx, 1.0f) << "rests on a whole tile";
+}
+
+// ---- resize and copy ----
+
+TEST_F(MapEditTest, MapEditResizeShowsPlainLandInTheRestoredPart) {
+  edit_map(30, 30, SET_LAND, -1);
+  paint(25, 25, SET_SEA, 0);
+  paint(5, 5, SET_SEA, 0);
+  auto screen = [] { return medit(); };
+  click(220, 452, screen);  // "Resize Map"
+  ASSERT_EQ(medit_vars().resize_select, 1);
+  for (int i = 0; i < 15; i++) click(275, 192, screen);  // width "-"
+  for (int i = 0; i < 20; i++) click(335, 192, screen);  // height "-"
+  EXPECT_EQ(resize_vars().x, 20);
+  EXPECT_EQ(resize_vars().y, 15);
+  click(280, 220, screen);  // "Resize"
+  EXPECT_EQ(medit_vars().resize_select, 0);
+  EXPECT_EQ(worldmap.length, 20);
+  EXPECT_EQ(worldmap.height, 15);
+
+  click(220, 452, screen);
+  for (int i = 0; i < 40; i++) click(275, 162, screen);  // width "+"
+  for (int i = 0; i < 15; i++) click(335, 162, screen);  // height "+"
+  EXPECT_EQ(resize_vars().x, 50);
+  EXPECT_EQ(resize_vars().y, 30);
+  click(280, 220, screen);
+  EXPECT_EQ(worldmap.length, 50);
+  EXPECT_EQ(tile_code(25, 25), 3);
+  EXPECT_EQ(tile_code(5, 5), 200) << "the kept part keeps its tiles";
+}
+
+TEST_F(MapEditTest, MapEditCopyTilesStepByStep) {
+  edit_map(30, 20, SET_LAND, -1);
+  paint(2, 2, SET_SEA, 1);
+  paint(3, 3, SET_SEA, 2);
+  auto screen = [] { return medit(); };
+  click(305, 452, screen);  // "Copy Tiles"
+  EXPECT_EQ(medit_vars().moving_tiles, COPY_FIRST_CORNER);
+  // Bottom-right first, dragged to the top-left: the corners are ordered.
+  tick(3 * 32 + 5, 3 * 32 + 5, 1);
+  EXPECT_EQ(medit_vars().moving_tiles, COPY_SECOND_CORNER);
+  tick(3 * 32 + 5, 3 * 32 + 5, 1);
+  EXPECT_EQ(medit_vars().moving_tiles, COPY_SECOND_CORNER) << "the same tile is no second corner";
+  tick(2 * 32 + 5, 2 * 32 + 5, 1);
+  EXPECT_EQ(medit_vars().moving_tiles, COPY_RELEASE);
+  EXPECT_EQ(medit_vars().tx1, 2);
+  EXPECT_EQ(medit_vars().ty1, 2);
+  EXPECT_EQ(medit_vars().tx2, 3);
+  EXPECT_EQ(medit_vars().ty2, 3);
+  tick(10 * 32 + 5, 6 * 32 + 5, 0);
+  EXPECT_EQ(medit_vars().moving_tiles, COPY_DESTINATION);
+  tick(10 * 32 + 5, 6 * 32 + 5, 1);
+  EXPECT_EQ(medit_vars().moving_tiles, COPY_IDLE);
+  EXPECT_EQ(tile_code(10, 6), 201);
+  EXPECT_EQ(tile_code(11, 7), 202);
+  EXPECT_EQ(tile_code(2, 2), 201) << "a copy, not a move";
+
+  // The right button cancels.
+  click(305, 452, screen);
+  tick(100, 100, 2);
+  EXPECT_EQ(medit_vars().moving_tiles, COPY_IDLE);
+}
+
+TEST_F(MapEditTest, MapEditCopyAtTheGridEdgesAndWithAnHQ) {
+  for (int x = 0; x < 5; x++)
+    for (int y = 0; y < 5; y++) paint(x, y, SET_SEA, x + 5 * y);
+  move_tiles(0, 0, 4, 4, 47, 48);
+  EXPECT_EQ(tile_code(47, 48), 200);
+  EXPECT_EQ(tile_code(49, 49), 200 + 2 + 5);
+  EXPECT_EQ(tile_code(49, 48), 202);
+
+  // Out-of-grid or reversed blocks do nothing.
+  move_tiles(3, 3, 1, 1, 10, 10);
+  move_tiles(45, 45, 55, 55, 0, 20);
+  move_tiles(0, 0, 2, 2, -3, 60);
+  EXPECT_EQ(tile_code(10, 10), 3);
+  EXPECT_EQ(tile_code(0, 20), 3);
+
+  // An HQ copied onto its own block leaves plain land where it was.
+  paint(20, 20, SET_BUILDINGS, hq(2));
+  move_tiles(19, 19, 21, 21, 19, 19);
+  EXPECT_EQ(tile_code(20, 20), 3);
+  // Moved elsewhere, the HQ goes with the block.
+  paint(30, 30, SET_BUILDINGS, hq(1));
+  move_tiles(30, 30, 30, 30, 32, 33);
+  EXPECT_EQ(tile_code(32, 33), 400 + hq(1));
+  EXPECT_EQ(tile_code(30, 30), 3);
+}
+
+// ---- the entry screens ----
+
+TEST_F(MapEditTest, MapEditNewMapSizeCounters) {
+  auto screen = [] { return mnew(); };
+  mouse_x = 280;
+  mouse_y = 165;  // width "+"
+  mouse_b = 1;
+  for (int i = 0; i < 120; i++) mnew();
+  EXPECT_EQ((int)length, 50);
+  for (int i = 0; i < 10; i++) mnew();
+  EXPECT_EQ((int)length, 50);
+  mouse_x = 340;
+  mouse_y = 195;  // height "-"
+  for (int i = 0; i < 10; i++) mnew();
+  EXPECT_EQ(height, 15.0f);
+  mouse_b = 0;
+  theai.weight[0] = 9;
+  EXPECT_EQ(click(300, 222, screen), MAPEDIT_EDIT);  // "Create New"
+  EXPECT_EQ(worldmap.length, 50);
+  EXPECT_EQ(worldmap.height, 15);
+  EXPECT_EQ(theai.weight[0], 9);
+  // The next visit starts at 20 x 15; Cancel gives the built-in profile.
+  mnew();
+  EXPECT_EQ(length, 20.0f);
+  EXPECT_EQ(click(300, 255, screen), MAPEDIT_ENTRY);
+  EXPECT_EQ(theai.weight[0], 0);
+}
+
+TEST_F(MapEditTest, MapEditEntryScreenBackResetsAndLeaves) {
+  worldmap.length = 40;
+  paint(1, 1, SET_SEA, 0);
+  new_unit(1, 1, UNIT_TANK, 0, 0);
+  auto screen = [] { return mapedit(); };
+  mapedit_vars().firstentry = 0;
+  EXPECT_EQ(click(20, 460, screen), LOOP_MAPEDIT);  // "Back"
+  EXPECT_EQ(mapedit_vars().status, MAPEDIT_EXIT);
+  EXPECT_EQ(worldmap.length, 20);
+  EXPECT_EQ(tile_code(1, 1), 3);
+  EXPECT_EQ(find_free_unit(), 0);
+  EXPECT_EQ(mapedit(), LOOP_MENU);
+  EXPECT_EQ(mapedit_vars().status, MAPEDIT_ENTRY);
+  click(460, 460, screen);  // "Continue Map"
+  EXPECT_EQ(mapedit_vars().status, MAPEDIT_EDIT);
+  // Esc leaves as well.
+  mapedit_vars().status = MAPEDIT_ENTRY;
+  key[KEY_ESC] = 1;
+  EXPECT_EQ(mapedit(), LOOP_MAPEDIT);
+  EXPECT_EQ(mapedit_vars().status, MAPEDIT_EXIT);
+  EXPECT_EQ(mapedit(), LOOP_MENU);
+}
+
+TEST_F(MapEditTest, MapEditLoadListScrollsLoadsAndDeletes) {
+  mkdir("maps", 0755);
+  std::string small = "20\n15\n2\n";
+  for (int y = 0; y < 15; y++) {
+    for (int x = 0; x < 20; x++) small += "200 ";
+    small += "\n";
+  }
+  small += "3\n4\n17\n1\n-1\n";
+  for (int i = 0; i < 23; i++) {
+    char name[16];
+    snprintf(name, sizeof name, "M%02d", i);
+    write_file(std::string("maps/") + name + ".map", small);
+  }
+  global.maporder = 0;
+  auto screen = [] { return mload(); };
+  mload();
+  EXPECT_EQ(mload_vars().mapnum, 23);
+  click(300, 360, screen);  // "Down"
+  click(300, 360, screen);
+  EXPECT_EQ(mload_vars().lscroll, 1) << "23 names scroll by one at most";
+  click(200, 360, screen);  // "Up"
+  EXPECT_EQ(mload_vars().lscroll, 0);
+
+  // Right button: one deletion, then none for 50 ticks.
+  mouse_x = 250;
+  mouse_y = 22;
+  mouse_b = 2;
+  mload();
+  struct stat st;
+  EXPECT_NE(stat("maps/M00.map", &st), 0);
+  for (int i = 0; i < 48; i++) mload();
+  EXPECT_EQ(mload_vars().mapnum, 22);
+  EXPECT_EQ(stat("maps/M01.map", &st), 0);
+  for (int i = 0; i < 3; i++) mload();
+  EXPECT_NE(stat("maps/M01.map", &st), 0);
+
+  // Left button loads the name under the pointer, with its units.
+  mouse_b = 0;
+  mload();
+  mouse_y = 20 + 15 * 2 + 3;
+  mouse_b = 1;
+  EXPECT_EQ(mload(), MAPEDIT_EDIT);
+  EXPECT_EQ(worldmap.get_name(), "M04");
+  EXPECT_EQ(tile_code(19, 14), 200);
+  EXPECT_EQ(check_for_unit(3, 4), 0);
+}
+
+TEST_F(MapEditTest, MapEditLoadKeepsAPlayersFirstFiftyAndRefusesOversizedFiles) {
+  mkdir("maps", 0755);
+  std::string text = "20\n15\n2\n";
+  for (int y = 0; y < 15; y++) {
+    for (int x = 0; x < 20; x++) text += "3 ";
+    text += "\n";
+  }
+  for (int i = 0; i < 55; i++) text += std::to_string(i % 20) + "\n" + std::to_string(i / 20) + "\n8\n0\n";
+  text += "-1\n";
+  write_file("maps/Crowd.map", text);
+  ASSERT_TRUE(load_editor_map("Crowd"));
+  EXPECT_EQ(units_for_player(0), 50);
+  EXPECT_EQ(check_for_unit(9, 2), 49);
+  EXPECT_EQ(check_for_unit(10, 2), -1);
+
+  write_file("maps/Huge.map", "60\n15\n2\n3 3 3\n");
+  write_file("maps/Bad.map", "20\n15\n2\n3 3 9999\n");
+  worldmap.set_name("Kept");
+  EXPECT_FALSE(load_editor_map("Huge"));
+  EXPECT_FALSE(load_editor_map("Bad"));
+  EXPECT_FALSE(load_editor_map("Missing"));
+  EXPECT_EQ(worldmap.get_name(), "Kept");
+}
+
+// ---- the profile dialog ----
+
+class AiDialogTest : public MapEditTest {
+ protected:
+  // The dialog keeps its state between openings: close it so each test
+  // opens it afresh in its own folder.
+  void SetUp() override {
+    MapEditTest::SetUp();
+    do_aiselect();
+    done();
+    release_all();
+  }
+  static void done() { click(70, 410, [] { return do_aiselect(); }); }
+  static void press(int x, int y) { click(x, y, [] { return do_aiselect(); }); }
+};
+
+TEST_F(AiDialogTest, ArrowsKeepWeightsAndLimitsInTheirRanges) {
+  mkdir("ai", 0755);
+  do_aiselect();
+  theai.weight[UNIT_ANTI_AIR] = 100;
+  press(320, 75);  // weight ">" of Anti-Air
+  EXPECT_EQ(theai.weight[UNIT_ANTI_AIR], 101);
+  press(320, 75);
+  EXPECT_EQ(theai.weight[UNIT_ANTI_AIR], 101);
+  theai.limit[UNIT_TANK] = 50;  // type 17: second column, row 8
+  press(380 + 160, 65 + 35 * 8 + 10);
+  press(380 + 160, 65 + 35 * 8 + 10);
+  EXPECT_EQ(theai.limit[UNIT_TANK], 51);
+  press(345 + 160, 65 + 35 * 8 + 10);  // limit "<"
+  EXPECT_EQ(theai.limit[UNIT_TANK], 50);
+  press(285, 65 + 35 + 10);  // weight "<" of APC at 0
+  EXPECT_EQ(theai.weight[UNIT_APC], 0);
+  done();
+  EXPECT_EQ(theai.weight[UNIT_ANTI_AIR], 101) << "Done keeps the values";
+  EXPECT_EQ(do_aiselect(), 1);
+}
+
+TEST_F(AiDialogTest, SelectingAPresetLoadsItAndReselectingRestoresIt) {
+  mkdir("ai", 0755);
+  _ai_type preset;
+  for (int t = 0; t < 18; t++) {
+    preset.weight[t] = t + 1;
+    preset.limit[t] = 2 * t;
+  }
+  write_file("ai/Beta.ai", ai_profile_text(preset));
+  write_file("ai/Alpha.ai", ai_profile_text(defaultai));
+  mkdir("ai/folder.ai", 0755);
+  do_aiselect();
+  // Sorted, folders left out: Alpha, Beta.
+  press(80, 65 + listbox_textheight + 4);
+  EXPECT_EQ(theai.weight[UNIT_TANK], 18);
+  press(320, 75);  // Anti-Air weight up: 1 -> 2
+  EXPECT_EQ(theai.weight[UNIT_ANTI_AIR], 2);
+  press(80, 65 + listbox_textheight + 4);
+  EXPECT_EQ(theai.weight[UNIT_ANTI_AIR], 1);
+  done();
+}
+
+}  // namespace
