@@ -258,6 +258,25 @@ bool start_mission(int n) {
 
 namespace {
 
+// Everything the list keeps between ticks, re-armed in one place on entry.
+struct select_state {
+  bool first = true;
+  bool ok = true;
+  bool canload = false;
+  bool showmap = false;
+  int oldsel = -1;
+  std::string text;
+  _button back, start, situation, preview, load;
+  // A damaged debug save is tried once per press of Z.
+  bool zrefused = false;
+  _listbox files;
+};
+select_state& select_statics() {
+  static select_state s;
+  return s;
+}
+
+
 struct mission_mode_state {
   bool first = true;
   int missionstate = MISSION_SELECT;
@@ -271,7 +290,11 @@ mission_mode_state& mode_statics() {
 
 int mission_state() { return mode_statics().missionstate; }
 
-void mission_rearm() { mode_statics() = mission_mode_state(); }
+void mission_rearm() {
+  mode_statics() = mission_mode_state();
+  select_statics().first = true;
+  mission_screens_rearm();
+}
 
 int mission() {
   mission_mode_state& s = mode_statics();
@@ -305,20 +328,8 @@ int mission() {
 // ------------------------------------------------------- the mission list
 
 int select_mission() {
-  // Everything the list keeps between ticks, re-armed in one place on entry.
-  struct select_state {
-    bool first = true;
-    bool ok = true;
-    bool canload = false;
-    bool showmap = false;
-    int oldsel = -1;
-    std::string text;
-    _button back, start, situation, preview, load;
-    // A damaged debug save is tried once per press of Z.
-    bool zrefused = false;
-  };
-  static select_state st;
-  static _listbox files;
+  select_state& st = select_statics();
+  _listbox& files = st.files;
 
   if (st.first) {
     st.back = _button();

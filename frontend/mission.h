@@ -115,3 +115,6 @@ bool load_mission(const std::string& path);
 // One tick of an end screen: its own state until Enter, then MISSION_EXIT.
 int victory();
 int defeat();
+
+// Puts the briefing, the save dialog and the end screens back as the run starts them.
+void mission_screens_rearm();

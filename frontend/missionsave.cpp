@@ -121,6 +121,40 @@ bool read_mission_save(std::istream& in, _savedgame& g, mission_trailer& m, std:
   return fault.empty();
 }
 
+// Each screen keeps its statics together so that it re-arms in one place.
+struct save_state {
+  bool first = true;
+  _button ok, cancel;
+  bool ask = false;
+  bool saved = false;
+  bool failed = false;
+};
+save_state& save_statics() {
+  static save_state s;
+  return s;
+}
+
+struct briefing_state {
+  bool first = true;
+  int delay = 0;
+  _button pbutton[4];
+  _button back, ok;
+};
+briefing_state& briefing_statics() {
+  static briefing_state s;
+  return s;
+}
+
+// The tick counters of the two end screens, 0 between uses.
+struct end_state {
+  int victory = 0;
+  int defeat = 0;
+};
+end_state& end_statics() {
+  static end_state s;
+  return s;
+}
+
 }  // namespace
 
 bool save_mission_to_file(const std::string& path, const std::string& caption) {
@@ -232,14 +266,7 @@ bool load_mission(const std::string& path) {
 // ------------------------------------------------------------ the save dialog
 
 void save_mission() {
-  struct save_state {
-    bool first = true;
-    _button ok, cancel;
-    bool ask = false;
-    bool saved = false;
-    bool failed = false;
-  };
-  static save_state st;
+  save_state& st = save_statics();
   const int black = makecol(0, 0, 0);
 
   if (st.first) {
@@ -284,13 +311,7 @@ void save_mission() {
 // ----------------------------------------------------------------- briefing
 
 int select_missionplayers() {
-  struct briefing_state {
-    bool first = true;
-    int delay = 0;
-    _button pbutton[4];
-    _button back, ok;
-  };
-  static briefing_state st;
+  briefing_state& st = briefing_statics();
   const int n = numplayers < 0 ? 0 : numplayers > 4 ? 4 : numplayers;
   const int officers = player_officer_count();
 
@@ -398,12 +419,12 @@ int end_screen(int& time, bool won) {
 
 }  // namespace
 
-int victory() {
-  static int time = 0;
-  return end_screen(time, true);
-}
+int victory() { return end_screen(end_statics().victory, true); }
 
-int defeat() {
-  static int time = 0;
-  return end_screen(time, false);
+int defeat() { return end_screen(end_statics().defeat, false); }
+
+void mission_screens_rearm() {
+  save_statics() = save_state();
+  briefing_statics() = briefing_state();
+  end_statics() = end_state();
 }
