@@ -52,13 +52,25 @@ bool write_roster_file(const std::string& path, int from, int to) {
   return true;
 }
 
-// Moves file n + 1 down to n for n from first up to last - 1, after the
+bool file_exists(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f) std::fclose(f);
+  return f != nullptr;
+}
+
+// Moves file n down to n - 1 for n from first + 1 up to last, after the
 // file numbered first has gone: each rename fills the gap the one before
-// it left, so no file is ever overwritten that still holds a picture.
+// it left.  A missing file (an officer without a portrait) leaves its gap
+// for the next; a file that is there but will not move stops the moves, as
+// the next rename would overwrite it.
 void close_gap(const char* pattern, int first, int last) {
   std::remove(numbered(pattern, first).c_str());
-  for (int n = first + 1; n <= last; n++)
-    std::rename(numbered(pattern, n).c_str(), numbered(pattern, n - 1).c_str());
+  for (int n = first + 1; n <= last; n++) {
+    const std::string from = numbered(pattern, n);
+    if (std::rename(from.c_str(), numbered(pattern, n - 1).c_str()) == 0 || !file_exists(from)) continue;
+    dordebug("  couldn't move " + from + " down one number; it and the files after it keep their numbers");
+    return;
+  }
 }
 
 }  // namespace

@@ -242,6 +242,32 @@ TEST_F(RosterWrite, RemovingRenumbersThePortraitsBehindTheOfficer) {
   }
 }
 
+TEST_F(RosterWrite, RemovingKeepsEveryPortraitWhenAFileWillNotMove) {
+  roster(3, 0);
+  std::remove("data/player2.bmp");  // officer 1 never had a portrait file
+  remove_character(0);
+  // Nothing stood in the way: officer 2's portrait is now file 2, file 1 is the gap.
+  EXPECT_EQ(file_colour("data/player2.bmp"), colour[2]);
+  EXPECT_FALSE(fs::exists("data/player1.bmp"));
+  EXPECT_FALSE(fs::exists("data/player3.bmp"));
+
+  delete_characters();
+  release_avatars();
+  roster(3, 0);
+  // A folder with something in it where the first portrait file was: it
+  // can be neither deleted nor replaced, and moving file 3 on to file 2
+  // would destroy officer 1's portrait.
+  std::remove("data/player1.bmp");
+  fs::create_directories("data/player1.bmp/inside");
+  remove_character(0);
+  EXPECT_EQ(file_colour("data/player2.bmp"), colour[1]);
+  EXPECT_EQ(file_colour("data/player3.bmp"), colour[2]);
+  EXPECT_EQ(worldtest::log_count("  couldn't move data/player2.bmp down one number; it and the files after it keep "
+                                 "their numbers"),
+            1);
+  EXPECT_EQ(names(), "P1 P2 ");
+}
+
 TEST_F(RosterWrite, RemovingOutsideThePlayerOfficersChangesNothing) {
   roster(2, 1);
   update_playerdat();
