@@ -2,6 +2,7 @@
 // and removed with their portrait files, the attribute dialogs clicked tick
 // by tick, the portrait import, and the editor screen's pages.
 #include <allegro.h>
+#include <jpgalleg.h>
 #include <loadpng.h>
 
 #include <algorithm>
@@ -470,6 +471,26 @@ TEST_F(Portrait, StretchesTo80By80AndSavesTheFile) {
   EXPECT_EQ(worldtest::log_count("  Saving new avatar over old one..."), 1);
 }
 
+TEST_F(Portrait, JpegThroughItsLoader) {
+  roster(1, 0);
+  jpgalleg_init();
+  BITMAP* b = create_bitmap_ex(24, 64, 64);
+  rectfill(b, 0, 0, 31, 63, makecol_depth(24, 250, 0, 0));
+  rectfill(b, 32, 0, 63, 63, makecol_depth(24, 0, 0, 250));
+  ASSERT_EQ(save_jpg("face.jpg", b, nullptr), 0);
+  destroy_bitmap(b);
+  ASSERT_TRUE(import_avatar(0, "face.jpg"));
+  const ol::Bitmap* p = character[0]->avatar;
+  ASSERT_EQ(p->Width(), 80);
+  // JPEG is lossy: the halves are near their colours, not exact.
+  const ol::Rgba left = p->GetPixel(15, 40), right = p->GetPixel(65, 40);
+  EXPECT_GT(left.r, 0.85f);
+  EXPECT_LT(left.b, 0.15f);
+  EXPECT_GT(right.b, 0.85f);
+  EXPECT_LT(right.r, 0.15f);
+  EXPECT_NE(file_colour("data/player1.bmp"), colour[0]);
+}
+
 TEST_F(Portrait, OfADamagedOrMissingFileChangesNothing) {
   roster(1, 0);
   write_file("broken.png", "this is no picture at all");
@@ -619,6 +640,8 @@ TEST_F(PlayerEditScreen, RemovingToNoneAndAddingANewPlayer) {
 
 TEST_F(PlayerEditScreen, ButtonsAreDeadWhileAChooserIsOpen) {
   roster(1, 0);
+  ol::Bitmap* old = character[0]->avatar;
+  const std::string file = read_file("data/player1.bmp");
   screen_click(100, 144);  // "Change"
   EXPECT_EQ(screen_click(45, 466), LOOP_PLAYEREDIT);  // "Done" does nothing
   screen_click(350, 467);                             // nor does "New Player"
@@ -626,6 +649,10 @@ TEST_F(PlayerEditScreen, ButtonsAreDeadWhileAChooserIsOpen) {
   screen_click(90, 420);  // the chooser's "Cancel"
   screen_rest();
   EXPECT_EQ(queued_text("Select a new avatar (jpg, jpeg, png, bmp, pcx, lbm, tga)"), 0);
+  // Cancelling changed neither the portrait nor its file.
+  EXPECT_EQ(character[0]->avatar, old);
+  EXPECT_EQ(read_file("data/player1.bmp"), file);
+  EXPECT_EQ(worldtest::log_count("Error loading bitmap"), 0);
   EXPECT_EQ(screen_click(45, 466), LOOP_MENU);
 }
 
