@@ -230,7 +230,9 @@ TEST_F(RosterWrite, RemovingRenumbersThePortraitsBehindTheOfficer) {
     EXPECT_EQ(file_colour("data/player2.bmp"), c.file2);
     EXPECT_FALSE(fs::exists("data/player3.bmp"));
     // The music moved with its officer too.
-    if (c.index < 2) EXPECT_EQ(read_file(music_file(1)), "music of P2");
+    if (c.index < 2) {
+      EXPECT_EQ(read_file(music_file(1)), "music of P2");
+    }
     EXPECT_EQ(read_file("data/players.dat").substr(0, 2), "2\n");
     EXPECT_EQ(read_file("data/missionplayers.dat").substr(0, 5), "1\nM0\n");
     // After a restart each officer shows the portrait it had.
