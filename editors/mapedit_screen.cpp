@@ -176,6 +176,8 @@ int medit() {
       v.tscroll = 0;
       v.selected = -1;
     }
+    // A map left by a game may still carry the glide of its last scroll.
+    worldmap.offsetx = worldmap.offsety = 0;
     v.moving_tiles = COPY_IDLE;
     v.ai_select = 0;
     position_mouse(320, 240);

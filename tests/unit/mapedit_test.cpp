@@ -408,6 +408,43 @@ TEST_F(MapEditTest, MapEditScrollLimits) {
   EXPECT_EQ(medit_vars().scrx, 1.0f) << "rests on a whole tile";
 }
 
+TEST_F(MapEditTest, MapEditButtonsLeaveAndTheMapCheckKeepsTheScreen) {
+  worldtest::fill_set(sea, 24);
+  edit_map(40, 30, SET_LAND, -1);
+  auto screen = [] { return medit(); };
+  click(260, 437, screen);  // "Sea"
+  tick(23 + 33 * 2 + 5, 400, 1);
+  tick(23 + 33 * 2 + 5, 400, 0);
+  for (int i = 0; i < 12; i++) tick(620, 400, 1);
+  tick(620, 400, 0);
+  key[KEY_DOWN] = 1;
+  for (int i = 0; i < 8; i++) tick(320, 240, 0);
+  key[KEY_DOWN] = 0;
+  tick(320, 240, 0);
+  ASSERT_EQ(medit_vars().set, SET_SEA);
+  ASSERT_EQ(medit_vars().selected, 2);
+  const int palette = (int)medit_vars().tscroll;
+  ASSERT_GT(palette, 0);
+
+  EXPECT_EQ(click(400, 457, screen), MAPEDIT_CHECK);  // "Check Map"
+  tick(320, 240, 0);  // back from the check
+  EXPECT_EQ(medit_vars().set, SET_SEA);
+  EXPECT_EQ(medit_vars().selected, 2);
+  EXPECT_EQ((int)medit_vars().tscroll, palette);
+  EXPECT_EQ(selection[0].bitmap, sea.bmp(palette));
+  EXPECT_EQ(worldmap.scrolly, 2);
+
+  EXPECT_EQ(click(570, 457, screen), MAPEDIT_SAVE);  // "Save Map"
+  worldmap.set_name("Old");
+  click(480, 457, screen);  // "Name": without a keyboard the box cancels
+  EXPECT_EQ(worldmap.get_name(), "Old");
+  EXPECT_EQ(click(20, 460, screen), MAPEDIT_ENTRY);  // "Back"
+  tick(320, 240, 0);  // entered anew: a fresh view and palette
+  EXPECT_EQ(medit_vars().set, SET_LAND);
+  EXPECT_EQ(medit_vars().selected, -1);
+  EXPECT_EQ(worldmap.scrolly, 0);
+}
+
 // ---- resize and copy ----
 
 TEST_F(MapEditTest, MapEditResizeShowsPlainLandInTheRestoredPart) {
@@ -582,9 +619,17 @@ TEST_F(MapEditTest, MapEditLoadListScrollsLoadsAndDeletes) {
   for (int i = 0; i < 3; i++) mload();
   EXPECT_NE(stat("maps/M01.map", &st), 0);
 
-  // Left button loads the name under the pointer, with its units.
+  // Pointing at a name previews it into the world map, without its name.
   mouse_b = 0;
   mload();
+  worldmap.set_name("Before");
+  mouse_y = 20 + 15 * 3 + 3;
+  mload();
+  EXPECT_EQ(worldmap.get_name(), "");
+  EXPECT_EQ(tile_code(19, 14), 200);
+  EXPECT_EQ(check_for_unit(3, 4), 0);
+
+  // Left button loads the name under the pointer, with its units.
   mouse_y = 20 + 15 * 2 + 3;
   mouse_b = 1;
   EXPECT_EQ(mload(), MAPEDIT_EDIT);
