@@ -17,7 +17,7 @@ enum {
 
 // Main-menu links whose modes are not in the game yet stay hidden and
 // unclickable; each flips to true when its mode joins `loop_modes`.
-constexpr bool menu_offers_missions = false;
+constexpr bool menu_offers_missions = true;
 constexpr bool menu_offers_mapeditor = true;
 constexpr bool menu_offers_playereditor = true;
 

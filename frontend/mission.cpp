@@ -251,6 +251,7 @@ bool start_mission(int n) {
   load_ai_from_file(mission_path(n, ".ai"));
   global.loadedgame = 0;
   global.newgame = 1;
+  dordebug("Started mission " + std::to_string(n));
   return true;
 }
 
