@@ -102,13 +102,16 @@ int check_conditions();
 
 // One tick of the mission save dialog; sets the play state back to 0 when it closes.
 void save_mission();
-// Writes a mission save with its officer side files, each under a temporary
-// name renamed into place once whole; false (with a log line) on a failure.
+// Writes a mission save with its officer side files and the side file of
+// the units' "-PROTECT-" and "-KILL-" marks (path + ".critical"), each under
+// a temporary name renamed into place once whole; false (with a log line)
+// on a failure.
 bool save_mission_to_file(const std::string& path, const std::string& caption);
 // "missions/missiondebug.sav", written at every mission turn start.
 void debug_mission();
 // Reads, checks and applies a mission save together with its mission's data
-// file.  A file that is missing or damaged changes nothing and gives false
+// file; the marks come from the save's marks side file, or from the data
+// file when that is missing or damaged.  A file that is missing or damaged changes nothing and gives false
 // with a log line naming the file and the fault.
 bool load_mission(const std::string& path);
 

@@ -38,6 +38,7 @@ std::string portrait_path(const std::string& base, int i) { return base + ".p" +
 void remove_temporaries(const std::string& tmp) {
   std::remove(tmp.c_str());
   std::remove((tmp + ".characters").c_str());
+  std::remove((tmp + ".critical").c_str());
   for (int i = 0; i < 4; i++) std::remove(portrait_path(tmp, i).c_str());
 }
 
@@ -155,6 +156,56 @@ end_state& end_statics() {
   return s;
 }
 
+
+// The save lists each side's units in play in slot order and the reader
+// gives them slots 0, 1, 2 ... in that order, so a side that lost units
+// before saving gets them back in lower slots.  The marks of "-PROTECT-"
+// and "-KILL-" therefore go into a side file of their own, by the unit's
+// place in the save, and follow their units through a continue.
+bool write_marks(const std::string& path) {
+  std::ofstream out(path, std::ios::out | std::ios::trunc);
+  if (!out.is_open()) return false;
+  for (int p = 0; p < 4; p++) {
+    if (player[p].everplaying != 1) continue;
+    int place = 0;
+    for (const _unit& u : player[p].units) {
+      if (u.exists != 1) continue;
+      if (u.critical == 1) out << p * 100 + place << "\n";
+      place++;
+    }
+  }
+  out << "-1\n";
+  out.close();
+  return !out.fail();
+}
+
+// The marks side file beside a save: false when it is missing or damaged,
+// and then the data file's marks are used.
+bool read_marks(const std::string& path, const _savedgame& g, std::vector<int>& codes, std::string& fault) {
+  std::ifstream in(path);
+  if (!in.is_open()) {
+    fault = "it cannot be opened";
+    return false;
+  }
+  codes.clear();
+  std::string w;
+  while (in >> w) {
+    int c = 0;
+    if (!parse_int(w, c)) {
+      fault = "it holds \"" + w + "\", which is no whole number";
+      return false;
+    }
+    if (c == -1) return true;
+    if (c < 0 || c / 100 > 3 || c % 100 >= (int)g.sides[c / 100].units.size()) {
+      fault = "it names unit " + std::to_string(c) + ", which the save does not hold";
+      return false;
+    }
+    codes.push_back(c);
+  }
+  fault = "it ends before its end marker";
+  return false;
+}
+
 }  // namespace
 
 bool save_mission_to_file(const std::string& path, const std::string& caption) {
@@ -194,6 +245,11 @@ bool save_mission_to_file(const std::string& path, const std::string& caption) {
     remove_temporaries(tmp);
     return false;
   }
+  if (!write_marks(tmp + ".critical")) {
+    dordebug("Unable to save the mission " + path + ": the unit marks could not be written");
+    remove_temporaries(tmp);
+    return false;
+  }
   bool portrait[4];
   for (int i = 0; i < 4; i++) portrait[i] = file_exists(portrait_path(tmp, i));
   // Side files first and the save last, so a save in place always has its officers.
@@ -202,7 +258,8 @@ bool save_mission_to_file(const std::string& path, const std::string& caption) {
       remove_temporaries(tmp);
       return false;
     }
-  if (!move_into_place(tmp + ".characters", path + ".characters") || !move_into_place(tmp, path)) {
+  if (!move_into_place(tmp + ".characters", path + ".characters") ||
+      !move_into_place(tmp + ".critical", path + ".critical") || !move_into_place(tmp, path)) {
     remove_temporaries(tmp);
     return false;
   }
@@ -240,6 +297,13 @@ bool load_mission(const std::string& path) {
     dordebug("Unable to load the mission save " + path + ": " + datpath + ": " + fault + "; nothing loaded");
     return false;
   }
+
+  std::vector<int> marks;
+  if (read_marks(path + ".critical", g, marks, fault))
+    f.critical = marks;
+  else
+    dordebug("Mission save " + path + ": the unit marks beside it are not used, as " + fault +
+             "; the marks of " + datpath + " are");
 
   apply_savegame(g, path);
   numplayers = m.players;

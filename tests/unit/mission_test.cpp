@@ -605,6 +605,37 @@ TEST_F(MissionSave, WrittenAndReadBackWithTheTurnInProgress) {
   EXPECT_EQ(read_file("missions/again.sav"), read_file("missions/third.sav"));
 }
 
+// Harbour Town lists the batteries in slots 0 and 1 of side 1.  With the
+// first destroyed before saving, the second comes back in slot 0: the marks
+// follow it and do not fall on the tank that comes back in slot 1.
+TEST_F(MissionSave, TheUnitMarksFollowTheirUnitsThroughAContinue) {
+  testsupport::enter_game_copy();
+  ASSERT_TRUE(start_mission(2));
+  for (int i = 0; i < 2; i++) currentcharacter[i] = character[i];
+  ASSERT_EQ(player[1].units[2].type, UNIT_TANK);
+  player[1].units[0].exists = 0;
+  ASSERT_TRUE(save_mission_to_file("missions/mission.sav", "Mission"));
+  EXPECT_EQ(read_file("missions/mission.sav.critical"), "100\n-1\n");
+  ASSERT_TRUE(load_mission("missions/mission.sav"));
+  EXPECT_EQ(player[1].units[0].type, UNIT_ARTILLERY);
+  EXPECT_EQ(player[1].units[0].critical, 1);
+  EXPECT_EQ(player[1].units[1].type, UNIT_TANK);
+  EXPECT_EQ(player[1].units[1].critical, 0);
+
+  // Without the side file the data file's slots are marked, as they read.
+  for (const char* bad : {"", "100 7", "100 149 -1"}) {
+    SCOPED_TRACE(bad);
+    if (*bad)
+      write_file("missions/mission.sav.critical", bad);
+    else
+      std::remove("missions/mission.sav.critical");
+    ASSERT_TRUE(load_mission("missions/mission.sav"));
+    EXPECT_EQ(player[1].units[0].critical, 1);
+    EXPECT_EQ(player[1].units[1].critical, 1);
+  }
+  EXPECT_EQ(worldtest::log_lines_containing("the unit marks beside it are not used"), 3);
+}
+
 TEST_F(MissionSave, ADamagedSaveIsCheckedWholeAndChangesNothing) {
   testsupport::enter_game_copy();
   ASSERT_TRUE(start_mission(1));
