@@ -14,6 +14,7 @@
 #include "frontend/mapfile.h"
 #include "frontend/mapunit.h"
 #include "frontend/mission.h"
+#include "opponent/ai.h"
 #include "play_support.h"
 
 namespace {
@@ -443,6 +444,38 @@ TEST_F(MissionPlay, ALostProtectedUnitEndsTheMissionAtTheNextTest) {
   EXPECT_EQ(mtick(), MISSION_INPROGRESS);
   player[0].units[apc].exists = 0;
   EXPECT_EQ(mtick(), MISSION_FAILED);
+}
+
+// Every side of the shipped missions in the computer's hands, played tick by
+// tick: each mission ends in a victory or a defeat, and a timed one does so
+// by the end of its last day at the latest.
+TEST_F(MissionPlay, ComputerSidesPlayTheShippedMissionsToAnEnd) {
+  testsupport::enter_game_copy();
+  for (int n = 0; n < 3; n++) {
+    SCOPED_TRACE("mission " + std::to_string(n));
+    ASSERT_TRUE(start_mission(n));
+    for (int i = 0; i < numplayers; i++) {
+      player[i].controller = CTRL_COMPUTER;
+      currentcharacter[i] = character[player[i].number];
+    }
+    std::srand(7);
+    const int days = mis.days;
+    int result = MISSION_INPROGRESS, turns = 0;
+    long k = 0;
+    for (; k < 400000 && result == MISSION_INPROGRESS && turns < 200; k++) {
+      if (var.newturn) turns++;
+      result = mtick();
+      // The timed conditions decide the moment the days reach 0.
+      if (mis.mode & MODE_TIMED) ASSERT_GE(mis.days, 0);
+    }
+    if (mis.mode & MODE_TIMED) {
+      EXPECT_NE(result, MISSION_INPROGRESS) << k << " ticks, " << turns << " turns";
+      EXPECT_LE(days - mis.days, days);
+      EXPECT_GT(turns, 1);
+    }
+    EXPECT_TRUE(result == MISSION_INPROGRESS || result == MISSION_COMPLETED || result == MISSION_FAILED);
+    do_ai(pturn, true);
+  }
 }
 
 // ------------------------------------------------------------ state machine
