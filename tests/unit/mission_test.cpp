@@ -576,6 +576,32 @@ TEST_F(MissionMode, ALostTownEndsInDefeatWithoutAMark) {
   EXPECT_EQ(mode_tick(), LOOP_MENU);
 }
 
+// "Continue Previous Mission" is offered when a save was there as the list
+// was entered, and skips the briefing; a save that vanished since keeps
+// the list on screen.
+TEST_F(MissionMode, ContinuingASavedMissionSkipsTheBriefing) {
+  testsupport::enter_game_copy();
+  ASSERT_TRUE(start_mission(2));
+  for (int i = 0; i < 2; i++) currentcharacter[i] = character[i];
+  pturn = 1;
+  ASSERT_TRUE(save_mission_to_file("missions/mission.sav", "Mission"));
+  ASSERT_TRUE(start_mission(0));
+
+  mode_tick();
+  EXPECT_TRUE(shown("Continue Previous Mission"));
+  std::rename("missions/mission.sav", "missions/kept.sav");
+  mode_click(320, 465);
+  EXPECT_EQ(mission_state(), MISSION_SELECT);
+  EXPECT_EQ(worldmap.get_name(), "mission0");
+  std::rename("missions/kept.sav", "missions/mission.sav");
+  mode_click(320, 465);
+  ASSERT_EQ(mission_state(), MISSION_INPROGRESS);
+  EXPECT_EQ(mis.number, 2);
+  EXPECT_EQ(pturn, 1);
+  EXPECT_EQ(global.loadedgame, 1);
+  EXPECT_EQ(global.newgame, 1);
+}
+
 TEST_F(MissionMode, BackLeavesAndAnUnreadableListOffersNothing) {
   missions_folder();
   mode_tick();
