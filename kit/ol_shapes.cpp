@@ -43,9 +43,12 @@ Rgba mix(const Rgba& a, const Rgba& b, float t) {
 }
 
 int segments(int accuracy, float radius) {
-  if (accuracy >= 3) return std::min(accuracy, 1024);
-  // About one segment per three pixels of rim.
-  return std::max(12, std::min(256, (int)(2 * PI * radius / 3)));
+  // About one segment per two pixels of rim, at most the accuracy asked for:
+  // a spark of radius 3 needs a dozen triangles, not 64, and llvmpipe pays
+  // for every triangle it sets up.
+  const int by_size = std::max(12, (int)(PI * radius));
+  if (accuracy >= 3) return std::min(std::min(accuracy, 1024), by_size);
+  return std::min(256, by_size);
 }
 
 // The outline of a box with rounded corners, clockwise from the top-left
