@@ -224,9 +224,37 @@ int shot_kind(int shooter, int target) {
   return -1;
 }
 
+namespace {
+// Where the battle under way stands, across its ticks.  Kept in one place so
+// that a game ended in the middle of a battle (a mission decided, a quit)
+// leaves nothing for the next game's first battle to pick up.
+struct battle_progress {
+  // rotate_units
+  bool turn_first = true;
+  int ta = 0, td = 0;
+  // battle_attack
+  bool volley_first = true;
+  int kind = SHOT_BULLETS;
+  int trail = -1;
+  bool due = true, created = false;
+  int rise = 0, offset = 0;
+  // do_battle: -1 instant, 0 turning, 1 attack, 2 counter-attack, 3 finished.
+  bool first = true;
+  int status = 3;
+  bool second_taken = false;
+};
+battle_progress bp;
+}  // namespace
+
+void reset_battle() {
+  bp = battle_progress{};
+  bshot.clear();
+}
+
 bool rotate_units(_unit* attacker, _unit* defender, int step) {
-  static bool first = true;
-  static int ta = 0, td = 0;
+  bool& first = bp.turn_first;
+  int& ta = bp.ta;
+  int& td = bp.td;
   if (!attacker || !defender) return true;
   if (first) {
     ta = target_angle(defender->tilex - attacker->tilex, defender->tiley - attacker->tiley);
@@ -242,11 +270,13 @@ bool rotate_units(_unit* attacker, _unit* defender, int step) {
 }
 
 bool battle_attack(_unit* shooter, _unit* target) {
-  static bool first = true;
-  static int kind = SHOT_BULLETS;
-  static int trail = -1;
-  static bool due = true, created = false;
-  static int rise = 0, offset = 0;
+  bool& first = bp.volley_first;
+  int& kind = bp.kind;
+  int& trail = bp.trail;
+  bool& due = bp.due;
+  bool& created = bp.created;
+  int& rise = bp.rise;
+  int& offset = bp.offset;
   if (!shooter || !target) return true;
   if (first) {
     trail = -1;
@@ -286,10 +316,9 @@ bool battle_attack(_unit* shooter, _unit* target) {
 }
 
 int do_battle(_unit* attacker, _unit* defender) {
-  // -1 instant, 0 turning, 1 attack, 2 counter-attack, 3 finished.
-  static bool first = true;
-  static int status = 3;
-  static bool second_taken = false;
+  bool& first = bp.first;
+  int& status = bp.status;
+  bool& second_taken = bp.second_taken;
   if (!attacker || !defender) {
     dordebug("do_battle() without two units; nothing happens");
     first = true;

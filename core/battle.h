@@ -7,6 +7,8 @@
 // 1 while the battle runs, 0 on the call that ends it. Call once a tick with
 // the same pair until it gives 0.
 int do_battle(_unit* attacker, _unit* defender);
+// Forgets a battle left under way, with its shots: a new game starts clean.
+void reset_battle();
 // Turns the pair toward each other by step; true once both face.
 bool rotate_units(_unit* attacker, _unit* defender, int step);
 // Fires shooter's volley at target; true once every shot has ended.

@@ -244,6 +244,93 @@ void defeat_sequence() {
   }
 }
 
+bool run_shared_play_state() {
+  switch (var.state) {
+    case PS_BATTLE:
+      battle();
+      return true;
+    case PS_UNIT_SELECTED:
+      unit_selected();
+      draw_mouse();
+      return true;
+    case PS_UNIT_MOVING:
+      unit_moving();
+      draw_mouse();
+      return true;
+    case PS_GENERAL_MENU:
+      general_menu();
+      draw_mouse();
+      return true;
+    case PS_ACTION_MENU:
+      action_menu();
+      draw_mouse();
+      return true;
+    case PS_BUILD_MENU:
+      build_menu();
+      draw_mouse();
+      return true;
+    case PS_UNIT_ATTACKING:
+      unit_attacking();
+      draw_mouse();
+      return true;
+    case PS_UNIT_UNLOADING:
+      unit_unloading();
+      draw_mouse();
+      return true;
+    case PS_UNIT_TELEPORTING:
+      unit_teleporting();
+      draw_mouse();
+      return true;
+    case PS_POWERFLASH:
+      powerflash();
+      return true;
+    case PS_AI_POWERFLASH:
+      ai_powerflash();
+      return true;
+    case PS_SCROLL_TO_HQ:
+      scroll_to_hq(pturn);
+      return true;
+    case PS_WINDELAY:
+      // A second pass of the particles makes them run at double speed.
+      do_particles();
+      windelay();
+      stop_music();
+      return true;
+    case PS_TIME_UP:
+      time_up();
+      return true;
+    case PS_EXPLODES:
+      if (do_explodes() == 1) var.state = PS_NOTHING_HAPPENING;
+      return true;
+    case PS_DEFEATED:
+      defeat_sequence();
+      return true;
+    case PS_OPTIONS:
+      if (do_gameoptions(true) == 0) var.state = PS_GENERAL_MENU;
+      return true;
+    case PS_AI_MENU:
+      ai_menu();
+      draw_mouse();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool fade_to_menu(int& t) {
+  if (t <= 23) {
+    buffer_rectfill(0, 0, 640, 480, makecol(0, 0, 0), (10.0f * t) / 255.0f);
+    t++;
+    return false;
+  }
+  buffer_clear_to_color(makecol(0, 0, 0));
+  for (_player& p : player) p.reset();
+  var.newturn = 1;
+  global.newgame = 1;
+  play_song(title_music);
+  return true;
+}
+
 int logic() {
   static int t = 0;  // the fade counter of quitting
 
@@ -252,6 +339,7 @@ int logic() {
     var.newturn = 1;
     global.newgame = 0;
     turnstart_after_defeat = false;
+    reset_battle();
     // A game won in the middle of a computer turn leaves that turn open.
     do_ai(pturn, true);
   }
@@ -307,59 +395,9 @@ int logic() {
       minimap.check();
       draw_mouse();
       break;
-    case PS_BATTLE:
-      battle();
-      break;
-    case PS_UNIT_SELECTED:
-      unit_selected();
-      draw_mouse();
-      break;
-    case PS_UNIT_MOVING:
-      unit_moving();
-      draw_mouse();
-      break;
     case PS_SAVE_GAME:
       save_game();
       draw_mouse();
-      break;
-    case PS_GENERAL_MENU:
-      general_menu();
-      draw_mouse();
-      break;
-    case PS_ACTION_MENU:
-      action_menu();
-      draw_mouse();
-      break;
-    case PS_BUILD_MENU:
-      build_menu();
-      draw_mouse();
-      break;
-    case PS_UNIT_ATTACKING:
-      unit_attacking();
-      draw_mouse();
-      break;
-    case PS_UNIT_UNLOADING:
-      unit_unloading();
-      draw_mouse();
-      break;
-    case PS_UNIT_TELEPORTING:
-      unit_teleporting();
-      draw_mouse();
-      break;
-    case PS_POWERFLASH:
-      powerflash();
-      break;
-    case PS_AI_POWERFLASH:
-      ai_powerflash();
-      break;
-    case PS_SCROLL_TO_HQ:
-      scroll_to_hq(pturn);
-      break;
-    case PS_WINDELAY:
-      // A second pass of the particles makes them run at double speed.
-      do_particles();
-      windelay();
-      stop_music();
       break;
     case PS_QUIT:
       t = 0;
@@ -369,37 +407,13 @@ int logic() {
       var.newturn = 1;
       return LOOP_WINNER;
     case PS_FADEOUT:
-      if (t <= 23) {
-        buffer_rectfill(0, 0, 640, 480, makecol(0, 0, 0), (10.0f * t) / 255.0f);
-        t++;
-        break;
-      }
-      buffer_clear_to_color(makecol(0, 0, 0));
-      for (_player& p : player) p.reset();
-      var.newturn = 1;
-      global.newgame = 1;
-      play_song(title_music);
-      return LOOP_MENU;
-    case PS_TIME_UP:
-      time_up();
-      break;
-    case PS_EXPLODES:
-      if (do_explodes() == 1) var.state = PS_NOTHING_HAPPENING;
-      break;
-    case PS_DEFEATED:
-      defeat_sequence();
-      break;
-    case PS_OPTIONS:
-      if (do_gameoptions(true) == 0) var.state = PS_GENERAL_MENU;
+      if (fade_to_menu(t)) return LOOP_MENU;
       break;
     case PS_AI:
       ai();
       break;
-    case PS_AI_MENU:
-      ai_menu();
-      draw_mouse();
-      break;
     default:
+      run_shared_play_state();
       break;
   }
   return LOOP_PLAY;

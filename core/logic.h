@@ -88,6 +88,13 @@ void pass_turn();
 extern bool turnstart_after_defeat;
 
 // The thin handlers of the play states, shared with the mission mode.
+// One tick of the play states that play and missions share (battle, menus,
+// choices, flashes, explosions, defeat, options, ...); false for a state the
+// caller handles itself.
+bool run_shared_play_state();
+// One tick of the fade to black after quitting; true once it has ended and
+// the sides are reset, the title music started.
+bool fade_to_menu(int& t);
 void ai();
 void ai_menu();
 int battle();

@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/humanturn.h"
 #include "core/logic.h"
+#include "core/battle.h"
 #include "core/map.h"
 #include "core/minimap.h"
 #include "core/player.h"
@@ -112,6 +113,7 @@ int do_mission() {
     var.newturn = 1;
     global.newgame = 0;
     turnstart_after_defeat = false;
+    reset_battle();
     // A mission won in the middle of a computer turn leaves that turn open.
     do_ai(pturn, true);
   }
@@ -181,92 +183,19 @@ int do_mission() {
       ai();
       break;
     }
-    case PS_BATTLE:
-      battle();
-      break;
-    case PS_UNIT_SELECTED:
-      unit_selected();
-      draw_mouse();
-      break;
-    case PS_UNIT_MOVING:
-      unit_moving();
-      draw_mouse();
-      break;
     case PS_SAVE_GAME:
       save_mission();
       draw_mouse();
-      break;
-    case PS_GENERAL_MENU:
-      general_menu();
-      draw_mouse();
-      break;
-    case PS_ACTION_MENU:
-      action_menu();
-      draw_mouse();
-      break;
-    case PS_BUILD_MENU:
-      build_menu();
-      draw_mouse();
-      break;
-    case PS_UNIT_ATTACKING:
-      unit_attacking();
-      draw_mouse();
-      break;
-    case PS_UNIT_UNLOADING:
-      unit_unloading();
-      draw_mouse();
-      break;
-    case PS_UNIT_TELEPORTING:
-      unit_teleporting();
-      draw_mouse();
-      break;
-    case PS_POWERFLASH:
-      powerflash();
-      break;
-    case PS_AI_POWERFLASH:
-      ai_powerflash();
-      break;
-    case PS_SCROLL_TO_HQ:
-      scroll_to_hq(pturn);
-      break;
-    case PS_WINDELAY:
-      do_particles();
-      windelay();
-      stop_music();
       break;
     case PS_QUIT:
       t = 0;
       var.state = PS_FADEOUT;
       break;
     case PS_FADEOUT:
-      if (t <= 23) {
-        buffer_rectfill(0, 0, 640, 480, makecol(0, 0, 0), (10.0f * t) / 255.0f);
-        t++;
-        break;
-      }
-      buffer_clear_to_color(makecol(0, 0, 0));
-      for (_player& p : player) p.reset();
-      var.newturn = 1;
-      global.newgame = 1;
-      play_song(title_music);
-      return MISSION_EXIT;
-    case PS_TIME_UP:
-      time_up();
-      break;
-    case PS_EXPLODES:
-      if (do_explodes() == 1) var.state = PS_NOTHING_HAPPENING;
-      break;
-    case PS_DEFEATED:
-      defeat_sequence();
-      break;
-    case PS_OPTIONS:
-      if (do_gameoptions(true) == 0) var.state = PS_GENERAL_MENU;
-      break;
-    case PS_AI_MENU:
-      ai_menu();
-      draw_mouse();
+      if (fade_to_menu(t)) return MISSION_EXIT;
       break;
     default:
+      run_shared_play_state();
       break;
   }
   return MISSION_INPROGRESS;

@@ -34,6 +34,28 @@ TEST_F(BattleSequence, InstantWorkedExample) {
   EXPECT_TRUE(bshot.empty());
 }
 
+TEST_F(BattleSequence, ABattleLeftUnderWayIsForgottenByTheReset) {
+  // A game can end between a battle's ticks (a mission decided, a quit); the
+  // next game's first battle must start afresh, not finish the old one.
+  for (int anim : {0, 1}) {
+    global.battleanimation = anim;
+    const int row = 2 + 4 * anim;
+    _unit* tank = add(0, UNIT_TANK, 2, row);
+    _unit* inf = add(1, UNIT_INFANTRY, 3, row);
+    // Stopped after its first tick (instant) or mid-volley (animated).
+    const int calls = anim ? 40 : 1;
+    for (int k = 0; k < calls; k++) ASSERT_EQ(do_battle(tank, inf), 1) << "animation " << anim << " call " << k;
+    reset_battle();
+    EXPECT_TRUE(bshot.empty());
+    _unit* a = add(0, UNIT_TANK, 10, row);
+    _unit* d = add(1, UNIT_INFANTRY, 11, row);
+    global.battleanimation = 0;
+    EXPECT_EQ(run(a, d), 2);
+    EXPECT_NEAR(d->health, 3.07f, 1e-5) << "animation " << anim;
+    reset_battle();
+  }
+}
+
 TEST_F(BattleSequence, AnimatedWorkedExampleTickByTick) {
   global.battleanimation = 1;
   _unit* tank = add(0, UNIT_TANK, 5, 5);
