@@ -21,32 +21,52 @@ aim 600 20
 menu_up() { shot menu.png && [ "$(pixel menu.png 320 470)" != "0,0,0" ]; }
 wait_until 30 menu_up || fail "the main menu never showed"
 
-# "Map Editor" leads to the entry screen, whose "New Map" sits on the
-# bottom row where the menu shows its own picture.
-# The menu's title panel is gone once the editor shows.
+# step X Y COND: a click at (X, Y), the pointer put aside, then COND polled.
+# F12 repeats while held, so the game may still be saving a second frame after
+# a shot, and a click in that stall is never seen: the click waits a moment
+# first and is repeated only when its effect has not shown within 5 seconds,
+# long enough that a seen click is not doubled (a second "Back" goes further).
+# The button is held for most of a second, longer than such a stall.
+hold() {
+  aim "$1" "$2"
+  sleep 0.2
+  xdotool mousedown --window "$wid" 1
+  sleep 0.7
+  xdotool mouseup --window "$wid" 1
+}
+step() {
+  for try in 1 2 3; do
+    sleep 1
+    hold "$1" "$2"
+    aim 600 20
+    wait_until 5 "$3" && return 0
+  done
+  return 1
+}
+
+# "Map Editor" leads to the entry screen: the menu's title panel is gone.
 sleep 2
 shot menu.png
-editor_up() { press 330 385; aim 600 20; sleep 0.3; shot entry.png; differs_in entry.png menu.png 130 110 200 60; }
-wait_until 30 editor_up || fail "Map Editor never left the main menu"
+editor_up() { shot entry.png; differs_in entry.png menu.png 130 110 200 60; }
+step 330 385 editor_up || fail "Map Editor never left the main menu"
 
 # "New Map", then "Create New" on the size panel (grey 128 at (300, 270)).
-size_up() { press 280 465; aim 600 20; sleep 0.2; shot size.png; [ "$(pixel size.png 300 270)" = "128,128,128" ]; }
-wait_until 30 size_up || fail "the new-map size screen never showed"
-editing() { press 320 225; aim 600 20; sleep 0.2; shot edit.png; [ "$(pixel edit.png 5 470)" != "$(pixel size.png 5 470)" ]; }
-wait_until 30 editing || fail "Create New never opened the editing screen"
+size_up() { shot size.png; [ "$(pixel size.png 300 270)" = "128,128,128" ]; }
+step 280 465 size_up || fail "the new-map size screen never showed"
+editing() { shot edit.png; [ "$(pixel edit.png 5 470)" != "$(pixel size.png 5 470)" ]; }
+step 320 225 editing || fail "Create New never opened the editing screen"
 
 # The Sea tab and its first picture, then four tiles of row 3 painted by a drag.
-# Each press is repeated until its effect shows: a screenshot holds the loop
-# up and a press in that time is not seen.
-sea_tab() { press 258 437; aim 320 300; sleep 0.2; shot tab.png; differs_in tab.png edit.png 23 390 594 32; }
-wait_until 30 sea_tab || fail "the Sea tab never showed its pictures"
+sea_tab() { shot tab.png; differs_in tab.png edit.png 23 390 594 32; }
+step 258 437 sea_tab || fail "the Sea tab never showed its pictures"
 # The chosen picture follows the pointer over the map.
-chosen() { press 39 406; aim 320 300; sleep 0.2; shot chosen.png; differs_in chosen.png tab.png 300 280 40 40; }
-wait_until 30 chosen || fail "no palette entry was chosen"
+chosen() { aim 320 300; sleep 0.2; shot chosen.png; differs_in chosen.png tab.png 300 280 40 40; }
+step 39 406 chosen || fail "no palette entry was chosen"
+sleep 1
 aim 100 100
-sleep 0.1
+sleep 0.2
 xdotool mousedown --window "$wid" 1
-for x in 130 160 190 200; do sleep 0.1; aim "$x" 100; done
+for x in 130 160 190 200; do sleep 0.2; aim "$x" 100; done
 sleep 0.1
 xdotool mouseup --window "$wid" 1
 aim 320 300
@@ -55,14 +75,15 @@ shot painted.png
 differs painted.png edit.png || fail "painting changed nothing on screen"
 
 # "Name": the modal box takes the typed name and Enter.
-press 493 457
-sleep 0.5
+sleep 1
+hold 493 457
+sleep 1
 xdotool type --window "$wid" --delay 80 E2EMap
 xdotool key --window "$wid" Return
 sleep 0.3
 
-saved() { press 598 457; sleep 0.3; test -s maps/E2EMap.map; }
-wait_until 30 saved || fail "Save Map wrote no maps/E2EMap.map"
+saved() { test -s maps/E2EMap.map; }
+step 598 457 saved || fail "Save Map wrote no maps/E2EMap.map"
 test -s maps/E2EMap.ai || fail "no profile beside the map"
 
 # The file: 20 x 15, two players, row 3 sea in columns 3-6 and land elsewhere.
@@ -72,11 +93,25 @@ row3=$(sed -n 7p maps/E2EMap.map)
 [ "$row3" = "3 3 3 200 200 200 200 3 3 3 3 3 3 3 3 3 3 3 3 3 " ] || fail "row 3 is '$row3'"
 [ "$(tail -n1 maps/E2EMap.map)" = "-1" ] || fail "no end of the unit list"
 
-# Out again: "Back" to the entry screen, "Back" to the main menu.
-press 60 465
-sleep 0.3
-back_home() { press 60 465; aim 600 20; sleep 0.3; shot home.png; ! differs_in home.png menu.png 130 110 200 60; }
-wait_until 30 back_home || fail "Back never returned to the main menu"
+# "AI" opens the profile dialog (its grey panel over the map), "Done" closes it.
+shot saved.png
+ai_open() { shot ai.png; differs_in ai.png saved.png 240 60 40 300; }
+step 535 457 ai_open || fail "AI never opened the profile dialog"
+ai_closed() { aim 320 300; sleep 0.2; shot closed.png; ! differs_in closed.png saved.png 240 60 40 300; }
+step 105 412 ai_closed || fail "Done never closed the profile dialog"
+
+# Out again (the animated pointer at (600, 20) is left out of the
+# comparisons): "Back" to the entry screen, where "Load Map" lists the maps with
+# the new one among them; its "Back", then the entry screen's "Back" to the menu.
+at_entry() { shot entry2.png; ! differs_in entry2.png entry.png 0 0 560 380; }
+step 60 465 at_entry || fail "Back never returned to the entry screen"
+listed() { shot list.png; [ "$(pixel list.png 300 200)" = "0,0,0" ]; }
+step 390 465 listed || fail "Load Map never showed the list"
+grep -qx "E2EMap" <(ls maps | sed -n 's/\.map$//p') || fail "the map is not in the folder the list reads"
+at_entry2() { shot entry3.png; ! differs_in entry3.png entry.png 0 0 560 380; }
+step 60 465 at_entry2 || fail "the load list's Back never returned to the entry screen"
+back_home() { shot home.png; ! differs_in home.png menu.png 130 110 200 60; }
+step 60 465 back_home || fail "Back never returned to the main menu"
 
 quit_with_ctrl_b "$wid"
 wait_exit 30; rc=$RC
