@@ -12,11 +12,13 @@ wait_for_loop
 wait_until 30 log_has "winner harness: game over set up" || fail "the harness set no game up"
 xdotool mousemove --window "$wid" 630 470
 
-# Early on, the grey shutters cover the edges while the middle is still the
-# last frame (black here).
-shot shutters.png
-[ "$(pixel shutters.png 2 240)" = "64,64,64" ] || fail "no left shutter: $(pixel shutters.png 2 240)"
-[ "$(pixel shutters.png 637 240)" = "64,64,64" ] || fail "no right shutter: $(pixel shutters.png 637 240)"
+# The grey shutters come in over both edges (the first frames may show the
+# last frame of play before they have moved).
+shutters_in() {
+  shot shutters.png && [ "$(pixel shutters.png 2 240)" = "64,64,64" ] && [ "$(pixel shutters.png 637 240)" = "64,64,64" ]
+}
+wait_until 30 shutters_in ||
+  fail "no shutters: left $(pixel shutters.png 2 240), right $(pixel shutters.png 637 240)"
 
 # The end frame: red's box is covered in white with its portrait on it, and
 # the losers' boxes show round their struck pictures.

@@ -93,7 +93,7 @@ press() {
   aim "$1" "$2"
   sleep 0.1
   xdotool mousedown --window "$wid" "${3:-1}"
-  sleep 0.15
+  sleep 0.25
   xdotool mouseup --window "$wid" "${3:-1}"
 }
 
@@ -101,13 +101,23 @@ press() {
 # that is there is whole once it reads as a picture.
 whole_png() { convert screenshot.png -format '%w' info: >/dev/null 2>&1; }
 
-# shot FILE: F12 held until the frame is saved, then kept as FILE.
+# No screenshot is being written: the game holds its loop while it saves one,
+# and input given meanwhile may never be seen.
+no_save_under_way() {
+  [ ! -e screenshot.tmp.png ] || return 1
+  sleep 0.1
+  [ ! -e screenshot.tmp.png ]
+}
+
+# shot FILE: F12 held until the frame is saved, then kept as FILE; returns
+# once the game has stopped saving, so the next input is not lost.
 shot() {
   rm -f screenshot.png
   xdotool keydown --window "$wid" F12
   wait_until 30 test -s screenshot.png || fail "F12 wrote no screenshot.png"
   xdotool keyup --window "$wid" F12
   wait_until 30 whole_png || fail "screenshot.png is not a picture"
+  wait_until 30 no_save_under_way || fail "the game never stopped saving screenshots"
   mv screenshot.png "$1"
   if [ -n "$SHOTS" ]; then mkdir -p "$SHOTS" && cp "$1" "$SHOTS/"; fi
 }
