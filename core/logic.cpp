@@ -244,6 +244,32 @@ void defeat_sequence() {
   }
 }
 
+void begin_play() {
+  var.state = PS_NOTHING_HAPPENING;
+  var.newturn = 1;
+  global.newgame = 0;
+  turnstart_after_defeat = false;
+  reset_battle();
+  // A game won in the middle of a computer turn leaves that turn open.
+  do_ai(pturn, true);
+}
+
+void check_defeats() {
+  if (var.state == PS_NOTHING_HAPPENING || (var.state == PS_AI && !ai_unit_animating)) {
+    for (int p = 0; p < 4; p++) {
+      if (player[p].playing != 1 || !player[p].defeated(p)) continue;
+      player[p].playing = 0;
+      transform_buildings(p, -1);
+      if (p == pturn) {
+        pass_turn();
+        turnstart_after_defeat = true;
+      }
+      var.state = PS_DEFEATED;
+      var.defeated = p;
+    }
+  }
+}
+
 bool run_shared_play_state() {
   switch (var.state) {
     case PS_BATTLE:
@@ -334,34 +360,14 @@ bool fade_to_menu(int& t) {
 int logic() {
   static int t = 0;  // the fade counter of quitting
 
-  if (global.newgame == 1) {
-    var.state = PS_NOTHING_HAPPENING;
-    var.newturn = 1;
-    global.newgame = 0;
-    turnstart_after_defeat = false;
-    reset_battle();
-    // A game won in the middle of a computer turn leaves that turn open.
-    do_ai(pturn, true);
-  }
+  if (global.newgame == 1) begin_play();
   if (var.newturn) {
     init_logic();
     debug_savegame();
     var.newturn = 0;
   }
 
-  if (var.state == PS_NOTHING_HAPPENING || (var.state == PS_AI && !ai_unit_animating)) {
-    for (int p = 0; p < 4; p++) {
-      if (player[p].playing != 1 || !player[p].defeated(p)) continue;
-      player[p].playing = 0;
-      transform_buildings(p, -1);
-      if (p == pturn) {
-        pass_turn();
-        turnstart_after_defeat = true;
-      }
-      var.state = PS_DEFEATED;
-      var.defeated = p;
-    }
-  }
+  check_defeats();
 
   if (var.state == PS_NOTHING_HAPPENING && one_team_left()) {
     var.state = PS_WINDELAY;

@@ -88,6 +88,12 @@ void pass_turn();
 extern bool turnstart_after_defeat;
 
 // The thin handlers of the play states, shared with the mission mode.
+// A game or mission starting: play state, turn start and the computer turn
+// re-armed, and nothing left of a battle the last one ended in.
+void begin_play();
+// Takes out every playing side that the defeat test finds beaten, while no
+// unit is acting; the side to move hands its turn on.
+void check_defeats();
 // One tick of the play states that play and missions share (battle, menus,
 // choices, flashes, explosions, defeat, options, ...); false for a state the
 // caller handles itself.

@@ -9,7 +9,6 @@
 #include "core/globals.h"
 #include "core/humanturn.h"
 #include "core/logic.h"
-#include "core/battle.h"
 #include "core/map.h"
 #include "core/minimap.h"
 #include "core/player.h"
@@ -108,15 +107,7 @@ int check_conditions() {
 int do_mission() {
   static int t = 0;  // the fade counter of quitting
 
-  if (global.newgame == 1) {
-    var.state = PS_NOTHING_HAPPENING;
-    var.newturn = 1;
-    global.newgame = 0;
-    turnstart_after_defeat = false;
-    reset_battle();
-    // A mission won in the middle of a computer turn leaves that turn open.
-    do_ai(pturn, true);
-  }
+  if (global.newgame == 1) begin_play();
   if (var.newturn) {
     // A turn resumed from a save was counted when it began.
     const bool resumed = global.loadedgame == 1;
@@ -134,19 +125,7 @@ int do_mission() {
     var.newturn = 0;
   }
 
-  if (var.state == PS_NOTHING_HAPPENING || (var.state == PS_AI && !ai_unit_animating)) {
-    for (int p = 0; p < 4; p++) {
-      if (player[p].playing != 1 || !player[p].defeated(p)) continue;
-      player[p].playing = 0;
-      transform_buildings(p, -1);
-      if (p == pturn) {
-        pass_turn();
-        turnstart_after_defeat = true;
-      }
-      var.state = PS_DEFEATED;
-      var.defeated = p;
-    }
-  }
+  check_defeats();
 
   if (var.state != PS_OPTIONS) worldmap.draw_tiles(true);
 
