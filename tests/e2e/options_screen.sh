@@ -26,8 +26,7 @@ wait_until 30 screen_up || fail "the options screen never showed"
 crop idle 270 250 101 21
 
 # Over the button it brightens; held, its caption sinks; released, it says OFF.
-xdotool mousemove --window "$wid" 320 260
-changes_from idle 270 250 101 21 || fail "the particles button did not light up under the pointer"
+hover_until 30 320 260 changed idle 270 250 101 21 || fail "the particles button did not light up under the pointer"
 crop over 270 250 101 21
 xdotool mousedown --window "$wid" 1
 changes_from over 270 250 101 21 || fail "the press on the particles button was not seen"
@@ -39,7 +38,8 @@ differs after over || fail "the particles button looks as before the click"
 
 # Hold "<" of the effect volume until its number has changed twice.
 crop vol0 230 20 40 20
-xdotool mousemove --window "$wid" 205 30
+crop arrow 190 20 30 20
+hover_until 30 205 30 changed arrow 190 20 30 20 || fail "the effect volume's < did not light up under the pointer"
 xdotool mousedown --window "$wid" 1
 changes_from vol0 230 20 40 20 || fail "the effect volume did not change while held"
 crop vol1 230 20 40 20

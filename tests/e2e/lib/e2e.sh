@@ -87,6 +87,21 @@ SHOTS=${KEEP_SHOTS:-}
 # aim X Y: the pointer to (X, Y) of the window "$wid".
 aim() { xdotool mousemove --window "$wid" "$1" "$2"; }
 
+# hover_until SECONDS X Y COMMAND...: keeps the pointer on (X, Y) of the window
+# "$wid" until the command succeeds.  The pointer is nudged by a pixel on every
+# poll, so a motion event the game missed is sent again.
+hover_until() {
+  local limit=$1 x=$2 y=$3; shift 3
+  local end=$((SECONDS + limit)) nudge=0
+  aim "$x" "$y"
+  until "$@"; do
+    [ $SECONDS -ge $end ] && return 1
+    sleep 0.05
+    nudge=$((1 - nudge))
+    aim $((x + nudge)) "$y"
+  done
+}
+
 # press X Y [BUTTON]: a press held across several ticks, then released: a click
 # as the game sees it (it samples the buttons once a tick).
 press() {
