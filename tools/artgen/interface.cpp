@@ -124,8 +124,10 @@ void title(image& im, int x, int y, const std::string& s, int scale, rgb top, rg
 
 // ---- the logo and the menu screens ---------------------------------------------
 image logo() {
-    // The letters keep to the left part: on the main menu the links run down
-    // the right of it.
+    // The logo sits at (120, 100).  The main menu's first links ("Skirmish" at
+    // x 370, "Load Game" at x 357, over y 125-180) read over its right part, so
+    // the letters and the banner stripe keep left of x 340 on the screen (220
+    // here) and the emblem sits to the right of the links' ends.
     image im(400, 96);
     for (int y = 0; y < 96; y++)
         for (int x = 0; x < 400; x++) {
@@ -133,24 +135,29 @@ image logo() {
             rgb c = mix(rgb{28, 30, 40}, rgb{10, 12, 18}, t);
             im.set(x, y, c);
         }
-    // a band of stripes like a banner
-    for (int x = 0; x < 400; x++) {
-        for (int y = 62; y < 68; y++) im.set(x, y, ((x + y) / 4) % 2 ? rgb{160, 40, 36} : rgb{120, 28, 26});
-        im.set(x, 61, GOLD);
-        im.set(x, 68, GOLD);
+    // a band of stripes like a banner, ending in a point before the links
+    for (int x = 0; x < 226; x++) {
+        for (int y = 62; y < 68; y++) {
+            if (x > 214 && y - 62 > 225 - x) continue;
+            im.set(x, y, ((x + y) / 4) % 2 ? rgb{160, 40, 36} : rgb{120, 28, 26});
+        }
+        if (x < 220) {
+            im.set(x, 61, GOLD);
+            im.set(x, 68, GOLD);
+        }
     }
-    title(im, 10, 8, "DORVANE", 6, rgb{250, 236, 180}, rgb{214, 130, 44});
+    title(im, 10, 14, "DORVANE", 5, rgb{250, 236, 180}, rgb{214, 130, 44});
     text(im, 12, 76, "TACTICS OF LAND, SEA AND AIR", rgb{190, 190, 200}, 1);
-    // emblem: a star in a ring, dimmed so link text reads over it
-    for_ellipse(400, 96, 350, 40, 30, 30, [&](int x, int y, double d) {
-        if (d > 0.86) im.set(x, y, rgb{90, 80, 60});
+    // emblem: a star in a ring, right of where the links end
+    for_ellipse(400, 96, 372, 48, 19, 19, [&](int x, int y, double d) {
+        if (d > 0.84) im.set(x, y, rgb{170, 150, 100});
     });
     std::vector<std::pair<double, double>> star;
     for (int i = 0; i < 10; i++) {
-        double a = -PI / 2 + i * PI / 5, r = (i % 2) ? 10 : 24;
-        star.push_back({350 + r * std::cos(a), 41 + r * std::sin(a)});
+        double a = -PI / 2 + i * PI / 5, r = (i % 2) ? 6 : 14;
+        star.push_back({372 + r * std::cos(a), 49 + r * std::sin(a)});
     }
-    fill_poly(im, star, rgb{70, 62, 48});
+    fill_poly(im, star, rgb{214, 180, 90});
     frame(im, 0, 0, 399, 95, 3, rgb{150, 140, 120});
     return im;
 }
