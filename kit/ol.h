@@ -88,6 +88,7 @@ class Bitmap {
 
   // Packs these bitmaps onto shared texture pages so that drawing any of them
   // in a row batches into one draw call.  Bitmaps keep working on their own.
+  // Pictures of more than 256 x 256 pixels' worth keep a texture of their own.
   static void ShareTexture(const std::vector<Bitmap*>& bitmaps);
 
   // Kit internals (used by the kit's own sources).

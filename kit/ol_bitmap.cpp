@@ -26,6 +26,8 @@ void register_image_types() {
 
 namespace {
 
+using detail::Page;
+
 // A picture sits on its page with one transparent pixel all round, so
 // rotated or stretched draws that sample past its edge find nothing there.
 constexpr int GUTTER = 1;
@@ -33,14 +35,6 @@ constexpr int GUTTER = 1;
 constexpr int WHITE_CELL = 3;
 constexpr int MAX_PAGE = 2048;
 
-void put_white(detail::Page& p, int cell_x, int cell_y) {
-  p.white_x = cell_x + GUTTER;
-  p.white_y = cell_y + GUTTER;
-  uint8_t* t = &p.pixels[((size_t)p.white_y * p.w + p.white_x) * 4];
-  t[0] = t[1] = t[2] = t[3] = 255;
-}
-
-// A page for one picture alone, made on its first draw.
 bool all_opaque(const Bitmap& b) {
   const std::vector<uint8_t>& px = b.Pixels();
   for (size_t i = 3; i < px.size(); i += 4)
@@ -48,14 +42,99 @@ bool all_opaque(const Bitmap& b) {
   return !px.empty();
 }
 
+// The white texel goes into the cell at (cell_x, cell_y); into the pixels
+// now when the page holds them, else when they are made.
+void put_white(Page& p, int cell_x, int cell_y) {
+  p.white_x = cell_x + GUTTER;
+  p.white_y = cell_y + GUTTER;
+  if (p.pixels.empty()) return;
+  uint8_t* t = &p.pixels[((size_t)p.white_y * p.w + p.white_x) * 4];
+  t[0] = t[1] = t[2] = t[3] = 255;
+}
+
+// The picture's pixels into the page's, without marking them changed.
+void copy_picture(Page& p, const Bitmap& b) {
+  const Bitmap::Gpu& g = *b.gpu();
+  const size_t row = (size_t)b.Width() * 4;
+  for (int y = 0; y < b.Height(); ++y)
+    std::memcpy(&p.pixels[((size_t)(g.py + y) * p.w + g.px) * 4], &b.Pixels()[y * row], row);
+}
+
+void put_picture(Page& p, const Bitmap& b) {
+  const Bitmap::Gpu& g = *b.gpu();
+  copy_picture(p, b);
+  p.touch(g.px, g.py, b.Width(), b.Height());
+}
+
+void drop_pixels(Page& p) { std::vector<uint8_t>().swap(p.pixels); }
+
+// A page of w x h whose pixels are not made yet: that waits for its first draw.
+std::shared_ptr<Page> empty_page(int w, int h) {
+  auto page = std::make_shared<Page>(0, 0);
+  page->w = w;
+  page->h = h;
+  return page;
+}
+
+// The texture of the current GL context holds everything the page shows.
+bool on_gpu(const Page& p) {
+  return p.tex != 0 && p.generation == detail::generation() && !p.dirty &&
+         !(p.box_x1 > p.box_x0 && p.box_y1 > p.box_y0);
+}
+
+// Pages whose pixels were made for an upload that has not happened yet.
+std::vector<std::weak_ptr<Page>>& awaiting_upload() {
+  static auto* pages = new std::vector<std::weak_ptr<Page>>;
+  return *pages;
+}
+
+// The pixels of pages whose texture now holds them are let go.
+void drop_uploaded_pixels() {
+  std::vector<std::weak_ptr<Page>>& pages = awaiting_upload();
+  for (size_t i = 0; i < pages.size();) {
+    std::shared_ptr<Page> p = pages[i].lock();
+    if (p && !p->changing && !p->pixels.empty() && !on_gpu(*p)) {
+      ++i;
+      continue;
+    }
+    if (p && !p->changing && on_gpu(*p)) drop_pixels(*p);
+    pages[i] = pages.back();
+    pages.pop_back();
+  }
+}
+
+// A bitmap page's pixels, made from its pictures: transparent but for the
+// white texel and the pictures.
+void make_pixels(const std::shared_ptr<Page>& page) {
+  Page& p = *page;
+  p.pixels.assign((size_t)p.w * p.h * 4, 0);
+  put_white(p, p.white_x - GUTTER, p.white_y - GUTTER);
+  for (const Bitmap* b : p.pictures) copy_picture(p, *b);
+  awaiting_upload().push_back(page);
+}
+
+void join_page(const Bitmap& b, Bitmap::Gpu& g, std::shared_ptr<Page> page, int px, int py) {
+  g.page = std::move(page);
+  g.px = px;
+  g.py = py;
+  g.page->pictures.push_back(&b);
+}
+
+void leave_page(const Bitmap& b, Bitmap::Gpu& g) {
+  if (!g.page) return;
+  if (detail::pending_page() == g.page.get()) detail::flush();
+  std::vector<const Bitmap*>& on = g.page->pictures;
+  on.erase(std::remove(on.begin(), on.end(), &b), on.end());
+  g.page.reset();
+}
+
+// A page for one picture alone, made on its first draw.
 void give_own_page(const Bitmap& b, Bitmap::Gpu& g) {
   g.opaque = all_opaque(b);
   const int cw = b.Width() + 2 * GUTTER, ch = b.Height() + 2 * GUTTER;
-  g.page = std::make_shared<detail::Page>(WHITE_CELL + cw, std::max(WHITE_CELL, ch));
-  put_white(*g.page, 0, 0);
-  g.px = WHITE_CELL + GUTTER;
-  g.py = GUTTER;
-  g.page->put(g.px, g.py, b.Pixels().data(), b.Width(), b.Height(), b.Width() * 4);
+  auto page = empty_page(WHITE_CELL + cw, std::max(WHITE_CELL, ch));
+  put_white(*page, 0, 0);
+  join_page(b, g, page, WHITE_CELL + GUTTER, GUTTER);
 }
 
 bool is_magenta(int r, int g, int b) { return r == 255 && g == 0 && b == 255; }
@@ -77,8 +156,7 @@ void Bitmap::Reset(int w, int h) {
   w_ = w;
   h_ = h;
   px_.assign((size_t)w * h * 4, 0);
-  if (detail::pending_page() && detail::pending_page() == gpu_->page.get()) detail::flush();
-  gpu_->page.reset();
+  leave_page(*this, *gpu_);
 }
 
 void Bitmap::MarkDirty() {
@@ -86,13 +164,23 @@ void Bitmap::MarkDirty() {
   if (!g.page) return;
   if (detail::pending_page() == g.page.get()) detail::flush();
   g.opaque = all_opaque(*this);
-  g.page->put(g.px, g.py, px_.data(), w_, h_, w_ * 4);
+  Page& p = *g.page;
+  if (p.pixels.empty()) {
+    // Made from the pictures when next drawn, this one included.
+    if (!on_gpu(p)) return;
+    // Only this picture goes to the texture again; a page whose pictures
+    // change keeps its pixels rather than making them again each time.
+    make_pixels(g.page);
+    p.changing = true;
+    p.touch(g.px, g.py, w_, h_);
+    return;
+  }
+  put_picture(p, *this);
 }
 
 void Bitmap::Destroy() {
   detail::release_bitmap_target(this);
-  if (detail::pending_page() && detail::pending_page() == gpu_->page.get()) detail::flush();
-  gpu_->page.reset();
+  leave_page(*this, *gpu_);
   w_ = h_ = 0;
   px_.clear();
   px_.shrink_to_fit();
@@ -201,13 +289,17 @@ void Bitmap::CopyFromScreen(int x, int y) {
 
 // Pictures shared by any call go onto the same open page until it is full,
 // so a battlefield of tiles and units from many image sets still draws from
-// one or two textures.
+// one texture.
 namespace {
 
 constexpr int SHARED_W = 1024;
+// Bigger pictures (the full-screen backgrounds) keep a page of their own: one
+// is drawn a frame, so sharing saves no draw call, and on the shared page
+// they would make the battlefield's texture several times its size.
+constexpr long SHARED_MAX_AREA = 256L * 256;
 
 struct OpenPage {
-  std::weak_ptr<detail::Page> page;
+  std::weak_ptr<Page> page;
   int x = 0, y = 0, shelf = 0;
 };
 
@@ -216,9 +308,11 @@ OpenPage& open_page() {
   return *p;
 }
 
-std::shared_ptr<detail::Page> start_page(int first_h) {
+// A page is as tall as its pictures need: its pixels are made only to be
+// uploaded, so there is nothing to gain from room to spare.
+std::shared_ptr<Page> start_page() {
   OpenPage& o = open_page();
-  auto page = std::make_shared<detail::Page>(SHARED_W, std::max(64, std::max(WHITE_CELL, first_h)));
+  auto page = empty_page(SHARED_W, WHITE_CELL);
   put_white(*page, 0, 0);
   o.page = page;
   o.x = WHITE_CELL;
@@ -229,14 +323,11 @@ std::shared_ptr<detail::Page> start_page(int first_h) {
 
 // Taller pages keep what they hold; texture coordinates already batched
 // were made for the old height, so those draws go out first.
-void grow(detail::Page& p, int need_h) {
+void grow(Page& p, int need_h) {
   if (need_h <= p.h) return;
   if (detail::pending_page() == &p) detail::flush();
-  int nh = p.h;
-  while (nh < need_h) nh *= 2;
-  nh = std::min(nh, MAX_PAGE);
-  p.pixels.resize((size_t)p.w * nh * 4, 0);
-  p.h = nh;
+  if (!p.pixels.empty()) p.pixels.resize((size_t)p.w * need_h * 4, 0);
+  p.h = need_h;
   p.dirty = true;
 }
 
@@ -247,6 +338,7 @@ void Bitmap::ShareTexture(const std::vector<Bitmap*>& bitmaps) {
   for (Bitmap* b : bitmaps)
     if (b && b->IsValid() && b->Width() + 2 * GUTTER <= SHARED_W &&
         b->Height() + 2 * GUTTER + WHITE_CELL <= MAX_PAGE &&
+        (long)b->Width() * b->Height() <= SHARED_MAX_AREA &&
         std::find(items.begin(), items.end(), b) == items.end())
       items.push_back(b);
   // Shelves, tallest pictures first.
@@ -255,27 +347,28 @@ void Bitmap::ShareTexture(const std::vector<Bitmap*>& bitmaps) {
   OpenPage& o = open_page();
   for (Bitmap* b : items) {
     const int cw = b->Width() + 2 * GUTTER, ch = b->Height() + 2 * GUTTER;
-    std::shared_ptr<detail::Page> page = o.page.lock();
-    if (!page) page = start_page(ch);
+    std::shared_ptr<Page> page = o.page.lock();
+    if (!page) page = start_page();
     if (o.x + cw > SHARED_W) {
       o.y += o.shelf;
       o.x = 0;
       o.shelf = 0;
     }
     if (o.y + ch > MAX_PAGE) {
-      page = start_page(ch);
+      page = start_page();
       o.x = 0;
       o.y = WHITE_CELL;
       o.shelf = 0;
     }
     grow(*page, o.y + ch);
     Gpu& g = *b->gpu_;
-    if (detail::pending_page() && detail::pending_page() == g.page.get()) detail::flush();
-    g.page = page;
+    leave_page(*b, g);
+    if (detail::pending_page() == page.get()) detail::flush();
+    join_page(*b, g, page, o.x + GUTTER, o.y + GUTTER);
     g.opaque = all_opaque(*b);
-    g.px = o.x + GUTTER;
-    g.py = o.y + GUTTER;
-    page->put(g.px, g.py, b->px_.data(), b->w_, b->h_, b->w_ * 4);
+    // Without pixels the page's texture is made again, from the pictures.
+    if (page->pixels.empty()) page->dirty = true;
+    else put_picture(*page, *b);
     o.x += cw;
     o.shelf = std::max(o.shelf, ch);
   }
@@ -287,6 +380,7 @@ static void draw_picture(const Bitmap& b, float x, float y, float w, float h, fl
                          const RenderMode& mode, float opacity) {
   if (!b.IsValid() || !detail::have_context()) return;
   Bitmap::Gpu& g = *b.gpu();
+  drop_uploaded_pixels();
   if (!g.page) give_own_page(b, g);
   const float bw = (float)b.Width(), bh = (float)b.Height();
   float sx0 = 0, sy0 = 0, sx1 = bw, sy1 = bh;
@@ -329,6 +423,7 @@ static void draw_picture(const Bitmap& b, float x, float y, float w, float h, fl
     corner[i].v = vs[i];
     detail::set_colour(corner[i], mul, add);
   }
+  if (g.page->pixels.empty() && !on_gpu(*g.page)) make_pixels(g.page);
   detail::Vertex* v = detail::emit(g.page.get(), 6, g.opaque && opacity >= 1.0f);
   if (!v) return;
   static const int order[6] = {0, 1, 2, 0, 2, 3};

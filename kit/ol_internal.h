@@ -14,9 +14,17 @@ namespace detail {
 // One texture: an image kept in memory (RGBA, rows top first) and uploaded
 // when drawn.  Every page holds one opaque white texel so that untextured
 // shapes can join the batch of whatever page is being drawn.
+//
+// The pages of bitmaps (ol_bitmap.cpp) hold their image only to upload it:
+// it is made from the pictures' own pixels when one of them is drawn while
+// the page has no current texture (first draw, new GL context, page grown),
+// and let go once the texture holds it, so the art is not held twice.  Their
+// pixels are empty whenever the texture is current and nothing changed.
 struct Page {
   int w = 0, h = 0;
   std::vector<uint8_t> pixels;
+  std::vector<const Bitmap*> pictures;   // the bitmaps drawn from this page
+  bool changing = false;   // a picture changed after an upload: the pixels stay
   int white_x = 0, white_y = 0;
   unsigned tex = 0;
   int generation = -1;   // the GL context the texture belongs to
