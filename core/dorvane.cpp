@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 
 #include "core/datafilecheck.h"
 #include "core/dumps.h"
@@ -26,8 +27,6 @@
 #include "presentation/sound.h"
 #include "presentation/tilecatalogue.h"
 
-DATAFILE* graphics = nullptr;
-DATAFILE* dunits = nullptr;
 ol::Bitmap* transition = nullptr;
 std::string title_music;
 
@@ -81,6 +80,16 @@ std::string check_set(const char* file, const std::string& name, DATAFILE* set, 
   return "-";
 }
 
+// A loaded datafile, unloaded when the image sets have copied its pictures:
+// nothing reads the Allegro bitmaps afterwards, and they would hold the art
+// a second time for the whole run.
+struct unload {
+  void operator()(DATAFILE* d) const {
+    if (d) unload_datafile(d);
+  }
+};
+using datafile_ptr = std::unique_ptr<DATAFILE, unload>;
+
 const char* const tile_set_names[6] = {"land", "river", "sea", "shoal", "buildings", "special"};
 }  // namespace
 
@@ -92,7 +101,8 @@ int tile_set_minimum(int position) {
 std::string load_graphics(const char* path) {
   std::string damage = exists(path) ? check_datafile(path) : "";
   if (!damage.empty()) return std::string("Unable to load ") + path + ": " + damage;
-  graphics = load_datafile(path);
+  const datafile_ptr file(load_datafile(path));
+  DATAFILE* graphics = file.get();
   if (!graphics) return std::string("Unable to load ") + path;
   DATAFILE* tiles = nested(graphics, 0);
   bitmapdat* sets[6] = {&land, &river, &sea, &shoal, &buildings, &special};
@@ -119,7 +129,8 @@ std::string load_unit_graphics(const char* path) {
                                              "Missiles", "Recon",   "Rockets",   "Sub",      "T-Copter", "Tank"};
   std::string damage = exists(path) ? check_datafile(path) : "";
   if (!damage.empty()) return std::string("Unable to load ") + path + ": " + damage;
-  dunits = load_datafile(path);
+  const datafile_ptr file(load_datafile(path));
+  DATAFILE* dunits = file.get();
   if (!dunits) return std::string("Unable to load ") + path;
   for (int c = 0; c < 4; c++) {
     for (int t = 0; t < 18; t++) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <string>
 #include <vector>
 
 #include "presentation/settings.h"
@@ -18,8 +19,30 @@ constexpr int effects_group = 1;
 bool device_open = false;
 int effects_volume = MIX_MAX_VOLUME;
 
-std::vector<Mix_Chunk*> soundeffects;
 Mix_Music* musicfile = nullptr;
+
+// The effects in the mixer's format.  SDL_mixer converts a file in a buffer
+// several times the size of the converted samples and keeps that buffer, so
+// each effect is copied out at its own size and played from the copy.
+struct effect {
+  std::vector<Uint8> samples;
+  Mix_Chunk* chunk = nullptr;
+};
+std::vector<effect> soundeffects;
+
+effect load_effect(const std::string& path) {
+  effect e;
+  Mix_Chunk* loaded = Mix_LoadWAV(path.c_str());
+  if (!loaded || loaded->alen == 0) {
+    e.chunk = loaded;
+    return e;
+  }
+  e.samples.assign(loaded->abuf, loaded->abuf + loaded->alen);
+  Mix_FreeChunk(loaded);
+  e.chunk = Mix_QuickLoad_RAW(e.samples.data(), (Uint32)e.samples.size());
+  if (!e.chunk) e.samples.clear();
+  return e;
+}
 
 const char* const effect_files[SFX_COUNT] = {
     "01_antiair.wav",  "02_autogun.wav",  "03_bombs.wav",      "04_chopper.wav", "05_click.wav",
@@ -71,28 +94,30 @@ void load_sounds() {
   if (!available()) return;
   dordebug("  Loading sound effects...");
   // Loading again replaces the set, so effect numbers keep meaning the same files.
-  for (Mix_Chunk* c : soundeffects)
-    if (c) Mix_FreeChunk(c);
+  // Freeing a chunk stops the channels playing it, so its samples go after it.
+  for (effect& e : soundeffects)
+    if (e.chunk) Mix_FreeChunk(e.chunk);
   soundeffects.clear();
+  soundeffects.reserve(SFX_COUNT);
   for (int i = 0; i < SFX_COUNT; i++) {
     std::string path = std::string("data/sfx/") + effect_files[i];
     // A file that does not load keeps its place as a null handle, so the
     // numbers of the others stay right; playing it does nothing.
-    soundeffects.push_back(Mix_LoadWAV(path.c_str()));
+    soundeffects.push_back(load_effect(path));
   }
   dordebug("    ...done");
 }
 
 void play_sound(int i) {
   if (!available()) return;
-  if (i < 0 || i >= (int)soundeffects.size() || !soundeffects[i]) return;
+  if (i < 0 || i >= (int)soundeffects.size() || !soundeffects[i].chunk) return;
   int ch = Mix_GroupAvailable(effects_group);
   // Every channel busy: the oldest effect gives way, as the newest is the
   // one the player just caused.
   if (ch < 0) ch = Mix_GroupOldest(effects_group);
   if (ch < 0) return;
   Mix_Volume(ch, effects_volume);
-  Mix_PlayChannel(ch, soundeffects[i], 0);
+  Mix_PlayChannel(ch, soundeffects[i].chunk, 0);
 }
 
 void play_song(const std::string& path) {
