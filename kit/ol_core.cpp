@@ -34,7 +34,7 @@ struct State {
   bool have_secondary = false;
   // Colour sum costs llvmpipe time on every pixel; untinted vertices add
   // zero, so a batch without tints is drawn with it off, same pixels.
-  bool batch_tinted = false, sum_on = false;
+  bool sum_on = false;
   // Batches of opaque pictures are drawn without blending.
   bool batch_opaque = false, blend_off = false;
   Bitmap* target = nullptr;   // null: the screen
@@ -284,19 +284,23 @@ void flush() {
     return;
   }
   upload(*s.page);
+  // A batch is tinted when a vertex adds a colour: read off the vertices,
+  // since a picture sets its colours before it knows which batch it joins.
+  bool tinted = false;
+  for (const Vertex& q : s.verts)
+    if (q.s[0] | q.s[1] | q.s[2]) tinted = true;
   const Vertex* v = s.verts.data();
   glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &v->x);
   glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &v->u);
   glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), v->c);
   if (s.have_secondary) {
     glSecondaryColorPointer(3, GL_UNSIGNED_BYTE, sizeof(Vertex), v->s);
-    if (s.batch_tinted != s.sum_on) {
-      s.sum_on = s.batch_tinted;
+    if (tinted != s.sum_on) {
+      s.sum_on = tinted;
       if (s.sum_on) glEnable(GL_COLOR_SUM);
       else glDisable(GL_COLOR_SUM);
     }
   }
-  s.batch_tinted = false;
   if (s.batch_opaque != s.blend_off) {
     s.blend_off = s.batch_opaque;
     if (s.blend_off) glDisable(GL_BLEND);
@@ -326,7 +330,6 @@ void set_colour(Vertex& v, const Rgba& c, const Rgba& add) {
   v.s[0] = to_byte(add.r);
   v.s[1] = to_byte(add.g);
   v.s[2] = to_byte(add.b);
-  if (v.s[0] | v.s[1] | v.s[2]) st().batch_tinted = true;
 }
 
 // Render targets that are bitmaps get a framebuffer of their own, created on

@@ -237,3 +237,26 @@ TEST_F(DrawQueueGl, FreezingTheScreenFillsTheSnapshotWithTheFrame) {
   EXPECT_EQ(at(620, 460), (rgb{0, 255, 0}));
   EXPECT_EQ(at(590, 460), (rgb{0, 0, 0}));
 }
+
+TEST_F(DrawQueueGl, TintedSpriteStartingANewBatchKeepsItsTint) {
+  auto p = marked_picture();
+  // Each case's first command fills a batch of another texture (or of shapes),
+  // so the tinted sprite is the first of a batch of its own.
+  struct Case {
+    const char* before;
+    void (*queue)();
+  };
+  const Case cases[] = {
+      {"text", [] { buffer_textout_ex(normal, "x", 300, 300, makecol(255, 255, 255), 1.0f); }},
+      {"a disc", [] { buffer_circlefill(300, 300, 4.0f, makecol(255, 255, 255), 1.0f); }},
+      {"nothing", [] {}},
+  };
+  for (const Case& c : cases) {
+    c.queue();
+    buffer_draw_tinted_sprite(p.get(), 90, 10, makecol(0, 0, 255), 0.5f);
+    paint();
+    // Red mixed halfway toward blue; magenta stays a hole.
+    EXPECT_TRUE(near(at(90, 10), 128, 0, 128)) << "after " << c.before << ": " << at(90, 10);
+    EXPECT_EQ(at(90, 11), (rgb{0, 0, 0})) << "after " << c.before;
+  }
+}
