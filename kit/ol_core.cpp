@@ -1,9 +1,10 @@
 // Screen set-up, projection, render targets and the vertex batch.
 //
 // Everything drawn goes into one client-side vertex array; a run of
-// consecutive primitives on the same texture page becomes one glDrawArrays.
-// llvmpipe pays dearly per draw call and per texture bind, so this is what
-// keeps a full battlefield frame within a few milliseconds.
+// consecutive primitives on the same texture page becomes one batch, drawn
+// with one glDrawArrays or, where triangles reach past the view's edges, a
+// few.  llvmpipe pays dearly per draw call and per texture bind, so this is
+// what keeps a full battlefield frame within a few milliseconds.
 #include <allegro.h>
 #include <alleggl.h>
 
@@ -277,6 +278,63 @@ Vertex* emit(Page* page, int n, bool opaque) {
   return &s.verts[at];
 }
 
+namespace {
+
+void draw_range(size_t from, size_t to) {
+  if (to <= from) return;
+  glDrawArrays(GL_TRIANGLES, (GLint)from, (GLsizei)(to - from));
+  ++st().calls;
+}
+
+// A triangle with a corner outside the projected area, which GL clips.
+bool reaches_out(const Vertex* t, float w, float h) {
+  for (int i = 0; i < 3; ++i)
+    if (t[i].x < 0 || t[i].y < 0 || t[i].x > w || t[i].y > h) return true;
+  return false;
+}
+
+// llvmpipe sends a whole draw down its clipping path as soon as one corner
+// lies outside the view, and there every triangle costs many times more, the
+// more so the longer the draw.  A batch therefore goes out in runs: short
+// ones holding the triangles that reach out, and the long stretches inside
+// between them.  The triangles keep their order, so the pixels stay the same.
+void draw_triangles(const std::vector<Vertex>& v, float w, float h) {
+  // Inside stretches shorter than this go with the clipped triangles around
+  // them rather than cost a draw call of their own.
+  constexpr size_t kShortStretch = 8 * 3;
+  // The longest run sent down the clipping path.
+  constexpr size_t kClippedRun = 64 * 3;
+  const size_t n = v.size() - v.size() % 3;
+  size_t from = 0;       // start of the run being gathered
+  size_t out_end = 0;    // end of its last triangle that reaches out
+  bool clipped = false;  // the run holds such a triangle
+  for (size_t t = 0; t < n; t += 3) {
+    if (!reaches_out(&v[t], w, h)) continue;
+    if (!clipped) {
+      if (t - from >= kShortStretch) {
+        draw_range(from, t);
+        from = t;
+      }
+    } else if (t - out_end >= kShortStretch) {
+      draw_range(from, out_end);
+      draw_range(out_end, t);
+      from = t;
+    } else if (t - from >= kClippedRun) {
+      draw_range(from, t);
+      from = t;
+    }
+    clipped = true;
+    out_end = t + 3;
+  }
+  if (clipped && n - out_end >= kShortStretch) {
+    draw_range(from, out_end);
+    from = out_end;
+  }
+  draw_range(from, n);
+}
+
+}  // namespace
+
 void flush() {
   State& s = st();
   if (s.verts.empty() || !have_context()) {
@@ -306,8 +364,7 @@ void flush() {
     if (s.blend_off) glDisable(GL_BLEND);
     else glEnable(GL_BLEND);
   }
-  glDrawArrays(GL_TRIANGLES, 0, (GLsizei)s.verts.size());
-  ++s.calls;
+  draw_triangles(s.verts, (float)proj_w(), (float)proj_h());
   s.verts.clear();
 }
 

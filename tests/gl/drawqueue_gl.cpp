@@ -260,3 +260,51 @@ TEST_F(DrawQueueGl, TintedSpriteStartingANewBatchKeepsItsTint) {
     EXPECT_EQ(at(90, 11), (rgb{0, 0, 0})) << "after " << c.before;
   }
 }
+
+TEST_F(DrawQueueGl, ShapesReachingOffTheScreenKeepTheirPlaceInTheFrame) {
+  // One batch of shapes.  Rows of translucent red, green and blue squares in
+  // turn over black, some reaching past the left edge: the colour left shows
+  // the order they were drawn in.  Between rows, translucent grey squares
+  // inside, in short and long stretches: each must show once.  At the bottom
+  // a long run of squares reaching off the screen, each to be seen whole.
+  const int red = makecol(255, 0, 0), green = makecol(0, 255, 0), blue = makecol(0, 0, 255);
+  int spare = 0;
+  auto grey_squares = [&spare](int count) {
+    for (int i = 0; i < count; i++, spare++)
+      buffer_rectfill(200 + spare % 40 * 8, 200 + spare / 40 * 8, 204 + spare % 40 * 8, 204 + spare / 40 * 8,
+                      makecol(255, 255, 255), 0.5f);
+  };
+  struct Row {
+    int inside_before;  // grey squares before the row's three
+    bool out[3];        // which of red, green, blue reach past the left edge
+  };
+  const Row rows[] = {
+      {12, {false, true, false}}, {1, {true, false, true}},   {3, {false, false, true}},
+      {5, {true, true, true}},    {20, {false, true, false}}, {40, {true, false, false}},
+      {0, {false, false, false}}, {2, {true, true, false}},   {60, {false, true, true}},
+  };
+  const int n = sizeof rows / sizeof rows[0];
+  for (int r = 0; r < n; r++) {
+    grey_squares(rows[r].inside_before);
+    const int colours[3] = {red, green, blue};
+    for (int k = 0; k < 3; k++)
+      buffer_rectfill(rows[r].out[k] ? -10 : 0, 10 + r * 12, 8, 18 + r * 12, colours[k], 0.5f);
+  }
+  for (int i = 0; i < 100; i++) buffer_rectfill(i * 6, 476, i * 6 + 4, 484, i % 2 ? red : green, 1.0f);
+  grey_squares(30);
+  paint();
+  for (int r = 0; r < n; r++) {
+    // Black, then half red, half green, half blue: (32, 64, 128) give or take rounding.
+    EXPECT_TRUE(near(at(4, 14 + r * 12), 32, 64, 128)) << "row " << r << ": " << at(4, 14 + r * 12);
+  }
+  for (int i = 0; i < spare; i++) {
+    const rgb c = at(202 + i % 40 * 8, 202 + i / 40 * 8);
+    EXPECT_TRUE(near(c, 127, 127, 127)) << "grey square " << i << ": " << c;
+  }
+  for (int i = 0; i < 100; i++) {
+    const rgb want = i % 2 ? rgb{255, 0, 0} : rgb{0, 255, 0};
+    // A pixel in each of the square's two triangles.
+    EXPECT_EQ(at(i * 6 + 3, 477), want) << "bottom square " << i;
+    EXPECT_EQ(at(i * 6, 479), want) << "bottom square " << i;
+  }
+}
