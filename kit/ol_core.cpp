@@ -36,6 +36,9 @@ struct State {
   // Colour sum costs llvmpipe time on every pixel; untinted vertices add
   // zero, so a batch without tints is drawn with it off, same pixels.
   bool sum_on = false;
+  // A batch of plain white vertices shows its texels as they are: drawn
+  // with GL_REPLACE, the same pixels cost less work each.
+  bool replace_on = false;
   // Batches of opaque pictures are drawn without blending.
   bool batch_opaque = false, blend_off = false;
   Bitmap* target = nullptr;   // null: the screen
@@ -143,6 +146,7 @@ void init_gl_state() {
   s.have_secondary = glSecondaryColorPointer != nullptr;
   s.sum_on = false;
   glDisable(GL_COLOR_SUM);
+  s.replace_on = false;
   s.blend_off = false;
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -342,11 +346,15 @@ void flush() {
     return;
   }
   upload(*s.page);
-  // A batch is tinted when a vertex adds a colour: read off the vertices,
-  // since a picture sets its colours before it knows which batch it joins.
-  bool tinted = false;
-  for (const Vertex& q : s.verts)
+  // What the batch needs is read off its vertices, since a picture sets its
+  // colours before it knows which batch it joins: a tint is a colour added,
+  // and plain vertices are opaque white.
+  bool tinted = false, plain = true;
+  for (const Vertex& q : s.verts) {
     if (q.s[0] | q.s[1] | q.s[2]) tinted = true;
+    if ((q.c[0] & q.c[1] & q.c[2] & q.c[3]) != 255) plain = false;
+  }
+  plain = plain && !tinted;
   const Vertex* v = s.verts.data();
   glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &v->x);
   glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &v->u);
@@ -358,6 +366,10 @@ void flush() {
       if (s.sum_on) glEnable(GL_COLOR_SUM);
       else glDisable(GL_COLOR_SUM);
     }
+  }
+  if (plain != s.replace_on) {
+    s.replace_on = plain;
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, plain ? GL_REPLACE : GL_MODULATE);
   }
   if (s.batch_opaque != s.blend_off) {
     s.blend_off = s.batch_opaque;
