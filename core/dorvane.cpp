@@ -23,6 +23,7 @@
 #include "frontend/mission.h"
 #include "presentation/draw.h"
 #include "presentation/mouse.h"
+#include "presentation/retired.h"
 #include "presentation/settings.h"
 #include "presentation/sound.h"
 #include "presentation/tilecatalogue.h"
@@ -253,6 +254,8 @@ void run_main_loop() {
       // The mixer streams and mixes on its own thread; the tick only restarts stopped music.
       if (global.sound) ensure_music_is_playing();
       drawqueue.clear();
+      // Nothing queued points at a retired picture any more.
+      release_retired_bitmaps();
       buffer_clear_to_color(makecol(0, 0, 0));
       if (key[KEY_LCONTROL] && key[KEY_B]) global.mode = LOOP_QUIT;
       if (global.mode != LOOP_QUIT && global.mode >= 0 && global.mode <= 8 && loop_modes[global.mode])
@@ -295,6 +298,8 @@ void shut_down() {
     transition = nullptr;
   }
   minimap.destroy();
+  drawqueue.clear();
+  release_retired_bitmaps();
   for (bitmapdat* s : {&land, &river, &sea, &shoal, &buildings, &special, &mouse, &glb, &explode1}) s->destroy();
   for (int c = 0; c < 4; c++)
     for (int t = 0; t < 18; t++) units[c][t].destroy();

@@ -5,6 +5,7 @@
 #include "core/map.h"
 #include "core/units.h"
 #include "presentation/draw.h"
+#include "presentation/retired.h"
 
 _minimap minimap{};
 
@@ -112,6 +113,7 @@ void _minimap::check() {
 }
 
 void _minimap::destroy() {
-  delete bmp;
+  // The picture may already be queued for this tick's frame.
+  release_after_frame(bmp);
   bmp = nullptr;
 }

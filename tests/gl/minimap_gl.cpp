@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/map.h"
 #include "core/minimap.h"
 #include "kit/ol.h"
+#include "presentation/draw.h"
+#include "presentation/retired.h"
 
 namespace {
 
@@ -65,4 +68,41 @@ TEST(MinimapGl, TerrainOutlinesAndTeleporterPoints) {
   EXPECT_EQ(at(15, 1), "255,255,255");
   minimap.destroy();
   EXPECT_EQ(minimap.bmp, nullptr);
+}
+
+// A screen may queue the minimap and then make it anew in the same tick (a
+// preview shown, then the chosen map loaded): the frame still shows the picture
+// that was queued, and the old picture lives until the loop releases it.
+TEST(MinimapGl, PictureQueuedThenMadeAnewInOneTick) {
+  open_window();
+  worldmap.reset();
+  worldmap.length = 5;
+  worldmap.height = 5;
+  for (int x = 0; x < 5; x++)
+    for (int y = 0; y < 5; y++) worldmap.tiles[x][y].change_type(SET_LAND, 3);
+  minimap.create();
+  minimap.alpha = 1.0f;
+  drawqueue.clear();
+  release_retired_bitmaps();
+  minimap.draw(false, 100, 100, false);
+
+  for (int x = 0; x < 5; x++)
+    for (int y = 0; y < 5; y++) worldmap.tiles[x][y].change_type(SET_SEA, 0);
+  minimap.create();
+  EXPECT_EQ(retired_bitmap_count(), 1);
+  EXPECT_EQ(at(2, 2), "0,0,255") << "the new picture shows the sea";
+
+  draw_all(false);
+  std::vector<uint8_t> frame;
+  int w = 0, h = 0;
+  ASSERT_TRUE(ol::Canvas::ReadPixels(frame, w, h));
+  ASSERT_EQ(w, 640);
+  const uint8_t* p = &frame[((size_t)110 * 640 + 110) * 4];
+  EXPECT_EQ(std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]), "0,255,0")
+      << "the frame shows the land picture that was queued";
+
+  release_retired_bitmaps();
+  EXPECT_EQ(retired_bitmap_count(), 0);
+  minimap.destroy();
+  release_retired_bitmaps();
 }

@@ -1,0 +1,23 @@
+#include "presentation/retired.h"
+
+#include <vector>
+
+#include "kit/ol.h"
+
+namespace {
+std::vector<ol::Bitmap*>& retired() {
+  static std::vector<ol::Bitmap*> list;
+  return list;
+}
+}  // namespace
+
+void release_after_frame(ol::Bitmap* b) {
+  if (b) retired().push_back(b);
+}
+
+void release_retired_bitmaps() {
+  for (ol::Bitmap* b : retired()) delete b;
+  retired().clear();
+}
+
+int retired_bitmap_count() { return (int)retired().size(); }
