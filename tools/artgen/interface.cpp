@@ -230,13 +230,14 @@ image editor_bg() {
     // compass rose
     for (int i = 0; i < 8; i++) {
         double a = i * PI / 4, r = (i % 2) ? 26 : 56;
-        std::vector<std::pair<double, double>> p{{540, 400}, {540 + r * std::cos(a - 0.18), 400 + r * std::sin(a - 0.18)},
-                                                 {540 + r * 1.05 * std::cos(a), 400 + r * 1.05 * std::sin(a)},
-                                                 {540 + r * std::cos(a + 0.18), 400 + r * std::sin(a + 0.18)}};
+        std::vector<std::pair<double, double>> p{{560, 320}, {560 + r * std::cos(a - 0.18), 320 + r * std::sin(a - 0.18)},
+                                                 {560 + r * 1.05 * std::cos(a), 320 + r * 1.05 * std::sin(a)},
+                                                 {560 + r * std::cos(a + 0.18), 320 + r * std::sin(a + 0.18)}};
         fill_poly(im, p, (i % 2) ? rgb{90, 130, 190} : rgb{170, 200, 240});
     }
-    text(im, 536, 332, "N", rgb{200, 220, 250}, 2);
-    title(im, 420, 448, "MAP EDITOR", 2, rgb{200, 220, 250}, rgb{110, 150, 210});
+    text(im, 556, 248, "N", rgb{200, 220, 250}, 2);
+    // above the entry screen's buttons, which run along y 455-475
+    title(im, 420, 412, "MAP EDITOR", 2, rgb{200, 220, 250}, rgb{110, 150, 210});
     return im;
 }
 
