@@ -40,12 +40,11 @@ bool _button::mousedown() const { return mouseover() && (mouse_b & 1); }
 bool _button::clicked() {
   if (!active) return false;
   if (pressed) {
-    // A press may wander off and come back while held; the click is the
-    // release over the button.  A release anywhere else gives the press up,
-    // so passing over the button later does not click it.
-    if (!(mouse_b & 1)) {
+    // The release may happen anywhere; the click counts once the pointer is
+    // back over the button with the button up.
+    if (!(mouse_b & 1) && mouseover()) {
       pressed = false;
-      return mouseover();
+      return true;
     }
     return false;
   }
