@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "kit/ol.h"
+#include "presentation/draw.h"
 
 namespace {
 std::vector<ol::Bitmap*>& retired() {
@@ -12,7 +13,14 @@ std::vector<ol::Bitmap*>& retired() {
 }  // namespace
 
 void release_after_frame(ol::Bitmap* b) {
-  if (b) retired().push_back(b);
+  if (!b) return;
+  // A picture that nothing queued points at can go at once.
+  for (const drawthing& d : drawqueue)
+    if (d.bmp == b) {
+      retired().push_back(b);
+      return;
+    }
+  delete b;
 }
 
 void release_retired_bitmaps() {

@@ -9,7 +9,8 @@ namespace ol {
 class Bitmap;
 }
 
-// Takes ownership of b and deletes it at the next release_retired_bitmaps().
+// Takes ownership of b: deletes it at once when no queued command points at
+// it, else at the next release_retired_bitmaps().
 void release_after_frame(ol::Bitmap* b);
 // Deletes every retired bitmap.  Call only while no queued command points at
 // them: at the start of a tick, after the queue was cleared, or at shut-down.

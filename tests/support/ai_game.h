@@ -26,6 +26,7 @@
 #include "presentation/draw.h"
 #include "presentation/mouse.h"
 #include "presentation/particle.h"
+#include "presentation/retired.h"
 #include "presentation/settings.h"
 
 namespace aigame {
@@ -232,7 +233,10 @@ inline result play(int max_turns, int max_turn_ticks, bool check, const std::fun
       r.turns++;
       this_turn = 0;
     }
+    // As the main loop's tick: last tick's queue goes, and with it the
+    // pictures it alone kept alive.
     drawqueue.clear();
+    release_retired_bitmaps();
     const int mode = logic();
     r.ticks++;
     this_turn++;
