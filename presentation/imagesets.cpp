@@ -1,5 +1,7 @@
 #include <allegro.h>
 
+#include "presentation/imagesets.h"
+
 #include "presentation/draw.h"
 #include "presentation/settings.h"
 
@@ -8,7 +10,8 @@ bitmapdat units[4][18];
 ol::Bitmap* mapunits[72];
 std::vector<animtiles> animated_tiles;
 
-void bitmapdat::load(DATAFILE* dat) {
+namespace {
+void load_set(bitmapdat& set, DATAFILE* dat, bool destroy_copied) {
   int n = 0;
   for (int i = 0; dat && dat[i].type != DAT_END; i++)
     if (dat[i].type == DAT_BITMAP) n++;
@@ -16,16 +19,26 @@ void bitmapdat::load(DATAFILE* dat) {
     ol::Bitmap* b = new ol::Bitmap();
     // An entry of another kind among the pictures must not be read as one:
     // it stays in the set as an invalid picture, like a picture that fails to load.
-    if (dat[i].type == DAT_BITMAP)
+    if (dat[i].type == DAT_BITMAP) {
       b->Load(static_cast<BITMAP*>(dat[i].dat), ol::CONVERT_MAGIC_PINK);
-    else
+      if (destroy_copied) {
+        destroy_bitmap(static_cast<BITMAP*>(dat[i].dat));
+        dat[i].dat = nullptr;
+      }
+    } else {
       dordebug("    image set entry " + std::to_string(i) + " is not a picture");
-    bitmaps.push_back(b);
+    }
+    set.bitmaps.push_back(b);
   }
-  count = n;
+  set.count = n;
   // One texture page for the whole set lets tiles and units batch into few draw calls.
-  ol::Bitmap::ShareTexture(bitmaps);
+  ol::Bitmap::ShareTexture(set.bitmaps);
 }
+}  // namespace
+
+void bitmapdat::load(DATAFILE* dat) { load_set(*this, dat, false); }
+
+void take_image_set(bitmapdat& set, DATAFILE* dat) { load_set(set, dat, true); }
 
 void bitmapdat::draw(int i, int x, int y, float alpha) const { buffer_blit(bitmaps[i], x, y, alpha); }
 
