@@ -22,7 +22,6 @@
 #include "frontend/mainmenu.h"
 #include "frontend/mission.h"
 #include "presentation/draw.h"
-#include "presentation/imagesets.h"
 #include "presentation/mouse.h"
 #include "presentation/retired.h"
 #include "presentation/settings.h"
@@ -82,9 +81,9 @@ std::string check_set(const char* file, const std::string& name, DATAFILE* set, 
   return "-";
 }
 
-// A loaded datafile, unloaded when the image sets have taken its pictures
-// (take_image_set destroys each as soon as it is copied): nothing reads the
-// Allegro bitmaps afterwards, and they would hold the art a second time.
+// A loaded datafile, unloaded when the image sets have copied its pictures:
+// nothing reads the Allegro bitmaps afterwards, and they would hold the art
+// a second time for the whole run.
 struct unload {
   void operator()(DATAFILE* d) const {
     if (d) unload_datafile(d);
@@ -117,11 +116,11 @@ std::string load_graphics(const char* path) {
   if (r == "-") r = check_set(path, "explode1", nested(nested(graphics, 3), 0), 29);
   if (r != "-") return r;
 
-  for (int s = 0; s < 6; s++) take_image_set(*sets[s], nested(tiles, s));
+  for (int s = 0; s < 6; s++) sets[s]->load(nested(tiles, s));
   init_tile_animations();
-  take_image_set(mouse, nested(graphics, 1));
-  take_image_set(glb, nested(graphics, 2));
-  take_image_set(explode1, nested(nested(graphics, 3), 0));
+  mouse.load(nested(graphics, 1));
+  glb.load(nested(graphics, 2));
+  explode1.load(nested(nested(graphics, 3), 0));
   return "-";
 }
 
@@ -144,7 +143,7 @@ std::string load_unit_graphics(const char* path) {
     }
   }
   for (int c = 0; c < 4; c++)
-    for (int t = 0; t < 18; t++) take_image_set(units[c][t], nested(nested(dunits, c), t));
+    for (int t = 0; t < 18; t++) units[c][t].load(nested(nested(dunits, c), t));
   for (int t = 0; t < 18; t++)
     for (int c = 0; c < 4; c++) mapunits[t * 4 + c] = units[c][t].bmp(0);
   return "-";

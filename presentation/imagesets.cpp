@@ -1,7 +1,5 @@
 #include <allegro.h>
 
-#include "presentation/imagesets.h"
-
 #include "presentation/draw.h"
 #include "presentation/settings.h"
 
@@ -10,8 +8,7 @@ bitmapdat units[4][18];
 ol::Bitmap* mapunits[72];
 std::vector<animtiles> animated_tiles;
 
-namespace {
-void load_set(bitmapdat& set, DATAFILE* dat, bool destroy_copied) {
+void bitmapdat::load(DATAFILE* dat) {
   int n = 0;
   for (int i = 0; dat && dat[i].type != DAT_END; i++)
     if (dat[i].type == DAT_BITMAP) n++;
@@ -19,26 +16,16 @@ void load_set(bitmapdat& set, DATAFILE* dat, bool destroy_copied) {
     ol::Bitmap* b = new ol::Bitmap();
     // An entry of another kind among the pictures must not be read as one:
     // it stays in the set as an invalid picture, like a picture that fails to load.
-    if (dat[i].type == DAT_BITMAP) {
+    if (dat[i].type == DAT_BITMAP)
       b->Load(static_cast<BITMAP*>(dat[i].dat), ol::CONVERT_MAGIC_PINK);
-      if (destroy_copied) {
-        destroy_bitmap(static_cast<BITMAP*>(dat[i].dat));
-        dat[i].dat = nullptr;
-      }
-    } else {
+    else
       dordebug("    image set entry " + std::to_string(i) + " is not a picture");
-    }
-    set.bitmaps.push_back(b);
+    bitmaps.push_back(b);
   }
-  set.count = n;
+  count = n;
   // One texture page for the whole set lets tiles and units batch into few draw calls.
-  ol::Bitmap::ShareTexture(set.bitmaps);
+  ol::Bitmap::ShareTexture(bitmaps);
 }
-}  // namespace
-
-void bitmapdat::load(DATAFILE* dat) { load_set(*this, dat, false); }
-
-void take_image_set(bitmapdat& set, DATAFILE* dat) { load_set(set, dat, true); }
 
 void bitmapdat::draw(int i, int x, int y, float alpha) const { buffer_blit(bitmaps[i], x, y, alpha); }
 

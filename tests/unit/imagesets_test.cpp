@@ -8,7 +8,6 @@
 
 #include "core/dorvane.h"
 #include "presentation/draw.h"
-#include "presentation/imagesets.h"
 #include "support/testdir.h"
 
 namespace {
@@ -62,22 +61,6 @@ TEST_F(ImageSets, LoadKeepsFileOrderAndMakesMagentaTransparent) {
   drawqueue.clear();
   set.destroy();
   EXPECT_EQ(set.count, 0);
-}
-
-TEST_F(ImageSets, TakingASetDestroysEachAllegroPictureOnceCopied) {
-  fake_set f({32, 64});
-  bitmapdat set;
-  take_image_set(set, f.dat());
-  ASSERT_EQ(set.count, 2);
-  EXPECT_EQ(set.bmp(1)->Width(), 64);
-  EXPECT_EQ(set.bmp(1)->GetPixel(0, 0).a, 0.0f);
-  EXPECT_EQ(set.bmp(1)->GetPixel(1, 0), ol::Rgba(10, 200, 30, 255));
-  // The entries no longer point at pictures: unloading the datafile, like
-  // the fake set's own clean-up, passes over them.
-  EXPECT_EQ(f.entries[0].dat, nullptr);
-  EXPECT_EQ(f.entries[1].dat, nullptr);
-  EXPECT_EQ(f.entries[2].type, DAT_END);
-  set.destroy();
 }
 
 TEST_F(ImageSets, DatafileWithoutPicturesGivesAnEmptySet) {
