@@ -28,6 +28,8 @@
 #include "presentation/sound.h"
 #include "presentation/tilecatalogue.h"
 
+DATAFILE* graphics = nullptr;
+DATAFILE* dunits = nullptr;
 ol::Bitmap* transition = nullptr;
 std::string title_music;
 
@@ -81,9 +83,7 @@ std::string check_set(const char* file, const std::string& name, DATAFILE* set, 
   return "-";
 }
 
-// A loaded datafile, unloaded when the image sets have copied its pictures:
-// nothing reads the Allegro bitmaps afterwards, and they would hold the art
-// a second time for the whole run.
+// A datafile whose sets were found short is unloaded again: start-up ends.
 struct unload {
   void operator()(DATAFILE* d) const {
     if (d) unload_datafile(d);
@@ -102,7 +102,7 @@ int tile_set_minimum(int position) {
 std::string load_graphics(const char* path) {
   std::string damage = exists(path) ? check_datafile(path) : "";
   if (!damage.empty()) return std::string("Unable to load ") + path + ": " + damage;
-  const datafile_ptr file(load_datafile(path));
+  datafile_ptr file(load_datafile(path));
   DATAFILE* graphics = file.get();
   if (!graphics) return std::string("Unable to load ") + path;
   DATAFILE* tiles = nested(graphics, 0);
@@ -121,6 +121,8 @@ std::string load_graphics(const char* path) {
   mouse.load(nested(graphics, 1));
   glb.load(nested(graphics, 2));
   explode1.load(nested(nested(graphics, 3), 0));
+  if (::graphics) unload_datafile(::graphics);  // loaded before, by a test
+  ::graphics = file.release();                  // kept for the whole run
   return "-";
 }
 
@@ -130,7 +132,7 @@ std::string load_unit_graphics(const char* path) {
                                              "Missiles", "Recon",   "Rockets",   "Sub",      "T-Copter", "Tank"};
   std::string damage = exists(path) ? check_datafile(path) : "";
   if (!damage.empty()) return std::string("Unable to load ") + path + ": " + damage;
-  const datafile_ptr file(load_datafile(path));
+  datafile_ptr file(load_datafile(path));
   DATAFILE* dunits = file.get();
   if (!dunits) return std::string("Unable to load ") + path;
   for (int c = 0; c < 4; c++) {
@@ -146,6 +148,8 @@ std::string load_unit_graphics(const char* path) {
     for (int t = 0; t < 18; t++) units[c][t].load(nested(nested(dunits, c), t));
   for (int t = 0; t < 18; t++)
     for (int c = 0; c < 4; c++) mapunits[t * 4 + c] = units[c][t].bmp(0);
+  if (::dunits) unload_datafile(::dunits);
+  ::dunits = file.release();  // kept for the whole run
   return "-";
 }
 

@@ -5,6 +5,11 @@
 
 #include "kit/ol.h"
 
+struct DATAFILE;
+
+// The loaded art datafiles, kept for the whole run.
+extern DATAFILE* graphics;
+extern DATAFILE* dunits;
 // The 640 x 480 snapshot the player editor freezes the screen into.
 extern ol::Bitmap* transition;
 extern std::string title_music;
@@ -28,11 +33,9 @@ void run_main_loop();
 int dorvane_main();
 
 // Loads "data/dorvane.dat" into the tile, mouse, interface and explosion
-// image sets and builds the animated-tile table; "-" or the error text.  The
-// datafile itself is unloaded again: the image sets hold copies of its pictures.
+// image sets and builds the animated-tile table; "-" or the error text.
 std::string load_graphics(const char* path);
-// Loads "data/units.dat" into the 72 unit image sets and mapunits (the
-// datafile is unloaded again); "-" or the error text.
+// Loads "data/units.dat" into the 72 unit image sets and mapunits; "-" or the error text.
 std::string load_unit_graphics(const char* path);
 // Fewest pictures the game indexes in each tile set (land, river, sea, shoal, buildings, special).
 int tile_set_minimum(int position);
