@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kit/ol.h"
+#include "support/gl_window.h"
 #include "support/testdir.h"
 
 namespace {
@@ -29,16 +30,7 @@ std::string show(const Colour& c) {
   return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
 }
 
-// The window, opened once per process.
-void open_window() {
-  static bool opened = false;
-  if (!opened) {
-    opened = true;
-    ASSERT_TRUE(ol::Setup::SetupProgram(true, true, true));
-    ASSERT_TRUE(ol::Setup::SetupScreen(640, 480, false, 32, 8, 0));
-  }
-  ASSERT_TRUE(ol::Setup::IsScreenSetUp());
-}
+void open_window() { testsupport::open_gl_window(); }
 
 class KitContractGl : public ::testing::Test {
  protected:

@@ -13,19 +13,12 @@
 #include <vector>
 
 #include "kit/ol.h"
+#include "support/gl_window.h"
 #include "kit/ol_internal.h"
 
 namespace {
 
-void open_window() {
-  static bool opened = false;
-  if (!opened) {
-    opened = true;
-    ASSERT_TRUE(ol::Setup::SetupProgram(true, true, true));
-    ASSERT_TRUE(ol::Setup::SetupScreen(640, 480, false, 32, 8, 0));
-  }
-  ASSERT_TRUE(ol::Setup::IsScreenSetUp());
-}
+void open_window() { testsupport::open_gl_window(); }
 
 // A w x h picture of one colour (0xRRGGBB) with a transparent (magenta) left column.
 std::unique_ptr<ol::Bitmap> picture(int w, int h, int rgb) {

@@ -9,20 +9,13 @@
 #include "core/map.h"
 #include "core/minimap.h"
 #include "kit/ol.h"
+#include "support/gl_window.h"
 #include "presentation/draw.h"
 #include "presentation/retired.h"
 
 namespace {
 
-void open_window() {
-  static bool opened = false;
-  if (!opened) {
-    opened = true;
-    ASSERT_TRUE(ol::Setup::SetupProgram(true, true, true));
-    ASSERT_TRUE(ol::Setup::SetupScreen(640, 480, false, 32, 8, 0));
-  }
-  ASSERT_TRUE(ol::Setup::IsScreenSetUp());
-}
+void open_window() { testsupport::open_gl_window(); }
 
 std::string rgb(uint32_t argb) {
   return std::to_string((argb >> 16) & 255) + "," + std::to_string((argb >> 8) & 255) + "," +
