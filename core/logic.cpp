@@ -270,6 +270,31 @@ void check_defeats() {
   }
 }
 
+void draw_map_and_turn_clock() {
+  if (var.state != PS_OPTIONS) worldmap.draw_tiles(true);
+
+  if (gameoptions.timelimit == TIMELIMIT_NONE) {
+    var.timeleft = 0;
+  } else if (var.state != PS_TIME_UP && var.state != PS_AI && var.state != PS_AI_POWERFLASH &&
+             var.state != PS_OPTIONS) {
+    time_banner();
+    if (var.timeleft <= 0) {
+      pass_turn();
+      // Whatever the turn left open (a menu, a choice, the drawn path) is
+      // closed, so that the next opening starts afresh with a free pointer.
+      abandon_turn_actions();
+      var.state = PS_TIME_UP;
+    }
+  }
+}
+
+void run_explosions_and_clock() {
+  if (var.state == PS_NOTHING_HAPPENING && check_explodes()) var.state = PS_EXPLODES;
+  if (var.state != PS_OPTIONS) do_particles();
+
+  if (timed_state(var.state) && gameoptions.timelimit != TIMELIMIT_NONE) var.timeleft--;
+}
+
 bool run_shared_play_state() {
   switch (var.state) {
     case PS_BATTLE:
@@ -374,26 +399,8 @@ int logic() {
     var.wincount = 20;
   }
 
-  if (var.state != PS_OPTIONS) worldmap.draw_tiles(true);
-
-  if (gameoptions.timelimit == TIMELIMIT_NONE) {
-    var.timeleft = 0;
-  } else if (var.state != PS_TIME_UP && var.state != PS_AI && var.state != PS_AI_POWERFLASH &&
-             var.state != PS_OPTIONS) {
-    time_banner();
-    if (var.timeleft <= 0) {
-      pass_turn();
-      // Whatever the turn left open (a menu, a choice, the drawn path) is
-      // closed, so that the next opening starts afresh with a free pointer.
-      abandon_turn_actions();
-      var.state = PS_TIME_UP;
-    }
-  }
-
-  if (var.state == PS_NOTHING_HAPPENING && check_explodes()) var.state = PS_EXPLODES;
-  if (var.state != PS_OPTIONS) do_particles();
-
-  if (timed_state(var.state) && gameoptions.timelimit != TIMELIMIT_NONE) var.timeleft--;
+  draw_map_and_turn_clock();
+  run_explosions_and_clock();
 
   switch (var.state) {
     case PS_NOTHING_HAPPENING:

@@ -94,6 +94,12 @@ void begin_play();
 // Takes out every playing side that the defeat test finds beaten, while no
 // unit is acting; the side to move hands its turn on.
 void check_defeats();
+// The map under everything, and the turn's time limit: its banner, and the
+// turn passed on when the time is up.
+void draw_map_and_turn_clock();
+// Explosions started when nothing else happens, the particles, and the
+// countdown of the turn's time.
+void run_explosions_and_clock();
 // One tick of the play states that play and missions share (battle, menus,
 // choices, flashes, explosions, defeat, options, ...); false for a state the
 // caller handles itself.

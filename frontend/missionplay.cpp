@@ -127,25 +127,9 @@ int do_mission() {
 
   check_defeats();
 
-  if (var.state != PS_OPTIONS) worldmap.draw_tiles(true);
-
-  if (gameoptions.timelimit == TIMELIMIT_NONE) {
-    var.timeleft = 0;
-  } else if (var.state != PS_TIME_UP && var.state != PS_AI && var.state != PS_AI_POWERFLASH &&
-             var.state != PS_OPTIONS) {
-    time_banner();
-    if (var.timeleft <= 0) {
-      pass_turn();
-      abandon_turn_actions();
-      var.state = PS_TIME_UP;
-    }
-  }
+  draw_map_and_turn_clock();
   if (mis.mode & MODE_TIMED) days_banner();
-
-  if (var.state == PS_NOTHING_HAPPENING && check_explodes()) var.state = PS_EXPLODES;
-  if (var.state != PS_OPTIONS) do_particles();
-
-  if (timed_state(var.state) && gameoptions.timelimit != TIMELIMIT_NONE) var.timeleft--;
+  run_explosions_and_clock();
 
   switch (var.state) {
     case PS_NOTHING_HAPPENING: {
