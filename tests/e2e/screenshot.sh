@@ -4,6 +4,13 @@ source "$E2E_LIB"
 start "$BUILD_DIR/tests/frame_harness"
 wid=$(window_id Dorvane)
 wait_for_loop
+# F12 holds the loop while it is down, so it must come once the known frame is
+# on the screen: before the first tick the window shows only black.
+known_frame_shown() {
+  import -window "$wid" window.png 2>/dev/null && [ "$(pixel window.png 150 125)" = "255,0,0" ]
+}
+wait_until 30 known_frame_shown || fail "the known frame never reached the window"
+rm -f window.png
 [ ! -e screenshot.png ] || fail "screenshot.png exists before F12"
 xdotool keydown --window "$wid" F12
 wait_until 30 test -s screenshot.png || fail "F12 wrote no screenshot.png"

@@ -63,7 +63,8 @@ window_id() {
   echo "$WID"
 }
 
-# The loop has ticked at least once when this line is logged.
+# This line is logged just before the main loop starts; the first frame may
+# not be on the screen yet.
 wait_for_loop() {
   wait_until 30 log_has "Finished doing the initial setup and loading, going into the actual game..." ||
     fail "the program never reached its main loop"
