@@ -21,12 +21,14 @@ aim 600 20
 menu_up() { shot menu.png && [ "$(pixel menu.png 320 470)" != "0,0,0" ]; }
 wait_until 30 menu_up || fail "the main menu never showed"
 
-# step X Y COND: a click at (X, Y), the pointer put aside, then COND polled.
-# F12 repeats while held, so the game may still be saving a second frame after
-# a shot, and a click in that stall is never seen: the click waits a moment
-# first and is repeated only when its effect has not shown within 5 seconds,
-# long enough that a seen click is not doubled (a second "Back" goes further).
-# The button is held for most of a second, longer than such a stall.
+# step X Y COND: a click at (X, Y), then COND polled with the pointer left on
+# the button: a button pressed and then released with the pointer elsewhere
+# stays armed and fires when the pointer comes back, so the pointer is put
+# aside only once the click has shown.  Under load a tick may see the pointer
+# after it moved even though the release came first.  The click is repeated
+# only when its effect has not shown within 10 seconds, long enough that a
+# seen click is not doubled (a second "Back" goes further).  The button is held
+# for most of a second, so a tick that runs late still sees it down.
 hold() {
   aim "$1" "$2"
   sleep 0.2
@@ -34,31 +36,51 @@ hold() {
   sleep 0.7
   xdotool mouseup --window "$wid" 1
 }
+# A screen changes over in one tick that may show nothing: a frame kept to
+# compare against must not be that black one.
+drawn() { [ "$(convert "$1" -format '%[fx:mean>0.02?1:0]' info:)" = 1 ]; }
+# settle FILE X Y W H: the frame kept as FILE once the box holds still for a
+# second: screens fade in over their first ticks.  The box leaves out the
+# pointer (put aside at (600, 20)) and the animated sea.
+settle() {
+  shot "$1"
+  for _ in $(seq 60); do
+    sleep 1
+    shot settle_next.png
+    differs_in "$1" settle_next.png "$2" "$3" "$4" "$5" || return 0
+    mv settle_next.png "$1"
+  done
+  fail "the screen never held still for $1"
+}
 step() {
   for try in 1 2 3; do
-    sleep 1
+    sleep 0.5
     hold "$1" "$2"
-    aim 600 20
-    wait_until 5 "$3" && return 0
+    if wait_until 10 "$3"; then
+      aim 600 20
+      return 0
+    fi
   done
   return 1
 }
 
 # "Map Editor" leads to the entry screen: the menu's title panel is gone.
-sleep 2
-shot menu.png
-editor_up() { shot entry.png; differs_in entry.png menu.png 130 110 200 60; }
+settle menu.png 0 0 560 480
+editor_up() { shot entry.png; drawn entry.png && differs_in entry.png menu.png 130 110 200 60; }
 step 330 385 editor_up || fail "Map Editor never left the main menu"
+settle entry.png 0 0 560 380
 
 # "New Map", then "Create New" on the size panel (grey 128 at (300, 270)).
 size_up() { shot size.png; [ "$(pixel size.png 300 270)" = "128,128,128" ]; }
 step 280 465 size_up || fail "the new-map size screen never showed"
-editing() { shot edit.png; [ "$(pixel edit.png 5 470)" != "$(pixel size.png 5 470)" ]; }
+editing() { shot edit.png; drawn edit.png && [ "$(pixel edit.png 5 470)" != "$(pixel size.png 5 470)" ]; }
 step 320 225 editing || fail "Create New never opened the editing screen"
+settle edit.png 23 390 594 32
 
 # The Sea tab and its first picture, then four tiles of row 3 painted by a drag.
-sea_tab() { shot tab.png; differs_in tab.png edit.png 23 390 594 32; }
+sea_tab() { shot tab.png; drawn tab.png && differs_in tab.png edit.png 23 390 594 32; }
 step 258 437 sea_tab || fail "the Sea tab never showed its pictures"
+settle tab.png 300 280 40 40
 # The chosen picture follows the pointer over the map.
 chosen() { aim 320 300; sleep 0.2; shot chosen.png; differs_in chosen.png tab.png 300 280 40 40; }
 step 39 406 chosen || fail "no palette entry was chosen"
@@ -94,10 +116,10 @@ row3=$(sed -n 7p maps/E2EMap.map)
 [ "$(tail -n1 maps/E2EMap.map)" = "-1" ] || fail "no end of the unit list"
 
 # "AI" opens the profile dialog (its grey panel over the map), "Done" closes it.
-shot saved.png
+settle saved.png 240 60 40 300
 ai_open() { shot ai.png; differs_in ai.png saved.png 240 60 40 300; }
 step 535 457 ai_open || fail "AI never opened the profile dialog"
-ai_closed() { aim 320 300; sleep 0.2; shot closed.png; ! differs_in closed.png saved.png 240 60 40 300; }
+ai_closed() { shot closed.png; ! differs_in closed.png saved.png 240 60 40 300; }
 step 105 412 ai_closed || fail "Done never closed the profile dialog"
 
 # Out again (the animated pointer at (600, 20) is left out of the

@@ -21,6 +21,11 @@ trap 'if [ -n "$APP_PID" ]; then kill "$APP_PID" 2>/dev/null; fi; cd /; rm -rf "
 
 fail() {
   echo "FAIL: $*" >&2
+  if [ -n "$APP_PID" ] && ! kill -0 "$APP_PID" 2>/dev/null; then
+    wait "$APP_PID"
+    echo "--- the program had ended, exit status $?" >&2
+  fi
+  if [ -s app.out ]; then echo "--- its output:" >&2; tail -n 40 app.out >&2; fi
   if [ -f dordebug.txt ]; then echo "--- dordebug.txt:" >&2; cat dordebug.txt >&2; fi
   exit 1
 }
@@ -117,23 +122,15 @@ press() {
 # that is there is whole once it reads as a picture.
 whole_png() { convert screenshot.png -format '%w' info: >/dev/null 2>&1; }
 
-# No screenshot is being written: the game holds its loop while it saves one,
-# and input given meanwhile may never be seen.
-no_save_under_way() {
-  [ ! -e screenshot.tmp.png ] || return 1
-  sleep 0.1
-  [ ! -e screenshot.tmp.png ]
-}
-
-# shot FILE: F12 held until the frame is saved, then kept as FILE; returns
-# once the game has stopped saving, so the next input is not lost.
+# shot FILE: the frame in the window "$wid", read from the X server, kept as
+# FILE.  Unlike F12, which holds the game's loop while it saves, this leaves
+# the game running, so input given next is never lost in a stall.
 shot() {
-  rm -f screenshot.png
-  xdotool keydown --window "$wid" F12
-  wait_until 30 test -s screenshot.png || fail "F12 wrote no screenshot.png"
-  xdotool keyup --window "$wid" F12
-  wait_until 30 whole_png || fail "screenshot.png is not a picture"
-  wait_until 30 no_save_under_way || fail "the game never stopped saving screenshots"
-  mv screenshot.png "$1"
+  local tries=0
+  until import -window "$wid" "$1" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ $tries -ge 50 ] && fail "the window could not be read"
+    sleep 0.1
+  done
   if [ -n "$SHOTS" ]; then mkdir -p "$SHOTS" && cp "$1" "$SHOTS/"; fi
 }
