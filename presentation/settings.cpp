@@ -43,10 +43,23 @@ void load_global_settings() {
 }
 
 bool save_global_settings() {
-  std::ofstream out("dorvane.ini", std::ios::trunc);
-  if (!out) return false;
-  for (const auto& s : settings_file) out << s.key << ' ' << global.*s.field << '\n';
-  return bool(out);
+  // Written beside and renamed into place: a full disk or a crash mid-write
+  // leaves the old settings, never a cut file.
+  {
+    std::ofstream out("dorvane.ini.tmp", std::ios::trunc);
+    if (!out) return false;
+    for (const auto& s : settings_file) out << s.key << ' ' << global.*s.field << '\n';
+    out.close();
+    if (!out) {
+      std::remove("dorvane.ini.tmp");
+      return false;
+    }
+  }
+  if (std::rename("dorvane.ini.tmp", "dorvane.ini") != 0) {
+    std::remove("dorvane.ini.tmp");
+    return false;
+  }
+  return true;
 }
 
 void dordebug(const std::string& line) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "presentation/settings.h"
 #include "support/testdir.h"
@@ -82,6 +84,19 @@ TEST(SettingsFile, WritesTenLinesThatReadBackTheSame) {
   expect_values(read_back(), {9, 250, 100, 0, 1, 0, 3, 4, 2, 0}, first);
   ASSERT_TRUE(save_global_settings());
   EXPECT_EQ(read_file("dorvane.ini"), first);
+}
+
+TEST(SettingsFile, AWriteThatFailsLeavesTheOldFileWhole) {
+  enter_empty_dir();
+  write_file("dorvane.ini", "MouseSpeed 5\n");
+  // The settings go to a file beside first; here that file is a full disk.
+  ASSERT_EQ(symlink("/dev/full", "dorvane.ini.tmp"), 0);
+  global = _globals{};
+  load_global_settings();
+  EXPECT_FALSE(save_global_settings());
+  EXPECT_EQ(read_file("dorvane.ini"), "MouseSpeed 5\n");
+  struct stat st;
+  EXPECT_NE(lstat("dorvane.ini.tmp", &st), 0) << "nothing is left beside the settings";
 }
 
 TEST(DebugLog, ClearEmptiesAndEveryLineIsAppended) {
