@@ -543,6 +543,9 @@ bool SetupScreen(int w, int h, bool fullscreen, int colour_depth, int zdepth, in
   s.win_w = SCREEN_W;
   s.win_h = SCREEN_H;
   s.target = nullptr;
+  // A new screen draws in its own pixels until a projection is set for it.
+  s.proj = detail::Projection();
+  s.old_proj = detail::Projection();
   s.clip = false;
   s.page = nullptr;
   s.verts.clear();

@@ -15,7 +15,13 @@
 
 namespace {
 
-void open_window() { testsupport::open_gl_window(); }
+// The screen as start-up leaves it: a fresh 640 x 480 mode with the game's
+// projection set once, whatever the tests before left behind.
+void open_window() {
+  testsupport::open_gl_window();
+  ASSERT_TRUE(ol::Setup::SetupScreen(640, 480, false, 32, 8, 0));
+  ol::Settings::SetOrthographicProjection(640, 480);
+}
 
 std::string rgb(uint32_t argb) {
   return std::to_string((argb >> 16) & 255) + "," + std::to_string((argb >> 8) & 255) + "," +
