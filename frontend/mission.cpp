@@ -10,6 +10,7 @@
 #include "core/beaches.h"
 #include "core/dorvane.h"
 #include "core/globals.h"
+#include "core/logic.h"
 #include "core/map.h"
 #include "core/minimap.h"
 #include "core/player.h"
@@ -249,6 +250,9 @@ bool start_mission(int n) {
   apply_missionfile(f);
   for (int i = 0; i < numplayers && i < 4; i++) player[i].team = i < mis.firstopponent ? 0 : 1;
   load_ai_from_file(mission_path(n, ".ai"));
+  // The last game may have ended during another side's turn (a mission lost
+  // to a computer move, say): a new mission opens on the user's first side.
+  pturn = 0;
   global.loadedgame = 0;
   global.newgame = 1;
   dordebug("Started mission " + std::to_string(n));

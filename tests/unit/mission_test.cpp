@@ -252,7 +252,10 @@ TEST_F(MissionStart, OpponentsTeamsMarksAndCashComeFromTheDataFile) {
   gameoptions.funds = 3;
   gameoptions.timelimit = 50;
   gameoptions.showdamage = false;
+  // The last mission was lost during the third side's turn.
+  pturn = 2;
   ASSERT_TRUE(start_mission(0));
+  EXPECT_EQ(pturn, 0) << "a mission opens on the user's first side";
   EXPECT_EQ(worldmap.get_name(), "mission0");
   EXPECT_EQ(numplayers, 3);
   EXPECT_EQ(mis.number, 0);
