@@ -68,6 +68,12 @@ void text_box(int x, int y, int w, int h, char* text, int maxlen, int spaces, co
     rest(1);
   }
 
+  // An Esc still held when the box closes would reach the caller as a fresh
+  // press (idle play opens its general menu on a held Esc): the box waits
+  // for the key to come up, a second at most.
+  if (strcmp(text, cancel_text) == 0)
+    for (int i = 0; i < 100 && key[KEY_ESC]; i++) rest(10);
+
   // The loop would otherwise race through every tick spent waiting here.
   counter = 0;
 }

@@ -20,7 +20,7 @@ box_shown() {
 
 # open_box ARGS...: starts the harness and waits until its box is on screen.
 open_box() {
-  rm -f dordebug.txt textbox_result.txt textbox_counter.txt
+  rm -f dordebug.txt textbox_result.txt textbox_counter.txt textbox_esc.txt
   start "$BUILD_DIR/tests/textbox_harness" "$@"
   wid=$(window_id Dorvane)
   wait_until 30 log_has "textbox harness: opening the box" || fail "the harness never opened the box"
@@ -64,10 +64,15 @@ ink=$(convert typed2.png -crop 190x16+222+202 +repage -fill black +opaque white 
 xdotool key --delay 80 Tab Return
 finish "Old N x y"$'\t'
 
-# 3. Esc cancels whatever was typed.
+# 3. Esc cancels whatever was typed.  The box returns only once the key is up,
+# so the caller never sees the Esc as a press of its own.
 open_box 15 0 "abc" "Name:"
 xdotool type --delay 60 def
-xdotool key --delay 80 Escape
+xdotool keydown --window "$wid" Escape
+sleep 0.5
+[ ! -e textbox_result.txt ] || { xdotool keyup Escape; fail "the box returned while Esc was still down"; }
+xdotool keyup --window "$wid" Escape
 finish "_CANCEL_"
+[ "$(cat textbox_esc.txt)" = up ] || fail "Esc was still down when the box returned"
 
 echo "ok"

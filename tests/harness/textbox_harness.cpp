@@ -7,7 +7,8 @@
 // is seen drawn over the last frame.  The second tick opens the box at
 // (220, 200), 200 x 40, writes the returned text byte for byte to
 // "textbox_result.txt" and the tick counter as the box left it to
-// "textbox_counter.txt", and quits.
+// "textbox_counter.txt", whether Esc is down as it returns to
+// "textbox_esc.txt", and quits.
 #include <allegro.h>
 
 #include <cstdio>
@@ -46,6 +47,7 @@ static int harness_screen() {
   int left = counter.load();
   write_text("textbox_result.txt", text);
   write_text("textbox_counter.txt", std::to_string(left));
+  write_text("textbox_esc.txt", key[KEY_ESC] ? "down" : "up");
   dordebug("textbox harness: the box returned");
   return LOOP_QUIT;
 }
