@@ -87,6 +87,8 @@ void draw_trans_tile(int set, int number, int x, int y);
 int resize_map();
 void move_tiles(int x1, int y1, int x2, int y2, int dx, int dy);
 void remove_previous_HQ(int player, int keepx, int keepy);
+// What the name box returned becomes the map's name; "_CANCEL_" keeps the old one.
+void take_map_name(const std::string& typed);
 
 // The save step, the map check and their message box.
 int save_map();

@@ -134,10 +134,13 @@ static void name_box() {
   std::strncpy(text, worldmap.get_name().substr(0, 18).c_str(), sizeof text);
   text[sizeof text - 1] = 0;
   text_box(240, 200, 170, 20, text, 18, 1);
-  const std::string typed = text;
-  if (typed == "_CANCEL_") return;
-  // A name is joined to "maps/": one that names another folder keeps the old name.
-  if (typed.empty() || !ai_name_is_safe(typed)) return;
+  take_map_name(text);
+}
+
+void take_map_name(const std::string& typed) {
+  if (typed == "_CANCEL_" || typed.empty()) return;
+  // Any name is taken, so the next save never goes to the old one.  A name
+  // that would reach outside "maps" is refused by the save, which says so.
   worldmap.set_name(typed);
 }
 

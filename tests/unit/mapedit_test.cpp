@@ -220,6 +220,25 @@ TEST_F(MapEditTest, MapWriterFailuresStayUpUntilEnter) {
   EXPECT_FALSE(read_file("maps/Later.map").empty());
 }
 
+// A name typed with a folder in it is the map's name from then on: its save
+// is refused with the message and the file under the old name stays as it was.
+TEST_F(MapEditTest, ATypedNameThatCannotBeSavedNeverSavesUnderTheOldName) {
+  mkdir("maps", 0755);
+  worldmap.set_name("Shipped");
+  write_file("maps/Shipped.map", "kept");
+  take_map_name("_CANCEL_");
+  EXPECT_EQ(worldmap.get_name(), "Shipped");
+  take_map_name("Shipp/v2");
+  EXPECT_EQ(worldmap.get_name(), "Shipp/v2");
+  EXPECT_EQ(save_map(), MAPEDIT_SAVE);
+  ASSERT_EQ(map_message_lines().size(), 1u);
+  EXPECT_EQ(map_message_lines()[0], "Unable to save Shipp/v2");
+  EXPECT_EQ(read_file("maps/Shipped.map"), "kept");
+  key[KEY_ENTER] = 1;
+  EXPECT_EQ(save_map(), MAPEDIT_EDIT);
+  key[KEY_ENTER] = 0;
+}
+
 TEST_F(MapEditTest, MapWriterDeleteRemovesMapAndProfileOnlyInsideMaps) {
   mkdir("maps", 0755);
   write_file("maps/Gone.map", "x");
