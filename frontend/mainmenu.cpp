@@ -49,6 +49,9 @@ const link_place links[7] = {
 struct first_state {
   bool first = true;
   int x = 0;
+  // Esc was already down when the menu opened: the press that left the map
+  // editor with Esc must not quit the program too.
+  bool esc_from_before = false;
 };
 first_state& mainscreen() {
   static first_state s;
@@ -103,8 +106,10 @@ int do_first() {
     for (int i = 0; i < 7; i++) start[i].init(links[i].x, links[i].y, 100, 20, links[i].caption, 1);
     s.first = false;
     s.x = (640 - glb.bmp(0)->Width()) / 2;
+    s.esc_from_before = key[KEY_ESC] != 0;
     justinit = true;
   }
+  if (!key[KEY_ESC]) s.esc_from_before = false;
   glb.draw(0, s.x, 100, 1.0f);
   glb.draw(1, 58, 0, 1.0f);
   for (int i = 0; i < 7; i++)
@@ -112,7 +117,7 @@ int do_first() {
   // Index order is the order the clicks are looked for: the first hit decides.
   for (int i = 0; i < 7; i++) {
     if (!links[i].offered) continue;
-    const bool hit = start[i].clicked() || (i == 2 && key[KEY_ESC]);
+    const bool hit = start[i].clicked() || (i == 2 && key[KEY_ESC] && !s.esc_from_before);
     if (hit) {
       s.first = true;
       return links[i].result;

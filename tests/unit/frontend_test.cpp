@@ -163,6 +163,22 @@ TEST_F(MainMenu, EscQuitsOneTickLaterAndStaysQuit) {
   EXPECT_EQ(tick_menu(), LOOP_QUIT);
 }
 
+// The map editor is left with Esc held; the same press reaching the menu
+// must not quit the program as well.  A fresh press still does.
+TEST_F(MainMenu, AnEscHeldFromTheScreenBeforeDoesNotQuit) {
+  key[KEY_ESC] = 1;
+  for (int t = 0; t < 10; t++) {
+    EXPECT_EQ(tick_menu(), LOOP_MENU);
+    EXPECT_EQ(menu_state(), MENU_MAIN);
+  }
+  key[KEY_ESC] = 0;
+  tick_menu();
+  key[KEY_ESC] = 1;
+  EXPECT_EQ(tick_menu(), LOOP_MENU);
+  EXPECT_EQ(menu_state(), LOOP_QUIT);
+  key[KEY_ESC] = 0;
+}
+
 TEST_F(MainMenu, LinksLeadToTheirStatesAndTheMenuComesBackFresh) {
   tick_menu();
   // Skirmish sits at (370, 125); its hot spot starts at the link's left edge.
