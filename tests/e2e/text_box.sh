@@ -4,12 +4,6 @@
 # drawn over the last frame, and the ticks spent in it are dropped.
 source "$E2E_LIB"
 
-# shot FILE: the game window as it is on the display now.
-shot() {
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  import -window root -crop "640x480+$X+$Y" +repage "$1"
-}
-
 # The box at (220, 200), 200 x 40 is open once it is painted: black inside,
 # over the harness's dark blue frame.
 box_shown() {

@@ -51,6 +51,8 @@ TEST_F(PushButton, ClickTable) {
       // The button stays armed: coming back with the button up is the click, without a new press.
       {"released outside, back over it later",
        {{50, 465, 1, false}, {300, 300, 0, false}, {300, 300, 0, false}, {60, 470, 0, true}, {60, 470, 0, false}}},
+      {"dragged off and back while held, released inside",
+       {{50, 465, 1, false}, {300, 300, 1, false}, {60, 470, 1, false}, {60, 470, 0, true}}},
       {"pressed outside, dragged in, released inside", {{300, 300, 1, false}, {50, 465, 1, false}, {50, 465, 0, true}}},
       {"right button does not press", {{50, 465, 2, false}, {50, 465, 0, false}}},
       {"pointer over it without a press", {{50, 465, 0, false}, {51, 466, 0, false}}},
