@@ -80,7 +80,8 @@ struct officers {
 
 // Loads map file `path` as a fresh game with every side computer-controlled
 // and on a team of its own.  False when the map is refused.
-// The map's own profile is kept when `own_profile` is set; otherwise the busy one.
+// The map's own profile ("maps/" + name + ".ai") is loaded when `own_profile`
+// is set; otherwise the busy one is used.
 inline bool start_game(const std::string& path, const std::string& name, officers& o, bool own_profile = false) {
   global.sound = false;
   global.particles = 1;
@@ -96,7 +97,12 @@ inline bool start_game(const std::string& path, const std::string& name, officer
   // so that a failure can be played again alone.
   std::srand(1);
   if (!load_map_for_play(path, name)) return false;
-  if (!own_profile) busy_profile();
+  // The map reader leaves the profile alone; the map selection loads it
+  // after the map, and so does this.
+  if (own_profile)
+    load_ai(name);
+  else
+    busy_profile();
   for (int p = 0; p < 4; p++) {
     int powers[6] = {1, 1, 1, 1, 1, 1};
     o.ch[p].destroy();

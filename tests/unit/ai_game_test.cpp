@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <vector>
 #include <string>
 
@@ -58,7 +59,7 @@ std::vector<game_case> shipped_maps() {
   return maps;
 }
 
-class AiGame : public ::testing::TestWithParam<game_case> {
+class AiGameWorld : public ::testing::Test {
  protected:
   aigame::officers o;
   void SetUp() override {
@@ -75,6 +76,27 @@ class AiGame : public ::testing::TestWithParam<game_case> {
     aigame::release_world();
   }
 };
+
+class AiGame : public AiGameWorld, public ::testing::WithParamInterface<game_case> {};
+
+// A map played with its own profile gets the profile beside it, as the map
+// selection loads it after the map: the map reader itself leaves whatever
+// profile the last game had (none at all in a fresh process, and then no side
+// ever buys).
+TEST_F(AiGameWorld, StartsWithTheProfileBesideTheMapWhenAskedFor) {
+  const std::string from = std::string(DORVANE_SOURCE_DIR) + "/content/player/maps/Creekside";
+  ASSERT_TRUE(aigame::install_map(from + ".map", "Creekside"));
+  std::istringstream profile(aigame::read_all(from + ".ai"));
+  for (int t = 0; t < 18; t++) theai.weight[t] = theai.limit[t] = -5;
+  ASSERT_TRUE(aigame::start_game("maps/Creekside.map", "Creekside", o, true));
+  for (int t = 0; t < 18; t++) {
+    std::string name, word;
+    int weight = -1, limit = -1;
+    profile >> name >> word >> weight >> word >> limit;
+    EXPECT_EQ(theai.weight[t], weight) << name;
+    EXPECT_EQ(theai.limit[t], limit) << name;
+  }
+}
 
 TEST_P(AiGame, PlaysToAWinnerOrTheTurnLimitWithEveryCodeOnItsTile) {
   const game_case c = GetParam();
