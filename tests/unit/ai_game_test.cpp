@@ -43,6 +43,15 @@ struct game_case {
   bool teleports = false;
 };
 
+// The teleporter tiles of a map file, read from its grid.
+int teleporters_in(const std::string& path) {
+  std::istringstream in(aigame::read_all(path));
+  int w = 0, h = 0, players = 0, pads = 0;
+  in >> w >> h >> players;
+  for (int k = 0, code = 0; k < w * h && in >> code; k++) pads += code == 600;
+  return pads;
+}
+
 // Every map the game ships, each with its own profile.
 std::vector<game_case> shipped_maps() {
   std::vector<game_case> maps;
@@ -53,6 +62,8 @@ std::vector<game_case> shipped_maps() {
       game_case g{e.path().stem().string(), 0, "content/player/maps", true};
       // Atoll's sides start on islands of their own: only transports reach the enemy.
       g.ferries = g.map == "Atoll";
+      // A map with pads puts them where the computer's plans lead through them.
+      g.teleports = teleporters_in(e.path().string()) > 1;
       maps.push_back(g);
     }
   std::sort(maps.begin(), maps.end(), [](const game_case& a, const game_case& b) { return a.map < b.map; });
