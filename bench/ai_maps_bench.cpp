@@ -6,7 +6,7 @@
 // war to each other or settle down behind their lines.  Target: every map won
 // within 150 rounds in at least 8 of 10 seeds.
 //
-//   ai_maps_bench [--seeds N] [--rounds N] [--jobs N] [--verbose] [SOURCE_DIR] [MAP ...]
+//   ai_maps_bench [--seeds N] [--first-seed N] [--rounds N] [--jobs N] [--verbose] [SOURCE_DIR] [MAP ...]
 //
 // Each game runs in a process of its own (the game keeps its world in
 // globals), at most --jobs of them at a time.
@@ -215,16 +215,16 @@ double median(std::vector<int> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int seeds = 10, rounds = 150, jobs = 3;
+  int seeds = 10, first_seed = 1, rounds = 150, jobs = 3;
   bool verbose = false;
   std::string source = std::filesystem::path(__FILE__).parent_path().parent_path().string();
   std::vector<std::string> only;
   bool source_given = false;
   for (int k = 1; k < argc; k++) {
     const std::string a = argv[k];
-    if ((a == "--seeds" || a == "--rounds" || a == "--jobs") && k + 1 < argc) {
-      const int v = std::atoi(argv[++k]);
-      (a == "--seeds" ? seeds : a == "--rounds" ? rounds : jobs) = std::max(1, v);
+    if ((a == "--seeds" || a == "--first-seed" || a == "--rounds" || a == "--jobs") && k + 1 < argc) {
+      const int v = std::max(1, std::atoi(argv[++k]));
+      (a == "--seeds" ? seeds : a == "--first-seed" ? first_seed : a == "--rounds" ? rounds : jobs) = v;
     } else if (a == "--verbose") {
       verbose = true;
     } else if (!source_given && std::filesystem::is_directory(a)) {
@@ -250,7 +250,7 @@ int main(int argc, char** argv) {
 
   std::vector<job> all;
   for (const std::string& m : maps)
-    for (int s = 1; s <= seeds; s++) all.push_back({source + "/content/player/maps/" + m + ".map", m, s});
+    for (int s = first_seed; s < first_seed + seeds; s++) all.push_back({source + "/content/player/maps/" + m + ".map", m, s});
 
   // At most `jobs` games at a time; the machine is shared.
   size_t next = 0;
