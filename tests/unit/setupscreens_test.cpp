@@ -14,6 +14,7 @@
 #include "frontend/mapfile.h"
 #include "frontend/matchsettings.h"
 #include "frontend/playersetup.h"
+#include "layout_support.h"
 #include "world_support.h"
 
 namespace {
@@ -244,6 +245,24 @@ TEST_F(PlayerSetup, PointerOverAPortraitDescribesItsOfficer) {
   EXPECT_EQ(kind1[9], std::make_pair(280, 435));
 }
 
+// Measured with the game's font, with an officer described under the pointer.
+TEST_F(PlayerSetup, EveryTextShowsWhole) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  close_screen(do_options);
+  roster_and_sides(4, 4);
+  int powers[6] = {10, 10, 0, 0, 0, 0};
+  officer[1].create("Varga Quinlyp", "A gruff gunner who plays every range by eye, and by gut.", CAT_RANGED_ATTACKS,
+                    CAT_AIR_UNITS, powers, "Barrage", portrait[1]);
+  idle(do_options);
+  mouse_x = portrait_x();
+  mouse_y = portrait_y(1);
+  drawqueue.clear();
+  do_options();
+  layouttest::ink_of("Varga Quinlyp");
+  layouttest::expect_whole("the player set-up", 16);
+}
+
 TEST_F(PlayerSetup, DescriptionOfNoOfficerIsFiveEmptyLines) {
   roster_and_sides(2, 2);
   for (int ch : {-1, 3, 99}) {
@@ -293,6 +312,17 @@ class MatchSettings : public Screens {
     Screens::TearDown();
   }
 };
+
+TEST_F(MatchSettings, EveryTextShowsWhole) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  close_screen(ingame_options);
+  idle(ingame_options);
+  drawqueue.clear();
+  idle(ingame_options);
+  layouttest::ink_of("Turn Time Limit");
+  layouttest::expect_whole("the match settings", 8);
+}
 
 TEST_F(MatchSettings, FundsClimbToTenThousandAndWrap) {
   gameoptions.funds = 7000;
@@ -404,6 +434,20 @@ TEST_F(LoadGame, SlotsShowSavedNamesAndEmptyOnesCannotBeChosen) {
   EXPECT_EQ(worldmap.get_name(), "Small Field");
   EXPECT_EQ(pturn, 1);
   EXPECT_EQ(global.loadedgame, 1);
+}
+
+TEST_F(LoadGame, EveryTextShowsWhole) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  save_as(savegame_path(0), "Quagmiregypsy", 100);
+  close_screen(do_gameload);
+  idle(do_gameload);
+  mouse_x = 280;
+  mouse_y = slot_y(0);
+  drawqueue.clear();
+  do_gameload();
+  layouttest::ink_of("Quagmiregypsy");
+  layouttest::expect_whole("the load-game screen", 10);
 }
 
 TEST_F(LoadGame, DeleteEmptiesTheSlotAndLeavesTheOfficerFile) {
