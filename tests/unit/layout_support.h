@@ -20,11 +20,16 @@ struct game_fonts {
   game_fonts() {
     loaded = normal.Load(DORVANE_GAME_DIR "/data/rock.ttf", 12, 10, ol::Rgba(0, 0, 0, 255), 0, true) &&
              big.Load(DORVANE_GAME_DIR "/data/rock.ttf", 20, 20, ol::Rgba(0, 0, 0, 255), 0, true);
+    forget_measured_words();
   }
   ~game_fonts() {
     normal.Load(nullptr, 12, 10);
     big.Load(nullptr, 20, 20);
+    forget_measured_words();
   }
+  // The wrapping cache knows a text by its font object, which stays the same
+  // when it is loaded or unloaded here: words measured before are dropped.
+  static void forget_measured_words() { multiline_textout_ex(normal, "/GAMEOVER/", 0, 0, 0, 0, 1.0f); }
   bool loaded = false;
 };
 
