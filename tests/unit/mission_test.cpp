@@ -409,6 +409,23 @@ TEST_F(MissionPlay, DaysPassAsBothSidesTakeTheirTurns) {
   EXPECT_NE(read_file("missions/missiondebug.sav").find("Debuggery"), std::string::npos);
 }
 
+// Measured with the game's font: at the foot of the screen the days'
+// banner keeps its letters, the tail of the "y" included, on the screen and
+// on its strip.
+TEST_F(MissionPlay, TheDaysBannerAtTheFootOfTheScreenShowsWhole) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  two_sides();
+  mis = _missiondata{0, MODE_TIMED | MODE_SURVIVAL, 3, -1, -1, -1, -1, 1};
+  global.newgame = 1;
+  ASSERT_EQ(until_idle(), MISSION_INPROGRESS);
+  point(300, 100);
+  mtick();
+  const layouttest::rect strip{0, 468, 640, 480};
+  EXPECT_TRUE(layouttest::ink_of("3 Days Left").inside(strip)) << layouttest::ink_of("3 Days Left");
+  layouttest::expect_whole("mission play with the days banner below", 3);
+}
+
 TEST_F(MissionPlay, TheDayLimitRunningOutLosesAStandardMission) {
   two_sides();
   mis = _missiondata{0, MODE_TIMED | MODE_STANDARD, 1, -1, -1, -1, -1, 1};
