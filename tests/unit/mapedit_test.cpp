@@ -26,6 +26,17 @@ namespace {
 using testsupport::read_file;
 using testsupport::write_file;
 
+// The header and tiles of a 20 x 15 two-player map file, every tile `tile`;
+// the unit records and their end mark follow.
+std::string map_text_20x15(int tile) {
+  std::string text = "20\n15\n2\n";
+  for (int y = 0; y < 15; y++) {
+    for (int x = 0; x < 20; x++) text += std::to_string(tile) + " ";
+    text += "\n";
+  }
+  return text;
+}
+
 // HQ, city, base numbers of the buildings set for player index p.
 int hq(int p) { return p; }
 int city(int p) { return 4 + p + 1; }
@@ -598,12 +609,7 @@ TEST_F(MapEditTest, MapEditEntryScreenBackResetsAndLeaves) {
 
 TEST_F(MapEditTest, MapEditLoadListScrollsLoadsAndDeletes) {
   mkdir("maps", 0755);
-  std::string small = "20\n15\n2\n";
-  for (int y = 0; y < 15; y++) {
-    for (int x = 0; x < 20; x++) small += "200 ";
-    small += "\n";
-  }
-  small += "3\n4\n17\n1\n-1\n";
+  const std::string small = map_text_20x15(200) + "3\n4\n17\n1\n-1\n";
   for (int i = 0; i < 23; i++) {
     char name[16];
     snprintf(name, sizeof name, "M%02d", i);
@@ -650,11 +656,7 @@ TEST_F(MapEditTest, MapEditLoadListScrollsLoadsAndDeletes) {
 
 TEST_F(MapEditTest, MapEditLoadKeepsAPlayersFirstFiftyAndRefusesOversizedFiles) {
   mkdir("maps", 0755);
-  std::string text = "20\n15\n2\n";
-  for (int y = 0; y < 15; y++) {
-    for (int x = 0; x < 20; x++) text += "3 ";
-    text += "\n";
-  }
+  std::string text = map_text_20x15(3);
   for (int i = 0; i < 55; i++) text += std::to_string(i % 20) + "\n" + std::to_string(i / 20) + "\n8\n0\n";
   text += "-1\n";
   write_file("maps/Crowd.map", text);
@@ -681,12 +683,7 @@ TEST_F(MapEditTest, EveryTextShowsWholeOnEveryScreenAndDialog) {
   ASSERT_TRUE(fonts.loaded);
   // Enough maps for the list to scroll, named as long as the name box allows.
   mkdir("maps", 0755);
-  std::string small = "20\n15\n2\n";
-  for (int y = 0; y < 15; y++) {
-    for (int x = 0; x < 20; x++) small += "3 ";
-    small += "\n";
-  }
-  small += "-1\n";
+  const std::string small = map_text_20x15(3) + "-1\n";
   for (int i = 0; i < 23; i++) write_file("maps/Wg" + std::string(14, 'y') + std::to_string(10 + i) + ".map", small);
   global.maporder = 0;
   const std::string help = "Left mouse: Lay Tile [+Ctrl: Remove Unit]  Right mouse: Mini-map";
