@@ -13,22 +13,30 @@
 
 namespace {
 
-class AiPlayStates : public playtest::Play {
+// Side 0 computer-controlled on the plain map, side 1 human.
+class ComputerSide : public playtest::Play {
  protected:
   void SetUp() override {
     Play::SetUp();
     theai = defaultai;
     do_ai(0, true);
     player[0].controller = CTRL_COMPUTER;
+  }
+  void TearDown() override {
+    do_ai(0, true);
+    Play::TearDown();
+  }
+};
+
+class AiPlayStates : public ComputerSide {
+ protected:
+  void SetUp() override {
+    ComputerSide::SetUp();
     // Headquarters, so that neither side is out for want of buildings.
     worldmap.tiles[1][1].change_type(SET_BUILDINGS, 0);
     worldmap.tiles[10][8].change_type(SET_BUILDINGS, 1);
     make(0, UNIT_TANK, 3, 3);
     make(1, UNIT_TANK, 9, 7);
-  }
-  void TearDown() override {
-    do_ai(0, true);
-    Play::TearDown();
   }
   // Ticks until the computer turn has begun.
   void to_computer_turn() {
@@ -152,18 +160,8 @@ TEST_F(AiPlayStatesCapture, RightClickInTheCaptureTickLeavesTheDefeatToRun) {
 
 // A computer turn played through the play loop on a map of plain land, with
 // the rules of play checked after every tick.
-class AiTurn : public playtest::Play {
+class AiTurn : public ComputerSide {
  protected:
-  void SetUp() override {
-    Play::SetUp();
-    theai = defaultai;
-    do_ai(0, true);
-    player[0].controller = CTRL_COMPUTER;
-  }
-  void TearDown() override {
-    do_ai(0, true);
-    Play::TearDown();
-  }
   // Plays side 0's computer turn to its end; `each` runs after every tick.
   void play_turn(const std::function<void()>& each = {}) {
     invariants::watch rules;

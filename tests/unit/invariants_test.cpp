@@ -7,28 +7,14 @@
 #include "core/rules.h"
 #include "opponent/ai.h"
 #include "support/invariants.h"
-#include "world_support.h"
+#include "play_support.h"
 
 namespace {
 
-class Invariants : public worldtest::World {
+// Two human sides on the plain map of the play tests.
+class Invariants : public playtest::Play {
  protected:
-  void SetUp() override {
-    World::SetUp();
-    worldmap.length = 10;
-    worldmap.height = 8;
-    for (int x = 0; x < 10; x++)
-      for (int y = 0; y < 8; y++) paint(x, y, SET_LAND, 3);
-    for (int p = 0; p < 2; p++) player[p].playing = player[p].everplaying = 1;
-    player[1].team = 1;
-    pturn = 0;
-    var.state = PS_NOTHING_HAPPENING;
-  }
-  static _unit& make(int p, int type, int x, int y) {
-    _unit& u = player[p].units[player[p].create_unit(type, x, y, p)];
-    u.ready = 1;
-    return u;
-  }
+  _unit& add(int p, int type, int x, int y) { return unit(p, make(p, type, x, y)); }
   static _loadslot soldier() { return _loadslot{1, UNIT_INFANTRY, 40, 9, 8.0f, 0, 0, 0, 0, 0.0f}; }
 };
 
@@ -117,12 +103,12 @@ TEST_F(Invariants, EachBrokenRuleIsCaughtAndFairPlayPasses) {
   };
   for (const change& c : changes) {
     SetUp();
-    make(0, UNIT_TANK, 2, 2);                     // slot 0
-    make(0, UNIT_TANK, 5, 5).health = 4.0f;       // slot 1
-    make(0, UNIT_INFANTRY, 6, 4);                 // slot 2
-    make(0, UNIT_APC, 7, 4).load[0] = soldier();  // slot 3
-    make(0, UNIT_APC, 0, 0);                      // slot 4, empty
-    make(1, UNIT_TANK, 8, 1);
+    add(0, UNIT_TANK, 2, 2);                     // slot 0
+    add(0, UNIT_TANK, 5, 5).health = 4.0f;       // slot 1
+    add(0, UNIT_INFANTRY, 6, 4);                 // slot 2
+    add(0, UNIT_APC, 7, 4).load[0] = soldier();  // slot 3
+    add(0, UNIT_APC, 0, 0);                      // slot 4, empty
+    add(1, UNIT_TANK, 8, 1);
     // The first look at a state has nothing to compare with.
     invariants::watch w;
     ASSERT_EQ(w.check(), "") << c.what;
@@ -149,10 +135,10 @@ TEST_F(Invariants, AComputerTurnSortingItsSlotsIsFollowed) {
   for (const row& r : {row{"sorted", false}, row{"sorted, and the APC gone without a trace", true}}) {
     SetUp();
     player[0].controller = CTRL_COMPUTER;
-    make(0, UNIT_APC, 7, 4).load[0] = soldier();
-    make(0, UNIT_TANK, 2, 2);
-    make(0, UNIT_ARTILLERY, 3, 3);
-    make(1, UNIT_TANK, 8, 1);
+    add(0, UNIT_APC, 7, 4).load[0] = soldier();
+    add(0, UNIT_TANK, 2, 2);
+    add(0, UNIT_ARTILLERY, 3, 3);
+    add(1, UNIT_TANK, 8, 1);
     var.state = PS_AI;
     invariants::watch w;
     ASSERT_EQ(w.check(), "");
