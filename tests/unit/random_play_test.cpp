@@ -16,14 +16,20 @@
 #include "core/beaches.h"
 #include "core/choices.h"
 #include "core/moveselect.h"
+#include "opponent/ai.h"
+#include "opponent/ai_types.h"
 #include "play_support.h"
 #include "support/invariants.h"
 
 namespace {
 
-// Seeds played, and the ticks each seed plays over its maps.
+// Seeds played, and the ticks each seed plays over its maps.  The computer
+// games need more seeds: a unit short of fuel with nothing to do but make
+// room on its factory, or a Lander unloading from its port, comes up only
+// every few dozen maps.
 constexpr unsigned FIRST_SEED = 1;
-constexpr unsigned SEEDS = 20;
+constexpr unsigned HUMAN_SEEDS = 20;
+constexpr unsigned COMPUTER_SEEDS = 60;
 constexpr long TICKS_PER_SEED = 15000;
 
 // One tick of input: where the pointer is, the buttons and the keys held.
@@ -114,17 +120,32 @@ class RandomPlay : public playtest::Play {
   // A unit of a random type for side p on a free tile it can stand on, with
   // random health, fuel and ammunition, and now and then cargo aboard.
   void random_unit(int p) {
-    const int type = roll(18);
+    // Now and then a second unit of a type the side has, to merge with.
+    int type = roll(18);
+    for (const _unit& o : player[p].units)
+      if (o.exists == 1 && chance(8)) type = o.type;
     _unit probe;
     const _unitproperties pr = probe.get_properties(type);
     for (int k = 0; k < 100; k++) {
-      const int x = roll(worldmap.length), y = roll(worldmap.height);
+      int x = roll(worldmap.length), y = roll(worldmap.height);
+      // Often on one of its side's own factories, where it has to make room.
+      if (k < 20 && chance(50)) {
+        std::vector<_loc> own;
+        for (int bx = 0; bx < worldmap.length; bx++)
+          for (int by = 0; by < worldmap.height; by++)
+            if (worldmap.tiles[bx][by].is_unit_producing() && worldmap.tiles[bx][by].owned_by(p)) own.push_back(_loc(bx, by));
+        if (!own.empty()) {
+          const _loc l = own[roll((int)own.size())];
+          x = l.x;
+          y = l.y;
+        }
+      }
       if (any_unit_here(x, y) != -1 || moves_needed(pr.movetype, x, y) >= IMPASSABLE) continue;
       const int slot = player[p].create_unit(type, x, y, p);
       if (slot < 0) return;
       _unit& u = player[p].units[slot];
       u.health = (float)(1 + roll(19)) / 2.0f;
-      u.gas = (short)(chance(20) ? roll(4) : roll(pr.gas + 1));
+      u.gas = (short)(chance(30) ? roll(6) : roll(pr.gas + 1));
       u.ammo = (short)roll(pr.ammo + 1);
       const int soldier = chance(50) ? UNIT_INFANTRY : UNIT_MECH;
       if ((type == UNIT_APC || type == UNIT_T_COPTER) && chance(50))
@@ -146,16 +167,16 @@ class RandomPlay : public playtest::Play {
     }
   }
 
-  // A fresh game: map, two or three human sides (the third allied with the
-  // first), their armies, cash, power meters and officers' powers.
-  void random_game() {
+  // A fresh game: map, two or three sides (the third allied with the first),
+  // their armies, cash, power meters and officers' powers.
+  void random_game(int controller = CTRL_HUMAN) {
     SetUp();
     random_map();
     const int sides = chance(40) ? 3 : 2;
     for (int p = 0; p < 4; p++) {
       player[p].playing = player[p].everplaying = p < sides;
       player[p].team = p == 2 ? 0 : p;
-      player[p].controller = CTRL_HUMAN;
+      player[p].controller = controller;
       player[p].cash = roll(30001);
       int powers[6];
       for (int& v : powers) v = roll(3);
@@ -344,7 +365,7 @@ TEST_F(RandomPlay, HumanTurnsKeepTheRulesOfPlay) {
   // Play states entered, to see that the random player gets everywhere.
   long entered[PS_OPTIONS + 1] = {};
   int state_before = -1;
-  for (unsigned seed = FIRST_SEED; seed < FIRST_SEED + SEEDS; seed++) {
+  for (unsigned seed = FIRST_SEED; seed < FIRST_SEED + HUMAN_SEEDS; seed++) {
     rng.seed(seed);
     std::srand(seed);
     random_game();
@@ -384,10 +405,39 @@ TEST_F(RandomPlay, HumanTurnsKeepTheRulesOfPlay) {
   RecordProperty("games", std::to_string(games));
   // The random player must get round to playing: turns pass, and every kind
   // of action is reached, or the checks above watched nothing much.
-  EXPECT_GT(turns, (long)SEEDS * 5);
+  EXPECT_GT(turns, (long)HUMAN_SEEDS * 5);
   for (int s : {PS_UNIT_MOVING, PS_ACTION_MENU, PS_BATTLE, PS_UNIT_UNLOADING, PS_UNIT_TELEPORTING, PS_BUILD_MENU,
                 PS_GENERAL_MENU, PS_UNIT_ATTACKING})
     EXPECT_GT(entered[s], 0) << "play state " << s << " never reached";
+}
+
+// The same maps and armies, every side computer-controlled: short of fuel
+// as many units start, no plan may walk one dry, and every landing and
+// boarding keeps the rules.
+TEST_F(RandomPlay, ComputerTurnsKeepTheRulesOfPlay) {
+  theai = defaultai;
+  long total_ticks = 0, turns = 0;
+  for (unsigned seed = FIRST_SEED; seed < FIRST_SEED + COMPUTER_SEEDS; seed++) {
+    rng.seed(seed);
+    std::srand(seed);
+    do_ai(0, true);
+    random_game(CTRL_COMPUTER);
+    invariants::watch rules;
+    for (long t = 0; t < TICKS_PER_SEED; t++) {
+      const int mode = tick();
+      total_ticks++;
+      if (var.newturn) turns++;
+      const std::string e = rules.check();
+      ASSERT_EQ(e, "") << "seed " << seed << ", tick " << t << ": " << e;
+      if (mode != LOOP_PLAY) {
+        ASSERT_EQ(mode, LOOP_WINNER) << "seed " << seed << ", tick " << t << ": play left for mode " << mode;
+        break;
+      }
+    }
+  }
+  do_ai(0, true);
+  std::printf("%ld ticks, %ld turns\n", total_ticks, turns);
+  EXPECT_GT(turns, (long)COMPUTER_SEEDS * 2);
 }
 
 }  // namespace
