@@ -226,6 +226,9 @@ class watch {
 
   static std::string check_units() {
     teleport_exemption teleport;
+    static const _unit* standing[MAP_MAX_L][MAP_MAX_H];
+    for (auto& column : standing)
+      for (const _unit*& t : column) t = nullptr;
     for (int p = 0; p < 4; p++)
       for (int i = 0; i < 50; i++) {
         const _unit& u = player[p].units[i];
@@ -246,23 +249,25 @@ class watch {
         if (!worldmap.in_bounds(u.tilex, u.tiley)) return "off the map: " + describe(u);
         // A walking unit is checked where it arrives.
         if (walking(u)) continue;
-        const int c = worldmap.tiles[u.tilex][u.tiley].unit;
-        if (c != u.code() && !teleport.applies(u.code())) {
-          const _unit* over = unit_of(c);
-          const bool passed_over = over && over->exists == 1 && walking(*over) && over->under == u.code();
-          const bool covered = over && over->exists == 1 && over->tilex == u.tilex && over->tiley == u.tiley &&
-                               may_share(*over, u);
-          if (!passed_over && !covered)
-            return "its tile carries " + std::to_string(c) + ", not its own code: " + describe(u);
+        // The first unit met on each tile; a second one must be there by right.
+        const _unit*& first = standing[u.tilex][u.tiley];
+        if (!first) {
+          first = &u;
+        } else if (!may_share(*first, u) && !may_share(u, *first)) {
+          return "two units on one tile: " + describe(*first) + "; " + describe(u);
         }
-        for (int q = 0; q < 4; q++)
-          for (int j = 0; j < 50; j++) {
-            const _unit& o = player[q].units[j];
-            if ((q * 50 + j) <= (p * 50 + i) || o.exists != 1 || walking(o)) continue;
-            if (o.tilex != u.tilex || o.tiley != u.tiley) continue;
-            if (may_share(u, o) || may_share(o, u)) continue;
-            return "two units on one tile: " + describe(u) + "; " + describe(o);
-          }
+      }
+    for (int p = 0; p < 4; p++)
+      for (const _unit& u : player[p].units) {
+        if (u.exists != 1 || walking(u)) continue;
+        const int c = worldmap.tiles[u.tilex][u.tiley].unit;
+        if (c == u.code() || teleport.applies(u.code())) continue;
+        const _unit* over = unit_of(c);
+        const bool passed_over = over && over->exists == 1 && walking(*over) && over->under == u.code();
+        const bool covered =
+            over && over->exists == 1 && over->tilex == u.tilex && over->tiley == u.tiley && may_share(*over, u);
+        if (!passed_over && !covered)
+          return "its tile carries " + std::to_string(c) + ", not its own code: " + describe(u);
       }
     return "";
   }

@@ -35,13 +35,8 @@ TEST_F(Invariants, EachBrokenRuleIsCaughtAndFairPlayPasses) {
   };
   const std::vector<change> changes = {
       {"a unit put on another's tile", [] { player[0].units[0].set_tiles(5, 5); }, "two units on one tile"},
-      {"a unit whose tile names another",
-       [] {
-         player[0].units[0].tilex = 5;
-         player[0].units[0].tiley = 5;
-         worldmap.tiles[2][2].set_unit(-1, -1);
-       },
-       "its tile carries"},
+      {"a unit whose tile lost its code", [] { worldmap.tiles[2][2].set_unit(-1, -1); }, "its tile carries -1"},
+      {"a tile naming a unit that stands elsewhere", [] { player[0].units[0].tilex = 3; }, "tile (2, 2) carries unit 0"},
       {"fuel below nothing", [] { player[0].units[0].gas = -5; }, "out of range"},
       {"ammunition past the cap", [] { player[0].units[1].ammo = 100; }, "out of range"},
       {"a unit gone without a trace",

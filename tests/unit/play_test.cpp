@@ -237,7 +237,9 @@ TEST_F(PlayHumanTurn, AClickIsTakenOnlyWhereThePathDrawnLastEnds) {
     EXPECT_EQ(unit(0, inf).tilex, 1) << r.what;
     EXPECT_EQ(worldmap.tiles[1][1].unit_here(), inf) << r.what;
     EXPECT_EQ(worldmap.tiles[9][1].unit_here(), apc) << r.what;
-    if (tank >= 0) EXPECT_EQ(worldmap.tiles[2][1].unit_here(), r.neighbour_side * 100 + tank) << r.what;
+    if (tank >= 0) {
+      EXPECT_EQ(worldmap.tiles[2][1].unit_here(), r.neighbour_side * 100 + tank) << r.what;
+    }
   }
 }
 

@@ -19,6 +19,7 @@
 #include "opponent/ai.h"
 #include "opponent/ai_types.h"
 #include "play_support.h"
+#include "presentation/mouse.h"
 #include "support/invariants.h"
 
 namespace {
@@ -32,17 +33,20 @@ constexpr unsigned HUMAN_SEEDS = 20;
 constexpr unsigned COMPUTER_SEEDS = 60;
 constexpr long TICKS_PER_SEED = 15000;
 
-// One tick of input: where the pointer is, the buttons and the keys held.
+// One tick of input: where the pointer goes (or stays, wherever the game
+// last put it), the buttons and the keys held.
 struct frame {
+  bool moves = false;
   int x = 0, y = 0, buttons = 0;
   bool space = false, shift = false, esc = false;
 };
 
-// The pointer and the keys as the game reads them.
+// The pointer and the keys through the places the game reads them from.
 void feed(const frame& f) {
-  mouse_x = f.x;
-  mouse_y = f.y;
-  mouse_b = f.buttons;
+  if (f.moves)
+    feed_pointer(f.x, f.y, f.buttons);
+  else
+    feed_buttons(f.buttons);
   key[KEY_SPACE] = f.space;
   key[KEY_LSHIFT] = f.shift;
   key[KEY_ESC] = f.esc;
@@ -60,7 +64,6 @@ class RandomPlay : public playtest::Play {
  protected:
   std::mt19937 rng;
   std::deque<frame> pending;
-  frame last;
 
   int roll(int n) { return n <= 1 ? 0 : (int)(rng() % (unsigned)n); }
   bool chance(int percent) { return roll(100) < percent; }
@@ -201,11 +204,10 @@ class RandomPlay : public playtest::Play {
     for (int k = 0; k < ticks; k++) pending.push_back(f);
   }
   void click_at(int x, int y, int button = 1) {
-    frame f = last;
+    frame f;
+    f.moves = true;
     f.x = x;
     f.y = y;
-    f.space = f.shift = f.esc = false;
-    f.buttons = 0;
     pending.push_back(f);
     f.buttons = button;
     hold(f, 1 + roll(2));
@@ -214,10 +216,10 @@ class RandomPlay : public playtest::Play {
   }
   void click_tile(int x, int y, int button = 1) { click_at(tile_px(x), tile_py(y), button); }
   void point_tile(int x, int y) {
-    frame f = last;
+    frame f;
+    f.moves = true;
     f.x = tile_px(x);
     f.y = tile_py(y);
-    f.buttons = 0;
     pending.push_back(f);
   }
 
@@ -251,12 +253,7 @@ class RandomPlay : public playtest::Play {
     return true;
   }
 
-  void idle() {
-    frame f = last;
-    f.buttons = 0;
-    f.space = f.shift = f.esc = false;
-    pending.push_back(f);
-  }
+  void idle() { pending.push_back(frame{}); }
 
   // What the random player does next, by what the game shows.
   void decide() {
@@ -275,26 +272,26 @@ class RandomPlay : public playtest::Play {
           if (chance(50)) {
             click_at(roll(640), roll(480), 2);
           } else {
-            frame f = last;
+            frame f;
             f.esc = true;
             hold(f, 2);
-            f.esc = false;
-            pending.push_back(f);
+            idle();
           }
         } else if (r < 72) {
-          frame f = last;
+          frame f;
           if (const _unit* u = any_unit()) {
+            f.moves = true;
             f.x = tile_px(u->tilex);
             f.y = tile_py(u->tiley);
           }
           (chance(50) ? f.space : f.shift) = true;
           hold(f, 1 + roll(4));
-          f.space = f.shift = false;
-          pending.push_back(f);
+          idle();
         } else if (ready.empty() || r < 76) {
           click_at(roll(640), roll(480), 2);  // on to the general menu, and from there the turn's end
         } else {
-          frame f = last;
+          frame f;
+          f.moves = true;
           f.x = roll(640);
           f.y = roll(480);
           pending.push_back(f);
@@ -374,11 +371,12 @@ TEST_F(RandomPlay, HumanTurnsKeepTheRulesOfPlay) {
     pending.clear();
     for (long t = 0; t < TICKS_PER_SEED; t++) {
       if (pending.empty()) decide();
+      frame f;
       if (!pending.empty()) {
-        last = pending.front();
+        f = pending.front();
         pending.pop_front();
       }
-      feed(last);
+      feed(f);
       const int mode = tick();
       total_ticks++;
       if (var.newturn) turns++;
