@@ -419,7 +419,15 @@ TEST_F(AiAct, ResetEndsATeleportUnderWay) {
   EXPECT_EQ(absent_from, 9);
 }
 
-class AiChain : public AiDriver {};
+class AiChain : public AiDriver {
+ protected:
+  // The plan of u as the driver makes it: its path map first, no targets left over.
+  static std::vector<_action> plan_for(_unit& u) {
+    worldmap.create_pathmap(u.color, u.movetype, u.tilex, u.tiley);
+    targets.clear();
+    return ponder_action(&u);
+  }
+};
 
 TEST_F(AiChain, OnlyFuelledLandUnitsWithNothingToDoWaitForATransport) {
   _unit& idle = add(0, UNIT_TANK, 2, 2);
@@ -446,9 +454,7 @@ TEST_F(AiChain, CapturingSoldierKeepsCapturing) {
   _unit& s = add(0, UNIT_INFANTRY, 3, 3);
   s.capturing = 10;
   add(1, UNIT_INFANTRY, 4, 3);  // an enemy right beside it
-  worldmap.create_pathmap(0, s.movetype, 3, 3);
-  targets.clear();
-  const std::vector<_action> plan = ponder_action(&s);
+  const std::vector<_action> plan = plan_for(s);
   EXPECT_EQ(plan[0].type, ACTION_CAPTURE);
   EXPECT_EQ(plan[0].x, 3);
   EXPECT_EQ(plan[0].y, 3);
@@ -466,9 +472,7 @@ TEST_F(AiChain, ALanderOnItsPortSetsItsCargoDownBesideIt) {
   _unit& boat = add(0, UNIT_LANDER, 4, 3);
   boat.load[0] = _loadslot{1, UNIT_MECH, 70, 3, 10.0f, 0, 0, 0, 0, 0.0f};
   add(1, UNIT_INFANTRY, 11, 9);
-  worldmap.create_pathmap(0, boat.movetype, 4, 3);
-  targets.clear();
-  const std::vector<_action> plan = ponder_action(&boat);
+  const std::vector<_action> plan = plan_for(boat);
   // Where it stands, onto the land beside it; the plan is no longer empty,
   // so no move to the beach is added before it.
   EXPECT_EQ(plan[0].type, ACTION_UNLOAD1);
@@ -526,9 +530,7 @@ TEST_F(AiChain, FootSoldierHeadsForABuildingBeforeAnEnemy) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.city ? "city" : "no city");
     worldmap.tiles[0][9].change_type(r.city ? SET_BUILDINGS : SET_LAND, r.city ? 4 : 3);
-    worldmap.create_pathmap(0, s.movetype, 0, 0);
-    targets.clear();
-    const std::vector<_action> plan = ponder_action(&s);
+    const std::vector<_action> plan = plan_for(s);
     EXPECT_EQ(plan[0].type, ACTION_MOVE);
     EXPECT_EQ(plan[0].x, r.x);
     EXPECT_EQ(plan[0].y, r.y);

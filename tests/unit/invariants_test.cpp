@@ -33,6 +33,12 @@ TEST_F(Invariants, EachBrokenRuleIsCaughtAndFairPlayPasses) {
     n.ammo = 9;
     n.health = 8.0f;
   };
+  // The unit in that slot has just arrived on the empty APC's tile.
+  auto menu_on_the_empty_apc = [](int slot) {
+    player[0].units[slot].set_tiles(0, 0);
+    var.selected = slot;
+    var.state = PS_ACTION_MENU;
+  };
   const std::vector<change> changes = {
       {"a unit put on another's tile", [] { player[0].units[0].set_tiles(5, 5); }, "two units on one tile"},
       {"a unit whose tile lost its code", [] { worldmap.tiles[2][2].set_unit(-1, -1); }, "its tile carries -1"},
@@ -60,28 +66,14 @@ TEST_F(Invariants, EachBrokenRuleIsCaughtAndFairPlayPasses) {
       {"a code on a tile past the map's edge", [] { worldmap.tiles[12][3].set_unit(0, 0); }, "outside the map"},
       {"a destroyed unit waits for its explosion", [] { player[1].units[0].kill(); }, ""},
       {"cargo set down beside its APC", [&] { unload_to(7, 5); }, ""},
-      {"a soldier on an empty APC in the action menu",
-       [] {
-         player[0].units[2].set_tiles(0, 0);
-         var.selected = 2;
-         var.state = PS_ACTION_MENU;
-       },
-       ""},
+      {"a soldier on an empty APC in the action menu", [&] { menu_on_the_empty_apc(2); }, ""},
       {"the same when the menu is done",
-       [] {
-         player[0].units[2].set_tiles(0, 0);
+       [&] {
+         menu_on_the_empty_apc(2);
          player[0].units[2].ready = 0;
-         var.selected = 2;
-         var.state = PS_ACTION_MENU;
        },
        "two units on one tile"},
-      {"a Tank on the APC's tile in the action menu",
-       [] {
-         player[0].units[0].set_tiles(0, 0);
-         var.selected = 0;
-         var.state = PS_ACTION_MENU;
-       },
-       "two units on one tile"},
+      {"a Tank on the APC's tile in the action menu", [&] { menu_on_the_empty_apc(0); }, "two units on one tile"},
       {"a soldier boards the APC it stands on",
        [] {
          _unit& inf = player[0].units[2];
@@ -90,11 +82,7 @@ TEST_F(Invariants, EachBrokenRuleIsCaughtAndFairPlayPasses) {
          worldmap.tiles[0][0].set_unit(0, 4);
          var.state = PS_NOTHING_HAPPENING;
        },
-       "", [] {
-         player[0].units[2].set_tiles(0, 0);
-         var.selected = 2;
-         var.state = PS_ACTION_MENU;
-       }},
+       "", [&] { menu_on_the_empty_apc(2); }},
   };
   for (const change& c : changes) {
     SetUp();
