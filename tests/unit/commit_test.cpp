@@ -1,0 +1,205 @@
+// The commit that every writer goes through: a fault at each of its system
+// calls, records cut short at every length, and the clean-up of what a
+// stopped program left, which touches nothing but the game's own names.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "presentation/commit.h"
+#include "support/testdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::read_file;
+using testsupport::write_file;
+
+using files = std::map<std::string, std::string>;
+
+// Every file below the working folder but the log, by path, with its bytes.
+files snapshot() {
+  files f;
+  for (const auto& e : fs::recursive_directory_iterator("."))
+    if (e.is_regular_file() && e.path().filename() != "dordebug.txt")
+      f[e.path().lexically_relative(".").string()] = read_file(e.path().string());
+  return f;
+}
+
+// Paths, sizes and the first bytes: enough to see which files differ.
+std::string describe(const files& f) {
+  std::string s;
+  for (const auto& [path, bytes] : f) s += "  " + path + " (" + std::to_string(bytes.size()) + ") " + bytes.substr(0, 8) + "\n";
+  return s;
+}
+#define EXPECT_FILES(actual, expected)                                                              \
+  do {                                                                                              \
+    const files a_ = (actual), e_ = (expected);                                                     \
+    EXPECT_TRUE(a_ == e_) << "the folder holds\n" << describe(a_) << "instead of\n" << describe(e_); \
+  } while (0)
+
+void lay_out(const files& f) {
+  for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+  for (const auto& [path, bytes] : f) {
+    fs::create_directories(fs::path(path).parent_path().empty() ? "." : fs::path(path).parent_path());
+    write_file(path, bytes);
+  }
+}
+
+// A text of many write pieces, so a disk can fill part way through it.
+std::string long_text(char c) { return std::string(3 * 4096 + 100, c); }
+
+const files old_files = {{"box/a.dat", "old a"}, {"box/b.dat", long_text('b')}, {"box/c.dat", "old c"},
+                         {"box/notes.txt", "the player's own"}};
+const files new_files = {{"box/a.dat", long_text('A')}, {"box/b.dat", "new b"}, {"box/d.dat", "new d"},
+                         {"box/notes.txt", "the player's own"}};
+
+// a and b replaced, d made, c removed: each kind of step.
+bool commit_new() {
+  _commit c("box/a.dat");
+  c.put("box/a.dat", long_text('A'));
+  c.put("box/b.dat", "new b");
+  c.put("box/d.dat", "new d");
+  c.remove("box/c.dat");
+  return c.finish();
+}
+
+// Fails call number `at` (from 1) of one kind, once.
+commit_step fault_kind;
+int fault_at = 0, calls = 0;
+int fail_once(commit_step step, const std::string&) {
+  if (step != fault_kind) return 0;
+  return ++calls == fault_at ? (step == CS_WRITE || step == CS_FLUSH ? ENOSPC : EIO) : 0;
+}
+
+class Commit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::enter_empty_dir();
+    commit_fault = nullptr;
+  }
+  void TearDown() override { commit_fault = nullptr; }
+};
+
+}  // namespace
+
+TEST_F(Commit, AFaultAtAnyCallLeavesTheOldFilesOrTheWholeNewOnes) {
+  const struct {
+    commit_step kind;
+    const char* name;
+  } kinds[] = {{CS_OPEN, "open"},   {CS_WRITE, "write"},   {CS_FLUSH, "flush"}, {CS_FSYNC, "fsync"},
+               {CS_CLOSE, "close"}, {CS_RENAME, "rename"}, {CS_REMOVE, "remove"}};
+  for (const auto& k : kinds) {
+    int old_outcomes = 0, new_outcomes = 0;
+    for (int n = 1;; n++) {
+      SCOPED_TRACE(std::string(k.name) + " number " + std::to_string(n));
+      lay_out(old_files);
+      fault_kind = k.kind;
+      fault_at = n;
+      calls = 0;
+      commit_fault = fail_once;
+      const bool saved = commit_new();
+      commit_fault = nullptr;
+      const bool hit = calls >= n;
+      // What the caller hears is what the disk holds, with nothing beside it.
+      EXPECT_FILES(snapshot(), saved ? new_files : old_files);
+      (saved ? new_outcomes : old_outcomes)++;
+      if (!hit) {
+        EXPECT_TRUE(saved) << "no fault was met, yet the commit failed";
+        break;
+      }
+      ASSERT_LT(n, 100) << "a commit of four files made more than 100 such calls";
+    }
+    // Before the commit point a fault undoes it; after it, a second pass
+    // carries it through.
+    if (k.kind == CS_OPEN || k.kind == CS_WRITE || k.kind == CS_FLUSH || k.kind == CS_CLOSE)
+      EXPECT_GE(old_outcomes, 4) << k.name;
+    if (k.kind == CS_RENAME || k.kind == CS_REMOVE) EXPECT_GE(new_outcomes, 3) << k.name;
+  }
+}
+
+TEST_F(Commit, ARecordCutAtAnyLengthIsDroppedAndAWholeOneFinished) {
+  // A commit stopped while it wrote its record: the temporaries are whole,
+  // the record is as far as it got, nothing is renamed yet.  The record is
+  // written out by hand from its format.
+  const std::string record =
+      "commit\nrename\nbox/a.dat.tmp\nbox/a.dat\nrename\nbox/b.dat.tmp\nbox/b.dat\nrename\nbox/d.dat.tmp\nbox/d.dat\n"
+      "remove\nbox/c.dat\nend\n";
+  for (size_t cut = 0; cut <= record.size(); cut++) {
+    SCOPED_TRACE("record cut to " + std::to_string(cut) + " bytes");
+    lay_out(old_files);
+    write_file("box/a.dat.tmp", long_text('A'));
+    write_file("box/b.dat.tmp", "new b");
+    write_file("box/d.dat.tmp", "new d");
+    write_file("box/a.dat.commit", record.substr(0, cut));
+    recover_folder("box", {"*.dat"});
+    EXPECT_FILES(snapshot(), cut == record.size() ? new_files : old_files);
+  }
+}
+
+TEST_F(Commit, AWholeRecordIsPlayedFromWhereverTheRenamesStopped) {
+  const std::string record =
+      "commit\nrename\nbox/a.dat.tmp\nbox/a.dat\nrename\nbox/b.dat.tmp\nbox/b.dat\nrename\nbox/d.dat.tmp\nbox/d.dat\n"
+      "remove\nbox/c.dat\nend\n";
+  // Stopped after none, one, two or all three renames, and after the removal.
+  for (int done = 0; done <= 4; done++) {
+    SCOPED_TRACE(done);
+    lay_out(old_files);
+    const char* names[3] = {"box/a.dat", "box/b.dat", "box/d.dat"};
+    const std::string bytes[3] = {long_text('A'), "new b", "new d"};
+    for (int i = 0; i < 3; i++) write_file(std::string(names[i]) + (i < done ? "" : ".tmp"), bytes[i]);
+    if (done == 4) fs::remove("box/c.dat");
+    write_file("box/a.dat.commit", record);
+    // Before a slot is read, its own record is settled the same way.
+    EXPECT_TRUE(recover_commit("box/a.dat"));
+    EXPECT_FILES(snapshot(), new_files);
+  }
+}
+
+TEST_F(Commit, CleanUpTouchesOnlyTheGameOwnNames) {
+  // The player's files beside the game's, some with names close to them.
+  const files theirs = {{"saves/notes.txt", "mine"},          {"saves/game3.sav.bak", "mine"},
+                        {"saves/mine.tmp", "mine"},           {"saves/mine.commit", "commit\nend\n"},
+                        {"saves/game9.sav.tmp", "not a slot"}, {"saves/game3.sav.extra.tmp", "mine"}};
+  files f = theirs;
+  f["saves/game3.sav"] = "a save";
+  f["saves/game3.sav.tmp"] = "cut";
+  f["saves/game3.sav.p2.bmp.tmp"] = "cut";
+  f["saves/game3.sav.tmp.characters"] = "left by an older build";
+  lay_out(f);
+  const int dealt = recover_folder("saves", {"game[0-8].sav", "game[0-8].sav.p[0-3].bmp"},
+                                   {"game[0-8].sav.tmp.characters"});
+  EXPECT_EQ(dealt, 3);
+  files expected = theirs;
+  expected["saves/game3.sav"] = "a save";
+  EXPECT_FILES(snapshot(), expected);
+  // A folder that is not there is nothing to clean.
+  EXPECT_EQ(recover_folder("nowhere", {"*"}), 0);
+}
+
+TEST_F(Commit, AFolderWhereAFileGoesFailsTheCommitBeforeAnythingMoves) {
+  lay_out(old_files);
+  fs::create_directories("box/d.dat/inside");
+  files before = snapshot();
+  EXPECT_FALSE(commit_new());
+  EXPECT_FILES(snapshot(), before);
+  // A name that a record could not hold is refused, not stored cut.
+  _commit c("box/a.dat");
+  EXPECT_FALSE(c.put("box/two\nlines", "x"));
+  EXPECT_FALSE(c.finish());
+  EXPECT_FILES(snapshot(), before);
+}
+
+TEST_F(Commit, ADroppedCommitLeavesNothing) {
+  lay_out(old_files);
+  {
+    _commit c("box/a.dat");
+    c.put("box/a.dat", "never");
+    c.put("box/e.dat", "never");
+  }
+  EXPECT_FILES(snapshot(), old_files);
+}
