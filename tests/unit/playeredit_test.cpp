@@ -142,8 +142,8 @@ TEST_F(RosterWrite, ShippedRosterReadsBackAndRewritesByteForByte) {
   update_playerdat();
   EXPECT_EQ(read_file("data/players.dat"), players);
   EXPECT_EQ(read_file("data/missionplayers.dat"), missions);
-  EXPECT_FALSE(fs::exists("data/players.dat.new"));
-  EXPECT_FALSE(fs::exists("data/missionplayers.dat.new"));
+  for (const char* left : {"data/players.dat.tmp", "data/missionplayers.dat.tmp", "data/players.dat.commit"})
+    EXPECT_FALSE(fs::exists(left)) << left;
   // And what it wrote is read as the same roster.
   std::vector<std::string> before;
   for (const _character* c : character) before.push_back(std::string(c->name) + "|" + c->description + "|" + c->powername);
@@ -245,7 +245,7 @@ TEST_F(RosterWrite, RemovingRenumbersThePortraitsBehindTheOfficer) {
   }
 }
 
-TEST_F(RosterWrite, RemovingKeepsEveryPortraitWhenAFileWillNotMove) {
+TEST_F(RosterWrite, RemovingKeepsEveryPortraitWhenAFileIsMissingOrWillNotMove) {
   roster(3, 0);
   std::remove("data/player2.bmp");  // officer 1 never had a portrait file
   remove_character(0);
@@ -257,18 +257,21 @@ TEST_F(RosterWrite, RemovingKeepsEveryPortraitWhenAFileWillNotMove) {
   delete_characters();
   release_avatars();
   roster(3, 0);
+  update_playerdat();
+  const std::string players = read_file("data/players.dat");
+  take_unsaved_message();
   // A folder with something in it where the first portrait file was: it
-  // can be neither deleted nor replaced, and moving file 3 on to file 2
-  // would destroy officer 1's portrait.
+  // can be neither removed nor replaced, so nothing of the removal happens,
+  // and the officer stays in the editor as in the files.
   std::remove("data/player1.bmp");
   fs::create_directories("data/player1.bmp/inside");
-  remove_character(0);
+  EXPECT_FALSE(remove_character(0));
   EXPECT_EQ(file_colour("data/player2.bmp"), colour[1]);
   EXPECT_EQ(file_colour("data/player3.bmp"), colour[2]);
-  EXPECT_EQ(worldtest::log_count("  couldn't move data/player2.bmp down one number; it and the files after it keep "
-                                 "their numbers"),
-            1);
-  EXPECT_EQ(names(), "P1 P2 ");
+  EXPECT_EQ(read_file("data/players.dat"), players);
+  EXPECT_EQ(names(), "P0 P1 P2 ");
+  EXPECT_EQ(first_mission_character, 3);
+  EXPECT_EQ(take_unsaved_message(), "Unable to save the roster");
 }
 
 TEST_F(RosterWrite, RemovingOutsideThePlayerOfficersChangesNothing) {
@@ -282,18 +285,25 @@ TEST_F(RosterWrite, RemovingOutsideThePlayerOfficersChangesNothing) {
   EXPECT_EQ(file_colour("data/player2.bmp"), colour[1]);
 }
 
-TEST_F(RosterWrite, UnwritableFileLeavesTheOldFileWhole) {
+TEST_F(RosterWrite, UnwritableFileLeavesBothFilesAsTheyWere) {
   roster(2, 1);
   update_playerdat();
   const std::string players = read_file("data/players.dat");
-  // A folder where the temporary file would go: the write cannot start.
-  fs::create_directory("data/players.dat.new");
+  const std::string missions = read_file("data/missionplayers.dat");
+  take_unsaved_message();
+  // A folder where the new file would go: the write cannot start, and the
+  // other file is not written alone either.
+  fs::create_directory("data/players.dat.tmp");
   character[0]->setname("Renamed");
-  update_playerdat();
+  character[2]->setname("Moved");
+  EXPECT_FALSE(update_playerdat());
   EXPECT_EQ(read_file("data/players.dat"), players);
-  EXPECT_EQ(worldtest::log_count("Couldn't write data/players.dat.new; data/players.dat left as it was"), 1);
-  // The other file was still written.
-  EXPECT_EQ(read_file("data/missionplayers.dat").substr(0, 5), "1\nM0\n");
+  EXPECT_EQ(read_file("data/missionplayers.dat"), missions);
+  EXPECT_EQ(take_unsaved_message(), "Unable to save the roster");
+  EXPECT_EQ(take_unsaved_message(), "");
+  fs::remove("data/players.dat.tmp");
+  EXPECT_TRUE(update_playerdat());
+  EXPECT_NE(read_file("data/missionplayers.dat").find("Moved"), std::string::npos);
 }
 
 // ---------------------------------------------------------------- dialogs
@@ -469,7 +479,7 @@ TEST_F(Portrait, StretchesTo80By80AndSavesTheFile) {
   ASSERT_TRUE(back.Load("data/player3.bmp", ol::CONVERT_MAGIC_PINK));
   EXPECT_EQ(back.Pixels(), p->Pixels());
   EXPECT_EQ(file_colour("data/player2.bmp"), colour[1]);
-  EXPECT_FALSE(fs::exists("data/player3.new.bmp"));
+  EXPECT_FALSE(fs::exists("data/player3.bmp.tmp"));
   EXPECT_EQ(worldtest::log_count("  Saving new avatar over old one..."), 1);
 }
 
