@@ -14,6 +14,7 @@
 #include "core/dorvane.h"
 #include "editors/playeredit.h"
 #include "presentation/mouse.h"
+#include "roster_support.h"
 #include "world_support.h"
 
 namespace {
@@ -60,16 +61,8 @@ int queued_picture(const ol::Bitmap* bmp) {
   return n;
 }
 
-// A solid 80 x 80 portrait, owned by `avatars` like every portrait.
-ol::Bitmap* solid_portrait(int r, int g, int b) {
-  BITMAP* m = create_bitmap_ex(32, 80, 80);
-  clear_to_color(m, makecol_depth(32, r, g, b));
-  ol::Bitmap* pic = new ol::Bitmap();
-  pic->Load(m, 0);
-  destroy_bitmap(m);
-  avatars.push_back(pic);
-  return pic;
-}
+using rostertest::colour;
+using rostertest::solid_portrait;
 
 // The colour at the middle of a portrait file, 0xRRGGBB; -1 when it does not load.
 int file_colour(const std::string& path) {
@@ -77,8 +70,6 @@ int file_colour(const std::string& path) {
   if (!b.Load(path.c_str(), 0) || b.Width() != 80 || b.Height() != 80) return -1;
   return (int)(b.GetPixelPacked(40, 40) & 0xffffff);
 }
-
-const int colour[5] = {0xc00000, 0x00c000, 0x0000c0, 0xc0c000, 0x00c0c0};
 
 class PlayerEditFixture : public worldtest::World {
  protected:
@@ -99,28 +90,8 @@ class PlayerEditFixture : public worldtest::World {
     transition = nullptr;
     World::TearDown();
   }
-  // Player officers P0.. and mission officers M0.., each with its own
-  // colour of portrait, in memory and, for the player officers, on disk.
-  void roster(int players, int missions) {
-    for (int k = 0; k < players + missions; k++) {
-      const bool mission = k >= players;
-      const std::string name = (mission ? "M" : "P") + std::to_string(mission ? k - players : k);
-      const int c = colour[k % 5];
-      ol::Bitmap* pic = solid_portrait(c >> 16, (c >> 8) & 255, c & 255);
-      int levels[6] = {k, 0, 1, 0, 0, mission ? 2 : 0};
-      _character* o = new _character();
-      o->create(name.c_str(), ("About " + name).c_str(), CAT_LAND_UNITS, CAT_SEA_UNITS, levels,
-                ("Power of " + name).c_str(), pic);
-      character.push_back(o);
-      if (!mission) pic->Save(portrait_file(k).c_str());
-    }
-    first_mission_character = players;
-  }
-  static std::string names() {
-    std::string s;
-    for (const _character* c : character) s += std::string(c->name) + " ";
-    return s;
-  }
+  void roster(int players, int missions) { rostertest::make_roster(players, missions); }
+  static std::string names() { return rostertest::roster_names(); }
 };
 
 // ---------------------------------------------------------------- writer
