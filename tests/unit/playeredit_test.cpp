@@ -621,6 +621,34 @@ TEST_F(PlayerEditScreen, RemovingToNoneAndAddingANewPlayer) {
             "1\nNew Player\nNo Description\nNo Power Name\n5\n5\n0\n0\n0\n0\n0\n0\n");
 }
 
+TEST_F(PlayerEditScreen, AChangeThatCannotBeSavedIsShownInABoxUntilOK) {
+  roster(3, 0);
+  update_playerdat();
+  const std::string players = read_file("data/players.dat");
+  // Something in the way of the new roster file: the removal cannot be saved.
+  fs::create_directory("data/players.dat.tmp");
+  screen_rest();
+  screen_click(25, 55);  // "Remove" of officer 0
+  screen_rest();
+  EXPECT_EQ(queued_text("Unable to save the roster"), 1);
+  EXPECT_EQ(queued_text("P0"), 1) << "the officer is still there, as in the files";
+  EXPECT_EQ(first_mission_character, 3);
+  EXPECT_EQ(read_file("data/players.dat"), players);
+  EXPECT_EQ(file_colour("data/player1.bmp"), colour[0]);
+  // Nothing under the box takes a click meanwhile.
+  EXPECT_EQ(screen_click(45, 466), LOOP_PLAYEREDIT);  // "Done"
+  screen_click(25, 55);                               // "Remove"
+  EXPECT_EQ(first_mission_character, 3);
+  screen_click(320, 250);  // "OK"
+  screen_rest();
+  EXPECT_EQ(queued_text("Unable to save the roster"), 0);
+  // Once the way is clear the same click removes it.
+  fs::remove("data/players.dat.tmp");
+  screen_click(25, 55);
+  EXPECT_EQ(first_mission_character, 2);
+  EXPECT_EQ(file_colour("data/player1.bmp"), colour[1]);
+}
+
 TEST_F(PlayerEditScreen, ButtonsAreDeadWhileAChooserIsOpen) {
   roster(1, 0);
   ol::Bitmap* old = character[0]->avatar;
