@@ -87,13 +87,17 @@ std::string savegame_caption(const std::string& path) {
   return word.substr(0, 15);
 }
 
-std::string savegame_text(const std::string& caption) {
-  std::ostringstream out;
+void save_head(std::ostream& out, const std::string& caption) {
   out << caption << "\n";
   out << worldmap.length << "\n";
   out << worldmap.height << "\n";
   save_map_and_players(out);
   out << "pturn " << pturn << "\n";
+}
+
+std::string savegame_text(const std::string& caption) {
+  std::ostringstream out;
+  save_head(out, caption);
   out << gameoptions.funds << "\n";
   out << (gameoptions.showdamage ? 1 : 0) << "\n";
   out << gameoptions.timelimit << "\n";

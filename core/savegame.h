@@ -7,6 +7,9 @@
 
 // Writes the map block and the four side blocks.
 void save_map_and_players(std::ostream& out);
+// What a game save and a mission save begin with: the caption, the map's
+// width and height, the map and side blocks, and the side to move.
+void save_head(std::ostream& out, const std::string& caption);
 // Writes a whole save with its officers file and portraits as one commit
 // (presentation/commit.h): afterwards the slot holds all of the new game or
 // all of the old one.  False (with a log line) when it could not be written;

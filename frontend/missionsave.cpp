@@ -192,11 +192,7 @@ bool read_marks(const std::string& path, const _savedgame& g, std::vector<int>& 
 
 std::string mission_save_text(const std::string& caption) {
   std::ostringstream out;
-  out << caption << "\n";
-  out << worldmap.length << "\n";
-  out << worldmap.height << "\n";
-  save_map_and_players(out);
-  out << "pturn " << pturn << "\n";
+  save_head(out, caption);
   out << mis.number << "\n";
   out << gameoptions.funds << "\n";
   out << numplayers << "\n";

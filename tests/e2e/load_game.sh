@@ -13,17 +13,22 @@ start ./dorvane
 wid=$(window_id Dorvane)
 wait_for_loop
 
-loaded() { log_has "Loaded game saves/game0.sav"; }
-
-# The intro hands over to the main menu after a moment; until then the
-# clicks land nowhere, so the two clicks are repeated until the load shows.
-for _ in $(seq 1 30); do
-  press 400 170   # "Load Game"
-  sleep 0.2
-  press 280 90    # slot 0, "Duel"
-  wait_until 1 loaded && break
-done
-loaded || fail "the save in slot 0 was never loaded"
+# Loads slot 0 from the main menu, as often as it takes: the menu comes up a
+# moment after the intro or after play, and until then the clicks land
+# nowhere.  Each load logs a line.
+loads() { grep -c -xF "Loaded game saves/game0.sav" dordebug.txt 2>/dev/null; }
+load_slot_0() {
+  local before=$(loads)
+  loaded() { [ "$(loads)" -gt "$before" ]; }
+  for _ in $(seq 1 30); do
+    press 400 170   # "Load Game"
+    sleep 0.2
+    press 280 90    # slot 0, "Duel"
+    wait_until 1 loaded && return 0
+  done
+  return 1
+}
+load_slot_0 || fail "the save in slot 0 was never loaded"
 
 # The turn start after a load writes the debug save: play is running.
 wait_until 30 test -s saves/gamedebug.sav || fail "play never reached its turn start"
@@ -85,15 +90,7 @@ else
   wait_until 30 general_menu || fail "the general menu never opened again"
   press 570 46   # "Quit to Menu"
   rm -f saves/gamedebug.sav
-  loads=$(grep -c -xF "Loaded game saves/game0.sav" dordebug.txt)
-  loaded_again() { [ "$(grep -c -xF "Loaded game saves/game0.sav" dordebug.txt)" -gt "$loads" ]; }
-  for _ in $(seq 1 30); do
-    press 400 170   # "Load Game"
-    sleep 0.2
-    press 280 90    # slot 0, still "Duel"
-    wait_until 1 loaded_again && break
-  done
-  loaded_again || fail "the old save in slot 0 was not loaded again"
+  load_slot_0 || fail "the old save in slot 0 was not loaded again"
   wait_until 30 test -s saves/gamedebug.sav || fail "play never reached its turn start after the second load"
   sleep 0.2
   grep -qxF "cash 5432" saves/gamedebug.sav || fail "the old save's cash is not the one loaded: $(grep cash saves/gamedebug.sav)"

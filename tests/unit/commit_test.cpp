@@ -19,23 +19,10 @@ namespace fs = std::filesystem;
 using testsupport::read_file;
 using testsupport::write_file;
 
-using files = std::map<std::string, std::string>;
+using files = testsupport::folder_files;
+using testsupport::describe;
+using testsupport::snapshot;
 
-// Every file below the working folder but the log, by path, with its bytes.
-files snapshot() {
-  files f;
-  for (const auto& e : fs::recursive_directory_iterator("."))
-    if (e.is_regular_file() && e.path().filename() != "dordebug.txt")
-      f[e.path().lexically_relative(".").string()] = read_file(e.path().string());
-  return f;
-}
-
-// Paths, sizes and the first bytes: enough to see which files differ.
-std::string describe(const files& f) {
-  std::string s;
-  for (const auto& [path, bytes] : f) s += "  " + path + " (" + std::to_string(bytes.size()) + ") " + bytes.substr(0, 8) + "\n";
-  return s;
-}
 #define EXPECT_FILES(actual, expected)                                                              \
   do {                                                                                              \
     const files a_ = (actual), e_ = (expected);                                                     \

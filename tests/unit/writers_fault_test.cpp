@@ -40,22 +40,9 @@ namespace fs = std::filesystem;
 using testsupport::read_file;
 using testsupport::write_file;
 
-using files = std::map<std::string, std::string>;
-
-// The game's files in the working folder: everything but the logs.
-files snapshot() {
-  files f;
-  for (const auto& e : fs::recursive_directory_iterator("."))
-    if (e.is_regular_file() && e.path().filename() != "dordebug.txt" && e.path().filename() != "ai_error.txt")
-      f[e.path().lexically_relative(".").string()] = read_file(e.path().string());
-  return f;
-}
-
-std::string describe(const files& f) {
-  std::string s;
-  for (const auto& [path, bytes] : f) s += "    " + path + " (" + std::to_string(bytes.size()) + " bytes)\n";
-  return s;
-}
+using files = testsupport::folder_files;
+using testsupport::describe;
+using testsupport::snapshot;
 
 const char* const folders[] = {"saves", "missions", "maps", "ai", "data", "data/music"};
 
