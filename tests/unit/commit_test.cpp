@@ -2,14 +2,12 @@
 // calls, records cut short at every length, and the clean-up of what a
 // stopped program left, which touches nothing but the game's own names.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <string>
 
+#include "fault_support.h"
 #include "presentation/commit.h"
 #include "support/testdir.h"
 
@@ -55,14 +53,6 @@ bool commit_new() {
   return c.finish();
 }
 
-// Fails call number `at` (from 1) of one kind, once.
-commit_step fault_kind;
-int fault_at = 0, calls = 0;
-int fail_once(commit_step step, const std::string&) {
-  if (step != fault_kind) return 0;
-  return ++calls == fault_at ? (step == CS_WRITE || step == CS_FLUSH ? ENOSPC : EIO) : 0;
-}
-
 class Commit : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -75,23 +65,15 @@ class Commit : public ::testing::Test {
 }  // namespace
 
 TEST_F(Commit, AFaultAtAnyCallLeavesTheOldFilesOrTheWholeNewOnes) {
-  const struct {
-    commit_step kind;
-    const char* name;
-  } kinds[] = {{CS_OPEN, "open"},   {CS_WRITE, "write"},   {CS_FLUSH, "flush"}, {CS_FSYNC, "fsync"},
-               {CS_CLOSE, "close"}, {CS_RENAME, "rename"}, {CS_REMOVE, "remove"}};
-  for (const auto& k : kinds) {
+  for (const auto& k : faulttest::every_kind) {
     int old_outcomes = 0, new_outcomes = 0;
     for (int n = 1;; n++) {
       SCOPED_TRACE(std::string(k.name) + " number " + std::to_string(n));
       lay_out(old_files);
-      fault_kind = k.kind;
-      fault_at = n;
-      calls = 0;
-      commit_fault = fail_once;
+      faulttest::fail_call(k.step, n);
       const bool saved = commit_new();
       commit_fault = nullptr;
-      const bool hit = calls >= n;
+      const bool hit = faulttest::fault_met();
       // What the caller hears is what the disk holds, with nothing beside it.
       EXPECT_FILES(snapshot(), saved ? new_files : old_files);
       (saved ? new_outcomes : old_outcomes)++;
@@ -103,9 +85,9 @@ TEST_F(Commit, AFaultAtAnyCallLeavesTheOldFilesOrTheWholeNewOnes) {
     }
     // Before the commit point a fault undoes it; after it, a second pass
     // carries it through.
-    if (k.kind == CS_OPEN || k.kind == CS_WRITE || k.kind == CS_FLUSH || k.kind == CS_CLOSE)
+    if (k.step == CS_OPEN || k.step == CS_WRITE || k.step == CS_FLUSH || k.step == CS_CLOSE)
       EXPECT_GE(old_outcomes, 4) << k.name;
-    if (k.kind == CS_RENAME || k.kind == CS_REMOVE) EXPECT_GE(new_outcomes, 3) << k.name;
+    if (k.step == CS_RENAME || k.step == CS_REMOVE) EXPECT_GE(new_outcomes, 3) << k.name;
   }
 }
 

@@ -30,6 +30,7 @@
 #include "frontend/mapunit.h"
 #include "frontend/mission.h"
 #include "opponent/ai_types.h"
+#include "fault_support.h"
 #include "presentation/commit.h"
 #include "roster_support.h"
 #include "world_support.h"
@@ -270,35 +271,14 @@ class Writers : public worldtest::World, public ::testing::WithParamInterface<wr
   std::string old_roster, new_roster;
 };
 
-commit_step fault_kind;
-int fault_at = 0, calls = 0;
-int fail_once(commit_step step, const std::string&) {
-  if (step != fault_kind) return 0;
-  return ++calls == fault_at ? (step == CS_WRITE || step == CS_FLUSH || step == CS_CLOSE ? ENOSPC : EACCES) : 0;
-}
-
-int kill_at = 0;
-int kill_once(commit_step, const std::string&) {
-  if (++calls == kill_at) raise(SIGKILL);
-  return 0;
-}
-
 }  // namespace
 
 TEST_P(Writers, AFaultAtEachStepLeavesTheOldFilesOrTheWholeNewOnes) {
-  const struct {
-    commit_step kind;
-    const char* name;
-  } kinds[] = {{CS_OPEN, "open"},   {CS_WRITE, "write"},   {CS_FLUSH, "flush"}, {CS_FSYNC, "fsync"},
-               {CS_CLOSE, "close"}, {CS_RENAME, "rename"}, {CS_REMOVE, "remove"}};
-  for (const auto& k : kinds)
+  for (const auto& k : faulttest::every_kind)
     for (int n = 1;; n++) {
       const std::string when = std::string("the ") + k.name + " number " + std::to_string(n) + " failing";
       arrange();
-      fault_kind = k.kind;
-      fault_at = n;
-      calls = 0;
-      commit_fault = fail_once;
+      faulttest::fail_call(k.step, n);
       const int saved = GetParam().write();
       commit_fault = nullptr;
       expect_old_or_new(saved, when);
@@ -306,7 +286,7 @@ TEST_P(Writers, AFaultAtEachStepLeavesTheOldFilesOrTheWholeNewOnes) {
       const files before = snapshot();
       recover_game_files();
       EXPECT_EQ(snapshot(), before) << when << ": the next start changed the files";
-      if (calls < n) {
+      if (!faulttest::fault_met()) {
         EXPECT_NE(saved, 0) << "no fault was met, yet the write failed";
         break;
       }
@@ -323,9 +303,7 @@ TEST_P(Writers, KilledAtEachStepTheNextStartFindsTheOldFilesOrTheWholeNewOnes) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      calls = 0;
-      kill_at = n;
-      commit_fault = kill_once;
+      faulttest::kill_at_call(n);
       GetParam().write();
       _exit(0);
     }
