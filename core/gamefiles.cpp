@@ -7,14 +7,6 @@
 
 namespace {
 
-struct own_files {
-  const char* folder;
-  // The names the game's writers give files there (commits are named
-  // after their first file), and the temporaries older builds used.
-  std::vector<std::string> names;
-  std::vector<std::string> leftovers;
-};
-
 std::vector<std::string> save_names(const std::string& stem) {
   return {stem, stem + ".characters", stem + ".critical", stem + ".p[0-3].bmp"};
 }
@@ -31,7 +23,7 @@ std::vector<std::string> joined(std::vector<std::string> a, const std::vector<st
 }  // namespace
 
 void recover_game_files() {
-  const own_files table[] = {
+  recover_folders({
       {".", {"dorvane.ini"}, {}},
       {"saves", joined(save_names("game[0-8].sav"), save_names("gamedebug.sav")),
        joined(old_save_temporaries("game[0-8].sav"), old_save_temporaries("gamedebug.sav"))},
@@ -42,6 +34,5 @@ void recover_game_files() {
       {"data", {"players.dat", "missionplayers.dat", "player[0-9]*.bmp"},
        {"players.dat.new", "missionplayers.dat.new", "player[0-9]*.new.bmp"}},
       {"data/music", {"player[0-9]*"}, {"player[0-9]*.part"}},
-  };
-  for (const own_files& f : table) recover_folder(f.folder, f.names, f.leftovers);
+  });
 }

@@ -375,24 +375,33 @@ bool recover_commit(const std::string& name) {
   return gone;
 }
 
-int recover_folder(const std::string& folder, const std::vector<std::string>& names,
-                   const std::vector<std::string>& leftovers) {
-  const auto path_of = [&](const std::string& n) { return folder == "." ? n : folder + "/" + n; };
+int recover_folders(const std::vector<own_files>& table) {
   const std::string rec_tail = commit_record(""), tmp_tail = commit_temporary("");
+  const auto path_of = [](const std::string& folder, const std::string& n) {
+    return folder == "." ? n : folder + "/" + n;
+  };
   int dealt = 0;
-  for (const std::string& n : files_in(folder))
-    if (ends_with(n, rec_tail) && matches(n.substr(0, n.size() - rec_tail.size()), names)) {
-      recover_commit(path_of(n.substr(0, n.size() - rec_tail.size())));
-      dealt++;
-    }
+  // The temporaries of a record that could not be played now are what
+  // playing it later needs, in whichever folder they are.
+  std::set<std::string> needed;
+  for (const own_files& f : table)
+    for (const std::string& n : files_in(f.folder))
+      if (ends_with(n, rec_tail) && matches(n.substr(0, n.size() - rec_tail.size()), f.names)) {
+        const std::string name = path_of(f.folder, n.substr(0, n.size() - rec_tail.size()));
+        if (!recover_commit(name))
+          for (const auto& step : read_record(commit_record(name)).renames) needed.insert(step.first);
+        dealt++;
+      }
   // Whatever temporaries are left belong to no record: a commit stopped
   // before its record was written.
-  for (const std::string& n : files_in(folder)) {
-    const bool temporary = ends_with(n, tmp_tail) && matches(n.substr(0, n.size() - tmp_tail.size()), names);
-    if ((temporary || matches(n, leftovers)) && do_remove(path_of(n)).empty()) {
-      dordebug("  Removed the leftover " + path_of(n));
-      dealt++;
+  for (const own_files& f : table)
+    for (const std::string& n : files_in(f.folder)) {
+      const std::string path = path_of(f.folder, n);
+      const bool temporary = ends_with(n, tmp_tail) && matches(n.substr(0, n.size() - tmp_tail.size()), f.names);
+      if ((temporary || matches(n, f.leftovers)) && !needed.count(path) && do_remove(path).empty()) {
+        dordebug("  Removed the leftover " + path);
+        dealt++;
+      }
     }
-  }
   return dealt;
 }

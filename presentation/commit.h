@@ -72,14 +72,20 @@ class _commit {
 // could not be played: the files are then part old, part new.
 bool recover_commit(const std::string& name);
 
-// In folder, settles the record of every commit whose name matches one of
-// the patterns (shell patterns of file names without the folder) and then
-// removes the temporaries of those names that nothing will use, and any
-// file matching one of the leftover patterns (temporaries of older
-// builds).  Nothing else in the folder is touched.  Returns how many
-// records and files it dealt with.
-int recover_folder(const std::string& folder, const std::vector<std::string>& names,
-                   const std::vector<std::string>& leftovers = {});
+// The files the game's writers make in one folder: the names they give them
+// (shell patterns of file names without the folder; a commit is named after
+// its first file), and the temporaries older builds left there.
+struct own_files {
+  std::string folder;
+  std::vector<std::string> names;
+  std::vector<std::string> leftovers;
+};
+
+// Settles the record of every commit whose name is one of the game's, then
+// removes the temporaries of those names that nothing will use and the
+// leftovers of older builds.  Nothing else in the folders is touched.
+// Returns how many records and files it dealt with.
+int recover_folders(const std::vector<own_files>& table);
 
 // The name a commit writes path under until it takes effect.
 std::string commit_temporary(const std::string& path);

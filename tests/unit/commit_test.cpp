@@ -105,7 +105,7 @@ TEST_F(Commit, ARecordCutAtAnyLengthIsDroppedAndAWholeOneFinished) {
     write_file("box/b.dat.tmp", "new b");
     write_file("box/d.dat.tmp", "new d");
     write_file("box/a.dat.commit", record.substr(0, cut));
-    recover_folder("box", {"*.dat"});
+    recover_folders({{"box", {"*.dat"}, {}}});
     EXPECT_FILES(snapshot(), cut == record.size() ? new_files : old_files);
   }
 }
@@ -140,14 +140,34 @@ TEST_F(Commit, CleanUpTouchesOnlyTheGameOwnNames) {
   f["saves/game3.sav.p2.bmp.tmp"] = "cut";
   f["saves/game3.sav.tmp.characters"] = "left by an older build";
   lay_out(f);
-  const int dealt = recover_folder("saves", {"game[0-8].sav", "game[0-8].sav.p[0-3].bmp"},
-                                   {"game[0-8].sav.tmp.characters"});
+  const int dealt =
+      recover_folders({{"saves", {"game[0-8].sav", "game[0-8].sav.p[0-3].bmp"}, {"game[0-8].sav.tmp.characters"}}});
   EXPECT_EQ(dealt, 3);
   files expected = theirs;
   expected["saves/game3.sav"] = "a save";
   EXPECT_FILES(snapshot(), expected);
   // A folder that is not there is nothing to clean.
-  EXPECT_EQ(recover_folder("nowhere", {"*"}), 0);
+  EXPECT_EQ(recover_folders({{"nowhere", {"*"}, {}}}), 0);
+}
+
+TEST_F(Commit, ARecordThatCannotBePlayedYetKeepsWhatItNeeds) {
+  // The commit happened, then something stood in the way of a rename: the
+  // record and its temporaries stay for a later start, even when they are
+  // in another folder than the record.
+  lay_out({{"box/a.dat", "old a"}, {"box/a.dat.tmp", "new a"}, {"box/more/b.dat.tmp", "new b"}});
+  fs::create_directories("box/more/b.dat/inside");
+  write_file("box/a.dat.commit", "commit\nrename\nbox/a.dat.tmp\nbox/a.dat\nrename\nbox/more/b.dat.tmp\nbox/more/b.dat\nend\n");
+  const files stuck = snapshot();
+  recover_folders({{"box", {"*.dat"}, {}}, {"box/more", {"*.dat"}, {}}});
+  files expected = stuck;
+  expected["box/a.dat"] = "new a";
+  expected.erase("box/a.dat.tmp");
+  EXPECT_FILES(snapshot(), expected);
+  EXPECT_FALSE(recover_commit("box/a.dat"));
+  // Once the way is clear the next start finishes it.
+  fs::remove_all("box/more/b.dat");
+  recover_folders({{"box", {"*.dat"}, {}}, {"box/more", {"*.dat"}, {}}});
+  EXPECT_FILES(snapshot(), (files{{"box/a.dat", "new a"}, {"box/more/b.dat", "new b"}}));
 }
 
 TEST_F(Commit, AFolderWhereAFileGoesFailsTheCommitBeforeAnythingMoves) {

@@ -386,3 +386,39 @@ TEST_P(Writers, OnANearlyFullDiskTheWriterSaysWhatTheFilesHold) {
 
 INSTANTIATE_TEST_SUITE_P(EveryWriter, Writers, ::testing::ValuesIn(writers),
                          [](const ::testing::TestParamInfo<writer>& i) { return std::string(i.param.name); });
+
+// A folder as an older build left it, killed in the middle of its writes:
+// the start-up clean-up takes away its temporaries and nothing else, and
+// what it saved reads as before.
+class OlderBuild : public worldtest::World {};
+
+TEST_F(OlderBuild, StartUpTakesAwayItsTemporariesAndNothingElse) {
+  for (const char* d : folders) fs::create_directories(d);
+  world();
+  ASSERT_TRUE(write_savegame("saves/game3.sav", "Old"));
+  const files kept_files = [] {
+    files f = snapshot();
+    for (const auto& [path, bytes] : files{{"saves/notes.txt", "the player's"},
+                                           {"maps/readme.txt", "the player's"},
+                                           {"maps/Isles.map", "a map"},
+                                           {"data/music/title", "the title music"},
+                                           {"data/players.dat", "1\n"},
+                                           {"data/player1.bmp", "a portrait"},
+                                           {"dorvane.ini", "MouseSpeed 4\n"}}) {
+      write_file(path, bytes);
+      f[path] = bytes;
+    }
+    return f;
+  }();
+  for (const char* left : {"saves/game3.sav.tmp", "saves/game3.sav.tmp.characters", "saves/game3.sav.tmp.p1.bmp",
+                           "saves/gamedebug.sav.tmp", "missions/mission.sav.tmp.critical", "maps/Isles.map.tmp",
+                           "maps/Isles.ai.tmp", "ai/first.ai.tmp", "data/players.dat.new", "data/player2.new.bmp",
+                           "data/music/player1.part", "dorvane.ini.tmp"})
+    write_file(left, "cut short");
+  recover_game_files();
+  EXPECT_EQ(snapshot(), kept_files) << describe(snapshot());
+  EXPECT_TRUE(load_savegame("saves/game3.sav"));
+  EXPECT_EQ(player[0].cash, 4500);
+  for (_character*& c : currentcharacter) c = nullptr;
+  release_avatars();
+}
