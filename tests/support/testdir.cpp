@@ -93,6 +93,8 @@ std::string describe(const folder_files& f) {
 #include <allegro.h>
 #include <cerrno>
 
+#include "presentation/mouse.h"
+
 namespace testsupport {
 void headless_allegro() {
   static bool done = false;
@@ -100,5 +102,7 @@ void headless_allegro() {
   done = true;
   install_allegro(SYSTEM_NONE, &errno, atexit);
   set_color_depth(32);
+  // No mouse without a display: the tests feed the pointer the game reads.
+  feed_pointer(0, 0, 0);
 }
 }  // namespace testsupport
