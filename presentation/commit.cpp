@@ -92,6 +92,9 @@ std::string sync_folder(const std::string& folder) {
   int err = gate(CS_FSYNC, folder);
   if (!err) {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    // A folder that is not there holds nothing of the commit: only
+    // removals of files that never were can name it.
+    if (fd < 0 && errno == ENOENT) return "";
     if (fd < 0) return why("the folder " + folder + " cannot be opened", errno);
     if (fsync(fd) != 0 && errno != EINVAL) err = errno;
     close(fd);
@@ -271,6 +274,10 @@ bool _commit::copy(const std::string& from, const std::string& to) {
   if (!there(from)) {
     remove(to);
     return !failed();
+  }
+  if (is_folder(from)) {
+    fail(from + " is a folder");
+    return false;
   }
   std::ifstream in(from, std::ios::binary);
   std::ostringstream bytes;

@@ -241,6 +241,24 @@ TEST_F(RosterWrite, RemovingKeepsEveryPortraitWhenAFileIsMissingOrWillNotMove) {
   EXPECT_EQ(take_unsaved_message(), "Unable to save the roster");
 }
 
+TEST_F(RosterWrite, RemovingWithoutAMusicFolderOrWithAFolderForAPortrait) {
+  // No officer has music and the folder for it is missing: nothing to move.
+  roster(3, 0);
+  fs::remove_all("data/music");
+  EXPECT_TRUE(remove_character(0));
+  EXPECT_EQ(names(), "P1 P2 ");
+  EXPECT_EQ(file_colour("data/player1.bmp"), colour[1]);
+  EXPECT_FALSE(fs::exists("data/player3.bmp"));
+  EXPECT_FALSE(fs::exists("data/music"));
+  // A folder where a portrait that moves down stands is no portrait to copy.
+  fs::remove("data/player2.bmp");
+  fs::create_directories("data/player2.bmp/inside");
+  take_unsaved_message();
+  EXPECT_FALSE(remove_character(0));
+  EXPECT_EQ(names(), "P1 P2 ");
+  EXPECT_EQ(take_unsaved_message(), "Unable to save the roster");
+}
+
 TEST_F(RosterWrite, RemovingOutsideThePlayerOfficersChangesNothing) {
   roster(2, 1);
   update_playerdat();
