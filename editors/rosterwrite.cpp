@@ -77,7 +77,7 @@ std::string take_unsaved_message() {
 
 void note_unsaved(const std::string& message) { unsaved() = message; }
 
-void put_portrait(_commit& c, int k, const ol::Bitmap* picture) {
+static void put_portrait(_commit& c, int k, const ol::Bitmap* picture) {
   if (!picture || !picture->IsValid()) {
     // No picture: whatever file stood under the number is no portrait of this officer.
     c.remove(portrait_file(k));

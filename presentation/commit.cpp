@@ -235,7 +235,7 @@ _commit::_commit(const std::string& name) : name_(name) {
   }
   // An unfinished commit of this name would otherwise be played over ours
   // the next time it is recovered, with our temporaries in its place.
-  if (!recover_commit(name)) fail("an earlier save of " + name + " could not be settled");
+  if (!recover_commit(name)) fail("an earlier write of " + name + " could not be finished");
 }
 
 _commit::~_commit() {
@@ -371,14 +371,14 @@ bool recover_commit(const std::string& name) {
   const record r = read_record(rec);
   if (r.whole) {
     const std::string fault = play_record(rec, r);
-    dordebug(fault.empty() ? "  Finished the interrupted save of " + name
-                           : "  The interrupted save of " + name + " could not be finished: " + fault);
+    dordebug(fault.empty() ? "  Finished the interrupted write of " + name
+                           : "  The interrupted write of " + name + " could not be finished: " + fault);
     return fault.empty();
   }
   // The record was never finished, so nothing of the commit took effect.
   for (const auto& step : r.renames) do_remove(step.first);
   const bool gone = do_remove(rec).empty();
-  dordebug("  Dropped the unfinished save of " + name);
+  dordebug("  Dropped the unfinished write of " + name);
   return gone;
 }
 
