@@ -172,6 +172,40 @@ record read_record(const std::string& path) {
   return r;
 }
 
+// A name a commit may use: one line (a record holds one name a line), and
+// a path inside the game's folder, never climbing out of it.
+bool bad_name(const std::string& path) {
+  if (path.empty() || path[0] == '/' || path.find_first_of("\n\r") != std::string::npos ||
+      path.find('\0') != std::string::npos)
+    return true;
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (path.compare(start, end - start, "..") == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// What a record found on disk may do: a record comes with the game's
+// folders and so may come from anywhere (a save passed on by someone), and
+// it must not move or remove anything outside its own folder and the
+// folders below it (the game's own folder: only the files in it), nor
+// rename anything but a temporary into the name it stands for.
+bool record_may_do(const std::string& record_path, const record& r) {
+  const std::string folder = folder_of(record_path);
+  const auto inside = [&](const std::string& p) {
+    if (bad_name(p)) return false;
+    if (folder == ".") return p.find('/') == std::string::npos;
+    return p.size() > folder.size() + 1 && p.compare(0, folder.size() + 1, folder + "/") == 0;
+  };
+  for (const auto& step : r.renames)
+    if (!inside(step.second) || step.first != commit_temporary(step.second)) return false;
+  for (const std::string& p : r.removals)
+    if (!inside(p)) return false;
+  return true;
+}
+
 // Carries out a whole record: a rename whose temporary is gone was done
 // before the program stopped.  "" once the record is spent and removed.
 std::string play_record(const std::string& record_path, const record& r) {
@@ -190,10 +224,6 @@ std::string play_record(const std::string& record_path, const record& r) {
   const std::string fault = sync_folders(folders);
   if (!fault.empty()) return fault;
   return do_remove(record_path);
-}
-
-bool bad_name(const std::string& path) {
-  return path.empty() || path.find_first_of("\n\r") != std::string::npos || path.find('\0') != std::string::npos;
 }
 
 bool matches(const std::string& name, const std::vector<std::string>& patterns) {
@@ -369,6 +399,12 @@ bool recover_commit(const std::string& name) {
   const std::string rec = commit_record(name);
   if (!there(rec)) return true;
   const record r = read_record(rec);
+  if (!record_may_do(rec, r)) {
+    // Not one of the game's own: it is played in no part, and what it
+    // names is left alone.
+    dordebug("  Ignored " + rec + ", which would change files it has no business with");
+    return do_remove(rec).empty();
+  }
   if (r.whole) {
     const std::string fault = play_record(rec, r);
     dordebug(fault.empty() ? "  Finished the interrupted write of " + name

@@ -170,6 +170,29 @@ TEST_F(Commit, ARecordThatCannotBePlayedYetKeepsWhatItNeeds) {
   EXPECT_FILES(snapshot(), (files{{"box/a.dat", "new a"}, {"box/more/b.dat", "new b"}}));
 }
 
+TEST_F(Commit, ARecordThatReachesBeyondItsFolderIsNotPlayed) {
+  // Records come with the folders, and a folder may come from anyone.
+  const struct {
+    const char* why;
+    const char* steps;
+  } hostile[] = {
+      {"a rename out of the folder", "rename\nbox/../outside.txt.tmp\nbox/../outside.txt\n"},
+      {"a removal in another folder", "remove\nelsewhere/kept.txt\n"},
+      {"a removal by a path from the root", "remove\n/tmp/kept.txt\n"},
+      {"a rename of something that is no temporary", "rename\nbox/a.dat\nbox/c.dat\n"},
+      {"a removal climbing out and back", "remove\nbox/../box/a.dat\n"},
+  };
+  for (const auto& h : hostile) {
+    SCOPED_TRACE(h.why);
+    lay_out({{"box/a.dat", "old a"}, {"box/c.dat", "old c"}, {"outside.txt", "kept"},
+             {"outside.txt.tmp", "a stranger"}, {"elsewhere/kept.txt", "kept"}});
+    const files before = snapshot();
+    write_file("box/a.dat.commit", std::string("commit\nremove\nbox/c.dat\n") + h.steps + "end\n");
+    EXPECT_TRUE(recover_commit("box/a.dat"));
+    EXPECT_FILES(snapshot(), before);
+  }
+}
+
 TEST_F(Commit, AFolderWhereAFileGoesFailsTheCommitBeforeAnythingMoves) {
   lay_out(old_files);
   fs::create_directories("box/d.dat/inside");
