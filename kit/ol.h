@@ -65,6 +65,8 @@ class Bitmap {
   bool Load(BITMAP* bmp, int flags = 0);
   bool Load(const char* file, int flags = 0);
   bool Save(const char* file) const;   // PNG when the name ends in .png, else any Allegro format
+  // The bytes of the BMP file that Save would write for a ".bmp" name.
+  bool EncodeBmp(std::string& bytes) const;
   int Width() const { return w_; }
   int Height() const { return h_; }
   bool IsValid() const { return w_ > 0 && h_ > 0; }
@@ -99,6 +101,7 @@ class Bitmap {
   void MarkDirty();
 
  private:
+  BITMAP* ToAllegro24() const;
   int w_ = 0, h_ = 0;
   std::vector<uint8_t> px_;
   mutable Gpu* gpu_ = nullptr;

@@ -44,9 +44,10 @@ void text_box(int x, int y, int w, int h, char* text, int maxlen, int spaces, co
 
   bool done = false;
   while (!done) {
-    int k = readkey();
-    int scancode = k >> 8;
-    int ch = k & 0xff;
+    // The whole character, not its low byte: a key beyond ASCII must not
+    // pass as some other letter.
+    int scancode = 0;
+    const int ch = ureadkey(&scancode);
     bool finish = false;
     if (scancode == KEY_ENTER) {
       finish = true;
@@ -58,7 +59,10 @@ void text_box(int x, int y, int w, int h, char* text, int maxlen, int spaces, co
       finish = true;
     } else if (scancode == KEY_SPACE && !spaces) {
       // names that become file names or tokens must stay one word
-    } else if (len < maxlen && ch != 0) {
+    } else if (len < maxlen && ch >= 32 && ch <= 126) {
+      // Only printable ASCII: the text becomes file names and lines of
+      // files read line by line, where a control character (Ctrl+J is a
+      // line end) or a byte of another character set would misread.
       text[len++] = (char)ch;
       text[len] = 0;
     }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -112,7 +114,8 @@ TEST_F(MapEditTest, MapWriterRoundTripOfEveryShippedMapIsByteIdentical) {
     EXPECT_EQ(written, original);
     EXPECT_EQ(read_file("maps/" + name + "Copy.ai"), read_file("maps/" + name + ".ai"));
     struct stat st;
-    EXPECT_NE(stat(("maps/" + name + "Copy.map.tmp").c_str(), &st), 0) << "temporary file left behind";
+    for (const std::string& left : {"Copy.map.tmp", "Copy.ai.tmp", "Copy.map.commit"})
+      EXPECT_NE(stat(("maps/" + name + left).c_str(), &st), 0) << "left behind: " << left;
 
     // The game's own reader sees the same map.
     std::istringstream in(written);
@@ -226,6 +229,22 @@ TEST_F(MapEditTest, MapWriterFailuresStayUpUntilEnter) {
   mkdir("maps", 0755);
   EXPECT_EQ(save_map(), MAPEDIT_SAVE);
   EXPECT_FALSE(read_file("maps/Later.map").empty());
+}
+
+// The map and its profile go in together: a profile that cannot be written
+// keeps the old map file too, and the editor says so.
+TEST_F(MapEditTest, AProfileThatCannotBeWrittenKeepsTheOldMapAndSaysSo) {
+  mkdir("maps", 0755);
+  write_file("maps/Fjord.map", "the old map");
+  std::filesystem::create_directories("maps/Fjord.ai/inside");
+  worldmap.set_name("Fjord");
+  EXPECT_EQ(save_map(), MAPEDIT_SAVE);
+  ASSERT_EQ(map_message_lines().size(), 1u);
+  EXPECT_EQ(map_message_lines()[0], "Unable to save Fjord");
+  EXPECT_EQ(read_file("maps/Fjord.map"), "the old map");
+  key[KEY_ENTER] = 1;
+  EXPECT_EQ(save_map(), MAPEDIT_EDIT);
+  key[KEY_ENTER] = 0;
 }
 
 // A name typed with a folder in it is the map's name from then on: its save

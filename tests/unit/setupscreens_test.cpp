@@ -4,6 +4,7 @@
 #include <allegro.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -442,15 +443,24 @@ TEST_F(LoadGame, EveryTextShowsWhole) {
   layouttest::expect_whole("the load-game screen", 10);
 }
 
-TEST_F(LoadGame, DeleteEmptiesTheSlotAndLeavesTheOfficerFile) {
+TEST_F(LoadGame, DeleteEmptiesTheSlotWithItsOfficersAndPortraits) {
   save_as(savegame_path(4), "Bravo", 200);
+  save_as(savegame_path(5), "Charlie", 300);
+  // Portraits of four sides, as a save of four sides leaves them.
+  for (const char* p : {"saves/game4.sav.p0.bmp", "saves/game4.sav.p3.bmp", "saves/game5.sav.p0.bmp"})
+    write_file(p, "picture");
   idle(do_gameload);
   click(do_gameload, 415, 82 + 35 * 4 + 8);
-  EXPECT_EQ(read_file("saves/game4.sav"), "");
-  EXPECT_NE(read_file("saves/game4.sav.characters"), "");
+  for (const char* gone : {"saves/game4.sav", "saves/game4.sav.characters", "saves/game4.sav.p0.bmp",
+                           "saves/game4.sav.p3.bmp", "saves/game4.sav.commit"})
+    EXPECT_FALSE(std::ifstream(gone).is_open()) << gone;
+  // The next slot keeps every file.
+  EXPECT_NE(read_file("saves/game5.sav"), "");
+  EXPECT_NE(read_file("saves/game5.sav.characters"), "");
+  EXPECT_EQ(read_file("saves/game5.sav.p0.bmp"), "picture");
   drawqueue.clear();
   idle(do_gameload);
-  EXPECT_EQ(queued_text("Empty"), 9);
+  EXPECT_EQ(queued_text("Empty"), 8);
   fresh_world();
   EXPECT_EQ(click(do_gameload, 280, slot_y(4)), MENU_LOADGAME);
   EXPECT_EQ(worldmap.get_name(), "");
