@@ -4,10 +4,12 @@
 // the game.  Expected values come from the rules, worked out by hand.
 #include "play_support.h"
 
+#include "layout_support.h"
 #include "core/battle.h"
 #include "core/choices.h"
 #include "core/humanturn.h"
 #include "core/ingamemenu.h"
+#include "core/moveselect.h"
 #include "core/rules.h"
 #include "presentation/mouse.h"
 
@@ -195,6 +197,106 @@ TEST_F(PlayHumanTurn, DestinationsBeyondFuelOrHeldByAnEnemyAreRefused) {
   click_tile(1, 3);  // cost 2: allowed
   EXPECT_TRUE(run_until(PS_ACTION_MENU));
   EXPECT_EQ(unit(0, t).tiley, 3);
+}
+
+TEST_F(PlayHumanTurn, AClickIsTakenOnlyWhereThePathDrawnLastEnds) {
+  // The path last drawn ends on the unit next to the soldier; the click then
+  // lands on an own APC far out of reach.  Whoever stands next to it, the
+  // click is no destination and the soldier stays selected where it is.
+  struct row {
+    const char* what;
+    int neighbour_side;  // -1: nobody next to the soldier
+    bool point_at_neighbour;
+  };
+  const row rows[] = {
+      {"own Tank", 0, true},
+      {"allied Tank", 2, true},
+      {"nothing drawn", -1, false},
+  };
+  for (const row& r : rows) {
+    SetUp();
+    if (r.neighbour_side == 2) {
+      player[2].playing = player[2].everplaying = 1;
+      player[2].team = 0;
+    }
+    const int inf = make(0, UNIT_INFANTRY, 1, 1);
+    int tank = -1;
+    if (r.neighbour_side >= 0) tank = make(r.neighbour_side, UNIT_TANK, 2, 1);
+    const int apc = make(0, UNIT_APC, 9, 1);
+    make(1, UNIT_TANK, 10, 9);
+    start_game();
+    click_tile(1, 1);
+    ASSERT_EQ(var.state, PS_UNIT_SELECTED) << r.what;
+    if (r.point_at_neighbour) {
+      point(sx(2), sy(1));
+      ticks(2);
+      ASSERT_EQ(movelist, std::vector<int>{DIR_RIGHT}) << r.what;
+    }
+    click_tile(9, 1);
+    ticks(20);
+    EXPECT_EQ(var.state, PS_UNIT_SELECTED) << r.what;
+    EXPECT_EQ(unit(0, inf).tilex, 1) << r.what;
+    EXPECT_EQ(worldmap.tiles[1][1].unit_here(), inf) << r.what;
+    EXPECT_EQ(worldmap.tiles[9][1].unit_here(), apc) << r.what;
+    if (tank >= 0) {
+      EXPECT_EQ(worldmap.tiles[2][1].unit_here(), r.neighbour_side * 100 + tank) << r.what;
+    }
+  }
+}
+
+TEST_F(PlayHumanTurn, AUnitOfAnotherTypeOnTheTileLeavesOnlyCancel) {
+  // However the soldier came to stand on the Tank's tile, it may neither
+  // merge with it nor stay: only going back is offered.
+  const int tank = make(0, UNIT_TANK, 2, 1);
+  const int inf = make(0, UNIT_INFANTRY, 1, 1);
+  make(1, UNIT_TANK, 10, 9);
+  unit(0, tank).health = 5.0f;
+  unit(0, inf).health = 5.0f;
+  start_game();
+  unit(0, inf).set_tiles(2, 1);
+  var.selected = inf;
+  var.originx = 1;
+  var.originy = 1;
+  var.moved = 1;
+  var.state = PS_ACTION_MENU;
+  EXPECT_EQ(menu_entries(499, 639), (std::vector<std::string>{"Cancel"}));
+  click_entry("Cancel");
+  EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
+  EXPECT_EQ(player[0].units_in_play(), 2);
+  EXPECT_EQ(worldmap.tiles[2][1].unit_here(), tank);
+  EXPECT_EQ(worldmap.tiles[1][1].unit_here(), inf);
+}
+
+TEST_F(PlayHumanTurn, OnATransportOnlyLoadOrCancelWhateverTheTileOffers) {
+  // A soldier that steps onto an APC standing on a foreign city or on a
+  // teleporter may neither capture nor teleport from there: either leaves
+  // the APC under the soldier's code, lost to the map once the soldier goes.
+  struct row {
+    const char* what;
+    int set, number;
+  };
+  const row rows[] = {
+      {"enemy city", SET_BUILDINGS, building(BLD_CITY, 1)},
+      {"teleporter", SET_SPECIAL, 0},
+  };
+  for (const row& r : rows) {
+    SetUp();
+    paint(4, 4, r.set, r.number);
+    paint(9, 7, SET_SPECIAL, 0);
+    const int apc = make(0, UNIT_APC, 4, 4);
+    const int inf = make(0, UNIT_INFANTRY, 3, 4);
+    make(1, UNIT_TANK, 10, 9);
+    start_game();
+    click_tile(3, 4);
+    point(sx(4), sy(4));
+    tick();
+    click_tile(4, 4);
+    ASSERT_TRUE(run_until(PS_ACTION_MENU)) << r.what;
+    EXPECT_EQ(menu_entries(499, 639), (std::vector<std::string>{"Load", "Cancel"})) << r.what;
+    click_entry("Cancel");
+    EXPECT_EQ(worldmap.tiles[4][4].unit_here(), apc) << r.what;
+    EXPECT_EQ(worldmap.tiles[3][4].unit_here(), inf) << r.what;
+  }
 }
 
 TEST_F(PlayHumanTurn, AttackShowsTheDamageAndStartsTheBattle) {
@@ -723,6 +825,94 @@ TEST_F(PlayHumanTurn, PointerTilesOffTheMapHoldNothing) {
   click(5, 5);
   EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
   EXPECT_EQ(unit(0, t).ready, 1);
+}
+
+// Measured with the game's font: the panels and menus of a turn show every
+// text whole, and the damage shown over a target fits the frame drawn round it.
+TEST_F(PlayHumanTurn, MenusAndPanelsShowEveryTextWhole) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  paint(2, 2, SET_BUILDINGS, building(BLD_BASE, 0));
+  paint(6, 4, SET_BUILDINGS, building(BLD_CITY, -1));
+  const int t = make(0, UNIT_TANK, 4, 4);
+  make(0, UNIT_INFANTRY, 6, 3);
+  const int apc = make(0, UNIT_APC, 8, 8);
+  unit(0, apc).load[0] = _loadslot{1, UNIT_MECH, 99, 0, 10.0f, 0, 0, 0, 0, 0.0f};
+  make(1, UNIT_INFANTRY, 5, 4);
+  make(1, UNIT_TANK, 11, 9);
+  player[0].cash = 999;
+  start_game();
+  point(sx(3), sy(7));
+  tick();
+  layouttest::expect_whole("idle play with the status panel", 2);
+
+  player[0].power = 50;
+  rclick(300, 300);
+  tick();
+  layouttest::ink_of("Power");
+  layouttest::expect_whole("the general menu", 6);
+  click_entry("Options");
+  ASSERT_EQ(var.state, PS_OPTIONS);
+  tick();
+  layouttest::expect_whole("the options screen in play", 10);
+  click(60, 465);  // "Back"
+  ASSERT_EQ(var.state, PS_GENERAL_MENU);
+  click_entry("Save Game");
+  ASSERT_EQ(var.state, PS_SAVE_GAME);
+  tick();
+  layouttest::expect_whole("the save dialog", 11);
+  click_entry("Cancel");
+  ASSERT_TRUE(run_until(PS_NOTHING_HAPPENING, 5));
+
+  // An infantry beside an enemy on a city it may take: a long action menu.
+  click_tile(6, 3);
+  click_tile(6, 4);
+  ASSERT_TRUE(run_until(PS_ACTION_MENU));
+  tick();
+  layouttest::ink_of("Capture");
+  layouttest::expect_whole("the action menu", 4);
+  click_entry("Cancel");
+
+  click_tile(4, 4);
+  click_tile(4, 4);
+  ASSERT_TRUE(run_until(PS_ACTION_MENU));
+  click_entry("Attack");
+  ASSERT_EQ(var.state, PS_UNIT_ATTACKING);
+  point(5 * 32 - 7, 4 * 32 + 4);
+  tick();
+  layouttest::expect_whole("a target under the pointer", 1);
+  // The frame is a 1-pixel outline from (x - 1, y) to (x + width, y + 10).
+  const drawthing* d = find_text("69%");
+  ASSERT_NE(d, nullptr);
+  const layouttest::rect within{d->x, d->y + 1, d->x + normal.Width("69%"), d->y + 9};
+  EXPECT_TRUE(layouttest::ink_of("69%").inside(within)) << layouttest::ink_of("69%");
+  rclick(300, 300);
+  tick();
+  layouttest::expect_whole("the panel that continues or cancels an attack", 2);
+  click_entry("Cancel Attack");
+  ASSERT_EQ(unit(0, t).ready, 1);
+
+  click_tile(8, 8);
+  click_tile(8, 8);
+  ASSERT_TRUE(run_until(PS_ACTION_MENU));
+  click_entry("Unload");
+  ASSERT_EQ(var.state, PS_UNIT_UNLOADING);
+  tick();
+  layouttest::expect_whole("the unload menu", 3);
+  click_entry("Cancel");
+
+  ASSERT_TRUE(run_until(PS_NOTHING_HAPPENING, 5));
+  click_tile(2, 2);
+  ASSERT_EQ(var.state, PS_BUILD_MENU);
+  tick();
+  const drawthing* inf = find_text("Infantry");
+  ASSERT_NE(inf, nullptr);
+  point(inf->x, inf->y + 3);
+  tick();
+  layouttest::ink_of("Price: 1000");
+  layouttest::expect_whole("the build menu describing a unit", 14);
+  click_entry("Cancel");
+  EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
 }
 
 }  // namespace
