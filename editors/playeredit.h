@@ -30,6 +30,10 @@ int change_music(int i);
 // as the officer's portrait file.  False (with a log line) when the file
 // does not load, and then nothing changes.
 bool import_avatar(int i, const std::string& file);
+// Why the last picture import was refused ("" after a good one), and the
+// ticks it stays on the screen.
+std::string& import_notice();
+int& import_ticks();
 // Copies from to to; to is replaced only once the whole copy is written.
 void filecopy(std::string from, std::string to);
 

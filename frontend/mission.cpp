@@ -129,6 +129,7 @@ bool read_missionfile(std::istream& in, const _missionmap& m, _missionfile& f, s
       }
     } else if (w == "-DAYS-") {
       ok = r.number(f.days, "the days");
+      if (ok) f.days = held_to(f.days, -1, DAYS_MAX, "Mission data: the days");
     } else if (w == "-DEFEND-") {
       ok = read_tile(r, f.defendx, f.defendy, "the defend tile", m);
       defend = ok;
@@ -154,11 +155,17 @@ bool read_missionfile(std::istream& in, const _missionmap& m, _missionfile& f, s
         }
     } else if (w == "-FUNDS-") {
       ok = r.number(f.funds, "the funds");
+      if (ok) f.funds = held_to(f.funds, 0, FUNDS_MAX, "Mission data: the funds");
     } else if (w == "-STARTINGCASH-") {
       f.startingcash.assign(m.players, 0);
-      for (int i = 0; ok && i < m.players; i++) ok = r.number(f.startingcash[i], "the cash of side " + std::to_string(i));
+      for (int i = 0; ok && i < m.players; i++) {
+        const std::string what = "the cash of side " + std::to_string(i);
+        ok = r.number(f.startingcash[i], what);
+        if (ok) f.startingcash[i] = held_to(f.startingcash[i], 0, CASH_MAX, "Mission data: " + what);
+      }
     } else if (w == "-TIME-") {
       ok = r.number(f.timelimit, "the turn time");
+      if (ok) f.timelimit = held_timelimit(f.timelimit, "Mission data: the turn time");
     }
     // Any other word is a comment.
   }

@@ -110,6 +110,11 @@ bool read_mission_save(std::istream& in, _savedgame& g, mission_trailer& m, std:
   shared << m.funds << "\n" << m.showdamage << "\n" << m.timelimit << "\n" << m.timeleft << "\nmission\n";
   std::istringstream again(shared.str());
   if (!read_savegame(again, g, fault)) return false;
+  // The shared reader held these to their ranges; the trailer keeps the same.
+  m.funds = g.funds;
+  m.timelimit = g.timelimit;
+  m.timeleft = g.timeleft;
+  m.days = held_to(m.days, -1, DAYS_MAX, "Mission save: the days left");
 
   if (m.number < 0) fault = "the mission number is " + std::to_string(m.number);
   else if (m.players < 2 || m.players > 4) fault = "the player count is " + std::to_string(m.players);

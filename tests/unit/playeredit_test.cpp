@@ -502,7 +502,7 @@ TEST_F(Portrait, OfADamagedOrMissingFileChangesNothing) {
   for (const char* file : {"broken.png", "nowhere.jpg"}) {
     SCOPED_TRACE(file);
     EXPECT_FALSE(import_avatar(0, file));
-    EXPECT_EQ(worldtest::log_count(file), 1);
+    EXPECT_EQ(worldtest::log_lines_containing(file), 1);
     EXPECT_EQ(character[0]->avatar, old);
     EXPECT_EQ(avatars.size(), pictures);
     EXPECT_EQ(read_file("data/player1.bmp"), before);
