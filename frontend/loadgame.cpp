@@ -301,16 +301,18 @@ void apply_savegame(const _savedgame& g, const std::string& path) {
   clear_particles();
 }
 
-bool load_savegame(const std::string& path) {
+bool load_savegame(const std::string& path, std::string* why) {
   std::ifstream in(path);
   if (!in.is_open()) {
     dordebug("Unable to load " + path + ": the file cannot be opened");
+    if (why) *why = "the file cannot be opened";
     return false;
   }
   _savedgame g;
   std::string fault;
   if (!read_savegame(in, g, fault)) {
     dordebug("Unable to load " + path + ": " + fault + "; nothing loaded");
+    if (why) *why = fault;
     return false;
   }
   in.close();
@@ -328,6 +330,8 @@ int do_gameload() {
     // A damaged debug save is tried once per press of Z, not on every tick
     // the key stays down.
     bool zrefused = false;
+    // Why the last chosen save was refused; shown until another is tried.
+    std::string refusal;
   };
   static loadgame_state st;
 
@@ -366,11 +370,18 @@ int do_gameload() {
   else if (zheld && !st.zrefused)
     path = DEBUG_SAVE;
   if (!path.empty()) {
-    if (load_savegame(path)) {
+    std::string why;
+    if (load_savegame(path, &why)) {
       st.first = 1;
+      st.refusal.clear();
       return LOOP_PLAY;
     }
     if (chosen < 0 || chosen > 8) st.zrefused = true;
+    st.refusal = "This save cannot be loaded: " + why + ".";
+  }
+  if (!st.refusal.empty()) {
+    buffer_rectfill(120, 402, 520, 448, makecol(0, 0, 0), 0.8f);
+    multiline_textout_ex(normal, st.refusal, 130, 408, 380, makecol(255, 96, 96), 1.0f);
   }
   if (chosen == 9) {
     st.first = 1;

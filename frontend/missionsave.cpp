@@ -275,10 +275,13 @@ bool save_mission_to_file(const std::string& path, const std::string& caption) {
 
 void debug_mission() { save_mission_to_file("missions/missiondebug.sav", "Debuggery"); }
 
-bool load_mission(const std::string& path) {
+bool load_mission(const std::string& path, std::string* why) {
+  std::string reason;
+  if (!why) why = &reason;
   std::ifstream in(path);
   if (!in.is_open()) {
     dordebug("Unable to load the mission save " + path + ": the file cannot be opened");
+    *why = "the file cannot be opened";
     return false;
   }
   _savedgame g;
@@ -286,6 +289,7 @@ bool load_mission(const std::string& path) {
   std::string fault;
   if (!read_mission_save(in, g, m, fault)) {
     dordebug("Unable to load the mission save " + path + ": " + fault + "; nothing loaded");
+    *why = fault;
     return false;
   }
   in.close();
@@ -295,11 +299,13 @@ bool load_mission(const std::string& path) {
   std::ifstream dat(datpath);
   if (!dat.is_open()) {
     dordebug("Unable to load the mission save " + path + ": " + datpath + " cannot be opened; nothing loaded");
+    *why = datpath + " cannot be opened";
     return false;
   }
   _missionfile f;
   if (!read_missionfile(dat, _missionmap{g.width, g.height, m.players, mission_officer_count()}, f, fault)) {
     dordebug("Unable to load the mission save " + path + ": " + datpath + ": " + fault + "; nothing loaded");
+    *why = datpath + ": " + fault;
     return false;
   }
 

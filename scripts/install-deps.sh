@@ -9,6 +9,7 @@ packages=(
   libfreetype-dev libpng-dev zlib1g-dev
   libsdl2-dev libsdl2-mixer-dev libvorbis-dev libogg-dev
   libglu1-mesa-dev libgl1-mesa-dri mesa-utils
+  clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick
   sox libsox-fmt-base vorbis-tools
   fonts-quicksand
