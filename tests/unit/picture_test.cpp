@@ -183,9 +183,8 @@ TEST_F(Pictures, EveryUncompressedBmpFormReads) {
 
 TEST_F(Pictures, ImageMagicksV5BmpImportsWithMagentaTransparent) {
   ol::Bitmap b;
-  std::string why;
   testsupport::write_file("im.bmp", read_fixture("pictures/v5-32bit-imagemagick.bmp"));
-  ASSERT_TRUE(b.Load("im.bmp", ol::CONVERT_MAGIC_PINK, &why)) << why;
+  ASSERT_TRUE(b.Load("im.bmp", ol::CONVERT_MAGIC_PINK));
   ASSERT_EQ(b.Width(), 4);
   ASSERT_EQ(b.Height(), 2);
   EXPECT_EQ(b.GetPixelPacked(0, 0), 0xFFFF0000u);
