@@ -67,6 +67,14 @@ std::vector<std::string> parts(const uint8_t* data, size_t size) {
   }
 }
 
+void put_sides(const std::vector<std::string>& parts, const std::vector<std::string>& sides) {
+  for (size_t k = 0; k < sides.size(); k++)
+    if (parts.size() > k + 1)
+      put(sides[k], parts[k + 1]);
+    else
+      remove(sides[k]);
+}
+
 void install_missions() {
   static bool done = false;
   if (done) return;

@@ -19,6 +19,9 @@ void put(const std::string& path, const std::string& text);
 void remove(const std::string& path);
 // Splits an input at each line holding only "@@": several files in one input.
 std::vector<std::string> parts(const uint8_t* data, size_t size);
+// Writes parts[1], parts[2], ... to the side files named, removing a side
+// file the input has no part for.
+void put_sides(const std::vector<std::string>& parts, const std::vector<std::string>& sides);
 // Copies the shipped mission files into missions/, once.
 void install_missions();
 // Empties the logs a run would otherwise grow without end.

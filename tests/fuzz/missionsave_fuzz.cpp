@@ -10,12 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::clear_logs();
   const std::vector<std::string> p = fuzz::parts(data, size);
   fuzz::put("missions/mission.sav", p[0]);
-  const char* const side[2] = {"missions/mission.sav.critical", "missions/mission.sav.characters"};
-  for (size_t k = 0; k < 2; k++)
-    if (p.size() > k + 1)
-      fuzz::put(side[k], p[k + 1]);
-    else
-      fuzz::remove(side[k]);
+  fuzz::put_sides(p, {"missions/mission.sav.critical", "missions/mission.sav.characters"});
   load_mission("missions/mission.sav");
   delete_characters();
   release_avatars();

@@ -8,10 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::clear_logs();
   const std::vector<std::string> p = fuzz::parts(data, size);
   fuzz::put("saves/f.sav.characters", p[0]);
-  if (p.size() > 1)
-    fuzz::put("saves/f.sav.p0.bmp", p[1]);
-  else
-    fuzz::remove("saves/f.sav.p0.bmp");
+  fuzz::put_sides(p, {"saves/f.sav.p0.bmp"});
   load_saved_characters("saves/f.sav");
   delete_characters();
   release_avatars();

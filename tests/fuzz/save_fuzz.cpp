@@ -9,12 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::clear_logs();
   const std::vector<std::string> p = fuzz::parts(data, size);
   fuzz::put("saves/game0.sav", p[0]);
-  const char* const side[2] = {"saves/game0.sav.characters", "saves/game0.sav.p0.bmp"};
-  for (size_t k = 0; k < 2; k++)
-    if (p.size() > k + 1)
-      fuzz::put(side[k], p[k + 1]);
-    else
-      fuzz::remove(side[k]);
+  fuzz::put_sides(p, {"saves/game0.sav.characters", "saves/game0.sav.p0.bmp"});
   load_savegame("saves/game0.sav");
   delete_characters();
   release_avatars();
