@@ -70,11 +70,11 @@ bool free_teleporter(int x, int y) {
 }  // namespace
 
 void pointer_to_tile(int x, int y) {
-  position_mouse((x - worldmap.scrollx) * 32 + 16, (y - worldmap.scrolly) * 32 + 16);
+  place_pointer((x - worldmap.scrollx) * 32 + 16, (y - worldmap.scrolly) * 32 + 16);
 }
 
-int pointer_tile_x() { return worldmap.scrollx + floor_div(mouse_x - worldmap.offsetx, 32); }
-int pointer_tile_y() { return worldmap.scrolly + floor_div(mouse_y - worldmap.offsety, 32); }
+int pointer_tile_x() { return worldmap.scrollx + floor_div(pointer_x() - worldmap.offsetx, 32); }
+int pointer_tile_y() { return worldmap.scrolly + floor_div(pointer_y() - worldmap.offsety, 32); }
 
 void rearm_choices() {
   attacking() = attacking_state{};
@@ -99,14 +99,14 @@ void unit_attacking() {
   check_scrolling();
 
   if (!var.cancelattack) {
-    const int tx = worldmap.scrollx + (mouse_x - worldmap.offsetx + 7) / 32;
-    const int ty = worldmap.scrolly + (mouse_y - worldmap.offsety + 7) / 32;
+    const int tx = worldmap.scrollx + (pointer_x() - worldmap.offsetx + 7) / 32;
+    const int ty = worldmap.scrolly + (pointer_y() - worldmap.offsety + 7) / 32;
     const int target = attackable_unit_here(u, tx, ty, true);
     if (gameoptions.showdamage && target != -1) {
       const _unit* d = &player[target / 100].units[target % 100];
       const std::string text = std::to_string((int)total_damage(u, d)) + "%";
-      const int x = mouse_x - worldmap.offsetx + 14;
-      const int y = mouse_y - worldmap.offsety + 14;
+      const int x = pointer_x() - worldmap.offsetx + 14;
+      const int y = pointer_y() - worldmap.offsety + 14;
       buffer_textout_ex(normal, text, x, y, makecol(255, 255, 255), 1.0f);
       buffer_rect(x - 1, y, x + normal.Width(text), y + 10, makecol(64, 64, 64), 1.0f);
     }
@@ -175,7 +175,7 @@ void unit_unloading() {
         finish();
       } else {
         s.locations = find_unload_locations(u, u->load[s.unloadnum].type);
-        position_mouse(var.mousex, var.mousey);
+        place_pointer(var.mousex, var.mousey);
       }
     }
   } else if (!var.cancelunload) {
@@ -282,8 +282,8 @@ void unit_teleporting() {
         var.state = PS_NOTHING_HAPPENING;
       }
     } else if (mouse_clicked()) {
-      const int tx = worldmap.scrollx + (mouse_x - worldmap.offsetx) / 32;
-      const int ty = worldmap.scrolly + (mouse_y - worldmap.offsety) / 32;
+      const int tx = worldmap.scrollx + (pointer_x() - worldmap.offsetx) / 32;
+      const int ty = worldmap.scrolly + (pointer_y() - worldmap.offsety) / 32;
       if (!(tx == u->tilex && ty == u->tiley) && free_teleporter(tx, ty)) {
         s.destx = tx;
         s.desty = ty;

@@ -2,7 +2,6 @@
 #include "core/minimap.h"
 
 #include <allegro.h>
-#include <alleggl.h>
 #include <jpgalleg.h>
 
 #include <cstdio>
@@ -206,9 +205,8 @@ std::string init_everything() {
 
   ol::Settings::SetOrthographicProjection(640, 480);
   ol::Settings::SetPointSize(2.0f);
-  // Allegro's mouse then works in the 640 x 480 input space whatever the window size.
-  gfx_driver->w = 640;
-  gfx_driver->h = 480;
+  // The pointer ranges over the whole logical screen, which fills the window.
+  free_pointer();
 
   // Without the font no screen can show a word: that is a start-up failure, not a silent game.
   if (!normal.Load("data/rock.ttf", 12, 10, ol::Rgba(0, 0, 0, 255), 0, true) ||

@@ -9,6 +9,7 @@
 #include "core/map.h"
 #include "core/player.h"
 #include "presentation/draw.h"
+#include "presentation/mouse.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void draw_playerstats(int code) {
   } else {
     // Away from the pointer, so the panel never hides what the player looks at.
     alpha = 0.66f;
-    x = mouse_x <= 320 ? 510 : 0;
+    x = pointer_x() <= 320 ? 510 : 0;
   }
   buffer_rectfill(x, 0, x + 130, 95, makecol(64, 64, 64), alpha);
   buffer_rect(x, 0, x + 129, 114, pc, alpha);

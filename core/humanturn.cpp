@@ -77,14 +77,14 @@ void nothing_happening() {
         var.buildingtype = t.building_type();
         var.buildingx = tx;
         var.buildingy = ty;
-        var.mousex = mouse_x;
-        var.mousey = mouse_y;
+        var.mousex = pointer_x();
+        var.mousey = pointer_y();
         var.state = PS_BUILD_MENU;
       }
     }
   } else if (mouse_rclicked() || key[KEY_ESC]) {
-    var.mousex = mouse_x;
-    var.mousey = mouse_y;
+    var.mousex = pointer_x();
+    var.mousey = pointer_y();
     var.state = PS_GENERAL_MENU;
   }
 }
@@ -126,8 +126,8 @@ void unit_moving() {
   u->do_movement();
   u->draw();
   if (!u->is_moving()) {
-    var.mousex = mouse_x;
-    var.mousey = mouse_y;
+    var.mousex = pointer_x();
+    var.mousey = pointer_y();
     var.state = PS_ACTION_MENU;
   }
 }
@@ -179,7 +179,7 @@ void action_menu() {
     var.moved = 0;
   }
   if (var.state == PS_ACTION_MENU) var.state = PS_NOTHING_HAPPENING;
-  position_mouse(var.mousex, var.mousey);
+  place_pointer(var.mousex, var.mousey);
   z = -2;
 }
 
@@ -209,7 +209,7 @@ void general_menu() {
   } else if (s == "Cancel") {
     var.state = PS_NOTHING_HAPPENING;
   }
-  position_mouse(var.mousex, var.mousey);
+  place_pointer(var.mousex, var.mousey);
 }
 
 void abandon_turn_actions() {

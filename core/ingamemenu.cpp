@@ -20,8 +20,6 @@ int grey(int n) { return makecol(n, n, n); }
 // Every in-game panel has the same look.
 void menu_panel(int x1, int y1, int x2, int y2) { buffer_menuback(x1, y1, x2, y2, grey(64), grey(128), grey(192), 0.8f); }
 
-void free_pointer() { set_mouse_range(0, 0, 639, 479); }
-
 // Each menu keeps its statics together, so that closing an abandoned menu is
 // one assignment in one place.
 struct actionmenu_state {
@@ -80,8 +78,8 @@ cancelpanel_state& cancelpanel(int which) {
 int cancel_panel(int which, const char* go_on, const char* stop) {
   cancelpanel_state& s = cancelpanel(which);
   if (s.first) {
-    position_mouse(570, 15);
-    set_mouse_range(501, 1, 639, 59);
+    place_pointer(570, 15);
+    limit_pointer(501, 1, 639, 59);
     s.b[0].init(502, 2, 135, 28, go_on, 0);
     s.b[1].init(502, 32, 135, 28, stop, 0);
     s.first = 0;
@@ -168,8 +166,8 @@ std::string do_actionmenu(_unit* u) {
       s.bnum++;
     }
     s.y2 = 2 + 31 * s.bnum;
-    position_mouse(s.x1 + 70, s.y1 + 15);
-    set_mouse_range(s.x1, s.y1, s.x2, s.y2);
+    place_pointer(s.x1 + 70, s.y1 + 15);
+    limit_pointer(s.x1, s.y1, s.x2, s.y2);
     s.first = 0;
   }
   menu_panel(s.x1, s.y1, s.x2, s.y2);
@@ -214,14 +212,14 @@ int do_unitmenu(int kind, int x, int y, int p) {
       }
     s.items[j].init(50, 310, 100, 20, "Cancel", 0);
     s.lastitem = j;
-    set_mouse_range(40, 40, 400, 350);
-    position_mouse(220, 195);
+    limit_pointer(40, 40, 400, 350);
+    place_pointer(220, 195);
     s.first = 0;
   }
 
   auto close = [&]() {
     free_pointer();
-    position_mouse(var.mousex, var.mousey);
+    place_pointer(var.mousex, var.mousey);
     s.first = 1;
     return 1;
   };
@@ -273,8 +271,8 @@ std::string do_generalmenu() {
     s.items[count++].init(502, 62 + 30 * s.i, 135, 28, "Save Game", 0);
     s.items[count++].init(502, 92 + 30 * s.i, 135, 28, "Options", 0);
     s.items[count++].init(502, 122 + 30 * s.i, 135, 28, "Cancel", 0);
-    position_mouse(570, 15);
-    set_mouse_range(500, 0, 639, 152 + 30 * s.i);
+    place_pointer(570, 15);
+    limit_pointer(500, 0, 639, 152 + 30 * s.i);
     s.first = 0;
   }
   menu_panel(500, 0, 639, 152 + 30 * s.i);
@@ -298,14 +296,14 @@ std::string do_generalmenu() {
 int do_unloadmenu(_unit* t) {
   unloadmenu_state& s = unloadmenu();
   if (s.first) {
-    s.oldmx = mouse_x;
-    s.oldmy = mouse_y;
+    s.oldmx = pointer_x();
+    s.oldmy = pointer_y();
     for (int k = 0; k < 2; k++)
       s.b[k].init(502, 2 + 30 * k, 135, 28, t->load[k].loaded == 1 ? unit_name(t->load[k].type) : std::string("-"), 0);
     s.b[2].init(502, 62, 135, 28, "Cancel", 0);
-    position_mouse(570, 15);
+    place_pointer(570, 15);
     // One pixel wider than the panel, as the panel always was.
-    set_mouse_range(500, 0, 640, 92);
+    limit_pointer(500, 0, 640, 92);
     s.first = 0;
   }
   menu_panel(500, 0, 639, 92);
@@ -313,7 +311,7 @@ int do_unloadmenu(_unit* t) {
     s.b[k].check();
     if (s.b[k].clicked() && s.b[k].get_text() != "-") {
       free_pointer();
-      position_mouse(s.oldmx, s.oldmy);
+      place_pointer(s.oldmx, s.oldmy);
       s.first = 1;
       return k;
     }

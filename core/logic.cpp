@@ -74,7 +74,7 @@ void time_banner() {
   std::snprintf(text, sizeof text, "Time Left: %-1ds", var.timeleft / 50);
   const int w = text_length(font, text);
   // The banner keeps out of the pointer's half of the screen.
-  const int y = mouse_y > 239 ? 0 : 468;
+  const int y = pointer_y() > 239 ? 0 : 468;
   buffer_rectfill(318 - w / 2, y, 318 - w / 2 + w + 4, y + 12, makecol(64, 64, 64), 0.75f);
   buffer_textout_centre_ex(normal, text, 320, y, makecol(255, 255, 255), 1.0f);
 }
@@ -128,7 +128,7 @@ void init_logic() {
     var.timeleft = loaded_time;
     global.loadedgame = 0;
   }
-  position_mouse(320, 240);
+  place_pointer(320, 240);
 }
 
 void ai() {
@@ -162,8 +162,8 @@ void ai_menu() {
   if (first) {
     items[0].init(502, 2, 135, 28, "Quit to Menu", 0);
     items[1].init(502, 32, 135, 28, "Cancel", 0);
-    position_mouse(570, 45);
-    set_mouse_range(500, 0, 639, 61);
+    place_pointer(570, 45);
+    limit_pointer(500, 0, 639, 61);
     first = false;
   }
   buffer_menuback(500, 0, 639, 63, makecol(128, 128, 128), makecol(128, 128, 128), makecol(192, 192, 192), 0.8f);
@@ -173,11 +173,11 @@ void ai_menu() {
     // The next computer turn, in this game or another, starts afresh.
     do_ai(pturn, true);
     var.state = PS_QUIT;
-    set_mouse_range(0, 0, 639, 479);
+    free_pointer();
   } else if (items[1].clicked()) {
     first = true;
     var.state = PS_AI;
-    set_mouse_range(0, 0, 639, 479);
+    free_pointer();
   }
 }
 

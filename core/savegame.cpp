@@ -14,6 +14,7 @@
 #include "frontend/ingameoptions.h"
 #include "presentation/button.h"
 #include "presentation/draw.h"
+#include "presentation/mouse.h"
 #include "presentation/settings.h"
 #include "presentation/textbox.h"
 
@@ -179,8 +180,8 @@ int do_savemenu() {
 
   if (st.first == 1) {
     st = savemenu_state();
-    position_mouse(320, 245);
-    set_mouse_range(239, 84, 401, 391);
+    place_pointer(320, 245);
+    limit_pointer(239, 84, 401, 391);
     for (int i = 0; i < 9; i++) st.slot[i].init(250, 110 + 25 * i, 140, 20, savegame_caption(savegame_path(i)), 0);
     st.slot[9].init(250, 360, 140, 20, "Cancel", 0);
     st.first = 0;
@@ -199,7 +200,7 @@ int do_savemenu() {
 
   const auto close = [&]() {
     st.first = 1;
-    set_mouse_range(0, 0, 639, 479);
+    free_pointer();
     return 0;
   };
   if (chosen == 9) return close();

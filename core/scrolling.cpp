@@ -4,6 +4,7 @@
 
 #include "core/logic.h"
 #include "core/map.h"
+#include "presentation/mouse.h"
 #include "presentation/settings.h"
 
 namespace {
@@ -30,29 +31,29 @@ void check_scrolling(int x, int y) {
   }
   const int s = increment;
   _map& m = worldmap;
-  if (!(mouse_b & 1)) {
-    if ((mouse_x == 0 || key[KEY_LEFT]) && m.scrollx > 0) {
+  if (!(pointer_buttons() & 1)) {
+    if ((pointer_x() == 0 || key[KEY_LEFT]) && m.scrollx > 0) {
       m.offsetx += s;
       if (m.offsetx > 31) {
         m.scrollx -= 1;
         m.offsetx -= 32;
       }
     }
-    if ((mouse_x == 639 || key[KEY_RIGHT]) && (m.scrollx + XTILES + 1 <= m.length || m.offsetx >= s)) {
+    if ((pointer_x() == 639 || key[KEY_RIGHT]) && (m.scrollx + XTILES + 1 <= m.length || m.offsetx >= s)) {
       m.offsetx -= s;
       if (m.offsetx < 0) {
         m.scrollx += 1;
         m.offsetx += 32;
       }
     }
-    if ((mouse_y == 479 || key[KEY_DOWN]) && (m.scrolly + YTILES + 1 <= m.height || m.offsety >= s)) {
+    if ((pointer_y() == 479 || key[KEY_DOWN]) && (m.scrolly + YTILES + 1 <= m.height || m.offsety >= s)) {
       m.offsety -= s;
       if (m.offsety < 0) {
         m.scrolly += 1;
         m.offsety += 32;
       }
     }
-    if ((mouse_y == 0 || key[KEY_UP]) && m.scrolly > 0) {
+    if ((pointer_y() == 0 || key[KEY_UP]) && m.scrolly > 0) {
       m.offsety += s;
       if (m.offsety > 31) {
         m.scrolly -= 1;

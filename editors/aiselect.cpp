@@ -51,8 +51,8 @@ int do_aiselect() {
       v.changelimit[2 * t].init(340 + X, 65 + Y, 13, 30, "<", 0);
       v.changelimit[2 * t + 1].init(375 + X, 65 + Y, 13, 30, ">", 0);
     }
-    position_mouse(320, 240);
-    set_mouse_range(48, 48, 592, 432);
+    place_pointer(320, 240);
+    limit_pointer(48, 48, 592, 432);
     v.sel = -1;
     v.first = false;
   }
@@ -111,7 +111,7 @@ int do_aiselect() {
   }
   if (v.done.clicked()) {
     v.first = true;
-    set_mouse_range(0, 0, 639, 479);
+    free_pointer();
     return 0;
   }
   draw_mouse();

@@ -169,8 +169,9 @@ int mload() {
     v.lscroll = 0;
     return MAPEDIT_ENTRY;
   }
-  if (mouse_x >= 201 && mouse_x <= 369 && mouse_y >= 16 && mouse_y <= 349) {
-    const int index = v.lscroll + (mouse_y - 20) / 15;
+  const int px = pointer_x(), py = pointer_y();
+  if (px >= 201 && px <= 369 && py >= 16 && py <= 349) {
+    const int index = v.lscroll + (py - 20) / 15;
     if (index >= 0 && index < v.mapnum && index < (int)maplist.size()) {
       const std::string name = maplist[index];
       if (!name.empty()) {
@@ -179,13 +180,13 @@ int mload() {
         buffer_textout_ex(normal, name, 400, 85, makecol(255, 255, 255), 1.0f);
         draw_minimap(400, 100, "maps/" + name + ".map");
       }
-      if (mouse_b & 1) {
+      if (pointer_buttons() & 1) {
         if (load_editor_map(name)) {
           v.lscroll = 0;
           v.first = true;
           return MAPEDIT_EDIT;
         }
-      } else if ((mouse_b & 2) && v.delay == 0) {
+      } else if ((pointer_buttons() & 2) && v.delay == 0) {
         delete_map(name);
         // The preview must read whatever now stands under that name.
         forget_minimap_preview();

@@ -183,7 +183,7 @@ int medit() {
     worldmap.offsetx = worldmap.offsety = 0;
     v.moving_tiles = COPY_IDLE;
     v.ai_select = 0;
-    position_mouse(320, 240);
+    place_pointer(320, 240);
     v.drawfirst = 0;
   }
 
@@ -232,8 +232,8 @@ int medit() {
         draw_selection(v.set, 0);
       }
   } else {
-    if (mouse_b & 2) v.moving_tiles = COPY_IDLE;
-    const int px = mouse_x, py = mouse_y;
+    if (pointer_buttons() & 2) v.moving_tiles = COPY_IDLE;
+    const int px = pointer_x(), py = pointer_y();
     int sx, sy;
     screen_pos(v.tx1, v.ty1, sx, sy);
     if (v.moving_tiles == COPY_FIRST_CORNER) {
@@ -261,21 +261,21 @@ int medit() {
   }
 
   // Scrolling: a quarter tile a tick, resting on whole tiles when it stops.
-  if (!(mouse_b & 1)) {
+  if (!(pointer_buttons() & 1)) {
     bool moved = false;
-    if ((mouse_x == 0 || key[KEY_LEFT]) && v.scrx > 0) {
+    if ((pointer_x() == 0 || key[KEY_LEFT]) && v.scrx > 0) {
       v.scrx -= 0.25f;
       moved = true;
     }
-    if ((mouse_x == 639 || key[KEY_RIGHT]) && v.scrx + 20 < worldmap.length) {
+    if ((pointer_x() == 639 || key[KEY_RIGHT]) && v.scrx + 20 < worldmap.length) {
       v.scrx += 0.25f;
       moved = true;
     }
-    if ((mouse_y == 479 || key[KEY_DOWN]) && v.scry + 12 < worldmap.height) {
+    if ((pointer_y() == 479 || key[KEY_DOWN]) && v.scry + 12 < worldmap.height) {
       v.scry += 0.25f;
       moved = true;
     }
-    if ((mouse_y == 0 || key[KEY_UP]) && v.scry > 0) {
+    if ((pointer_y() == 0 || key[KEY_UP]) && v.scry > 0) {
       v.scry -= 0.25f;
       moved = true;
     }
@@ -306,14 +306,15 @@ int medit() {
       selection[i].check();
       if (selection[i].mousedown()) v.selected = (int)v.tscroll + i;
     }
-    if (v.selected != -1 && v.set != SET_UNITS && mouse_y <= 383)
-      draw_trans_tile(v.set, v.selected, mouse_x - 16, mouse_y - 16);
+    if (v.selected != -1 && v.set != SET_UNITS && pointer_y() <= 383)
+      draw_trans_tile(v.set, v.selected, pointer_x() - 16, pointer_y() - 16);
   }
 
-  if (v.moving_tiles == COPY_RELEASE && !(mouse_b & 1)) v.moving_tiles = COPY_DESTINATION;
+  if (v.moving_tiles == COPY_RELEASE && !(pointer_buttons() & 1)) v.moving_tiles = COPY_DESTINATION;
 
-  if ((mouse_b & 1) && mouse_y <= 383 && mouse_y >= 0 && mouse_x >= 0 && mouse_x < 640) {
-    const int tx = mouse_x / 32 + worldmap.scrollx, ty = mouse_y / 32 + worldmap.scrolly;
+  const int px = pointer_x(), py = pointer_y();
+  if ((pointer_buttons() & 1) && py <= 383 && py >= 0 && px >= 0 && px < 640) {
+    const int tx = px / 32 + worldmap.scrollx, ty = py / 32 + worldmap.scrolly;
     if (v.moving_tiles == COPY_IDLE) {
       if (key[KEY_LCONTROL] || key[KEY_RCONTROL]) {
         const int here = check_for_unit(tx, ty);
@@ -349,13 +350,13 @@ int medit() {
     }
   }
 
-  if (mouse_b & 2) {
+  if (pointer_buttons() & 2) {
     minimap.alpha = 0.7f;
     minimap.draw(true, 1, 1, true);
   }
-  if (mouse_y <= 383 && mouse_y >= 0) {
+  if (py <= 383 && py >= 0) {
     char text[32];
-    snprintf(text, sizeof text, "%-1d, %-1d", mouse_x / 32 + worldmap.scrollx, mouse_y / 32 + worldmap.scrolly);
+    snprintf(text, sizeof text, "%-1d, %-1d", px / 32 + worldmap.scrollx, py / 32 + worldmap.scrolly);
     buffer_textout_ex(normal, text, 10, 432, black, 1.0f);
   }
   do_particles();

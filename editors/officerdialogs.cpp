@@ -39,12 +39,12 @@ int category_tick(category_dialog& d, int i, bool strength, int open_value) {
   _character* o = officer(i);
   if (!o) {
     d = category_dialog();
-    set_mouse_range(0, 0, 639, 479);
+    free_pointer();
     return -1;
   }
   if (d.first) {
-    set_mouse_range(220, 120, 420, 360);
-    position_mouse(320, 130);
+    limit_pointer(220, 120, 420, 360);
+    place_pointer(320, 130);
     d.y = 0;
     d.t = 0;
     d.transitioning = true;
@@ -76,7 +76,7 @@ int category_tick(category_dialog& d, int i, bool strength, int open_value) {
       else if (other == CAT_NONE)
         other = (k == CAT_DIRECT_ATTACKS) ? CAT_RANGED_ATTACKS : CAT_DIRECT_ATTACKS;
       d.first = true;
-      set_mouse_range(0, 0, 639, 479);
+      free_pointer();
       return -1;
     }
   }
@@ -137,7 +137,7 @@ int edit_power(int i) {
     return -1;
   }
   if (d.first) {
-    position_mouse(320, 130);
+    place_pointer(320, 130);
     d.first = false;
     for (int k = 0; k < 6; k++) {
       d.down[k].init(140, 168 + 45 * k, 20, 20, "-", 0);

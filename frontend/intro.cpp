@@ -10,6 +10,7 @@
 #include "core/units.h"
 #include "frontend/mainmenu.h"
 #include "presentation/draw.h"
+#include "presentation/mouse.h"
 #include "presentation/sound.h"
 
 namespace {
@@ -156,7 +157,7 @@ int show_winner() {
 
   if (key[KEY_ENTER]) {
     play_song(title_music);
-    position_mouse(320, 240);
+    place_pointer(320, 240);
     w.time = 0;
     for (_player& p : player) p.reset();
     return LOOP_MENU;

@@ -48,14 +48,14 @@ void time_banner() {
   std::snprintf(text, sizeof text, "Time Left: %-1ds", var.timeleft / 50);
   const int w = text_length(font, text);
   // The banners keep out of the pointer's half of the screen.
-  const int y = mouse_y > 239 ? 0 : 468;
+  const int y = pointer_y() > 239 ? 0 : 468;
   buffer_rectfill(318 - w / 2, y, 318 - w / 2 + w + 4, y + 12, makecol(64, 64, 64), 0.75f);
   buffer_textout_centre_ex(normal, text, 320, y, makecol(255, 255, 255), 1.0f);
 }
 
 void days_banner() {
   const int offset = gameoptions.timelimit != TIMELIMIT_NONE ? 12 : 0;
-  const int y = mouse_y > 239 ? offset : 468 - offset;
+  const int y = pointer_y() > 239 ? offset : 468 - offset;
   char text[48];
   std::snprintf(text, sizeof text, "%-1d Days Left", mis.days);
   buffer_rectrounded(280, y, 360, y + 12, makecol(64, 64, 64), 0.75f);

@@ -476,7 +476,7 @@ int end_screen(int& time, bool won) {
     buffer_textout_centre_ex(normal, "Press Enter", 320, 400, makecol(255, 255, 255), 1.0f);
   }
   if (key[KEY_ENTER]) {
-    position_mouse(320, 240);
+    place_pointer(320, 240);
     time = 0;
     for (_player& p : player) p.reset();
     if (won) {

@@ -15,6 +15,7 @@
 #include "opponent/ai_action_transport.h"
 #include "opponent/ai_build_units.h"
 #include "presentation/draw.h"
+#include "presentation/mouse.h"
 #include "presentation/particle.h"
 #include "presentation/settings.h"
 #include "presentation/sound.h"
@@ -265,7 +266,7 @@ int do_ai(int p, bool reset) {
     } else {
       s.first = true;
       s.delay = 0;
-      set_mouse_range(0, 0, 639, 479);
+      free_pointer();
       return AIRET_TURNOVER;
     }
   }

@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include "presentation/draw.h"
+#include "presentation/mouse.h"
 #include "presentation/sound.h"
 
 void _button::init(int x_, int y_, int w_, int h_, std::string caption, const ol::Bitmap* bitmap_, int style_) {
@@ -33,16 +34,19 @@ void _button::init(int x_, int y_, int w_, int h_, std::string caption, int styl
 
 void _button::init(int x_, int y_, int w_, int h_, int style_) { init(x_, y_, w_, h_, std::string(), nullptr, style_); }
 
-bool _button::mouseover() const { return mouse_x >= x && mouse_x <= x + w && mouse_y >= y && mouse_y <= y + h; }
+bool _button::mouseover() const {
+  const int px = pointer_x(), py = pointer_y();
+  return px >= x && px <= x + w && py >= y && py <= y + h;
+}
 
-bool _button::mousedown() const { return mouseover() && (mouse_b & 1); }
+bool _button::mousedown() const { return mouseover() && (pointer_buttons() & 1); }
 
 bool _button::clicked() {
   if (!active) return false;
   if (pressed) {
     // The release may happen anywhere; the click counts once the pointer is
     // back over the button with the button up.
-    if (!(mouse_b & 1) && mouseover()) {
+    if (!(pointer_buttons() & 1) && mouseover()) {
       pressed = false;
       return true;
     }

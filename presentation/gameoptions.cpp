@@ -146,11 +146,11 @@ int do_gameoptions(bool inplay) {
   }
   if (speed[0].clicked()) {
     if (global.mousespeed > 1) global.mousespeed--;
-    set_mouse_speed(global.mousespeed, global.mousespeed);
+    pointer_speed(global.mousespeed);
   }
   if (speed[1].clicked()) {
     if (global.mousespeed <= 8) global.mousespeed++;
-    set_mouse_speed(global.mousespeed, global.mousespeed);
+    pointer_speed(global.mousespeed);
   }
   if (showbattle.clicked()) {
     global.battleanimation = global.battleanimation != 0 ? 0 : 1;

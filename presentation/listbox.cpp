@@ -84,7 +84,8 @@ const char* _listbox::selected() const {
 }
 
 void _listbox::check() {
-  bool inside = x < mouse_x && mouse_x < x + w - 2 && y < mouse_y && mouse_y < y + h;
+  const int px = pointer_x(), py = pointer_y();
+  bool inside = x < px && px < x + w - 2 && y < py && py < y + h;
   int rows = h / listbox_textheight;
 
   if (delay > 0) {
@@ -106,7 +107,7 @@ void _listbox::check() {
   }
 
   if (inside && mouse_clicked()) {
-    int i = top + (mouse_y - y) / listbox_textheight;
+    int i = top + (py - y) / listbox_textheight;
     sel = (int16_t)(i < count ? i : -1);
   }
 

@@ -89,7 +89,7 @@ inline bool start_game(const std::string& path, const std::string& name, officer
   global.scrolldivider = 1;
   global.loadedgame = 0;
   gameoptions.reset();
-  mouse_b = 0;
+  feed_buttons(0);
   mouse_rclicked();
   mouse_clicked();
   // Each game its own fixed sequence, whatever ran before it in the process,

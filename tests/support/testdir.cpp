@@ -79,6 +79,8 @@ void write_file(const std::string& path, const std::string& text) {
 #include <allegro.h>
 #include <cerrno>
 
+#include "presentation/mouse.h"
+
 namespace testsupport {
 void headless_allegro() {
   static bool done = false;
@@ -86,5 +88,7 @@ void headless_allegro() {
   done = true;
   install_allegro(SYSTEM_NONE, &errno, atexit);
   set_color_depth(32);
+  // No mouse without a display: the tests feed the pointer the game reads.
+  feed_pointer(0, 0, 0);
 }
 }  // namespace testsupport

@@ -5,6 +5,7 @@
 
 #include "opponent/ai.h"
 #include "opponent/ai_types.h"
+#include "presentation/mouse.h"
 #include "play_support.h"
 
 namespace {
@@ -125,7 +126,7 @@ class AiPlayStatesCapture : public AiPlayStates {
   int ticks_to_defeat(int click) {
     global.newgame = 1;
     for (int n = 1; n < 3000; n++) {
-      mouse_b = (click > 0 && n == click - 1) ? 2 : 0;
+      feed_buttons((click > 0 && n == click - 1) ? 2 : 0);
       tick();
       if (var.state == PS_DEFEATED) return n;
     }

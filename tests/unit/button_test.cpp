@@ -1,5 +1,5 @@
-// The push button and the mouse helpers, driven by writing Allegro's mouse
-// state directly, one call per tick as the screens make them.
+// The push button and the mouse helpers, driven by pointer input fed through
+// the mouse module, one call per tick as the screens make them.
 #include <allegro.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -30,11 +30,11 @@ class PushButton : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::headless_allegro();
-    mouse_x = mouse_y = mouse_b = 0;
+    feed_pointer(0, 0, 0);
     drawqueue.clear();
   }
   void TearDown() override {
-    mouse_b = 0;
+    feed_buttons(0);
     drawqueue.clear();
   }
 };
@@ -61,9 +61,7 @@ TEST_F(PushButton, ClickTable) {
     _button b;
     b.init(10, 455, 100, 20, "Back", 0);
     for (size_t i = 0; i < c.ticks.size(); i++) {
-      mouse_x = c.ticks[i].x;
-      mouse_y = c.ticks[i].y;
-      mouse_b = c.ticks[i].held;
+      feed_pointer(c.ticks[i].x, c.ticks[i].y, c.ticks[i].held);
       EXPECT_EQ(b.clicked(), c.ticks[i].clicked) << c.name << ", tick " << i;
     }
   }
@@ -78,10 +76,9 @@ TEST_F(PushButton, InertUntilInitAndWhenInactive) {
   off.init(0, 0, 50, 50, "Off", 0);
   off.active = false;
   for (_button* b : {&fresh, &off}) {
-    mouse_x = mouse_y = 0;
-    mouse_b = 1;
+    feed_pointer(0, 0, 1);
     EXPECT_FALSE(b->clicked());
-    mouse_b = 0;
+    feed_buttons(0);
     EXPECT_FALSE(b->clicked());
   }
 }
@@ -89,12 +86,10 @@ TEST_F(PushButton, InertUntilInitAndWhenInactive) {
 TEST_F(PushButton, ReinitDisarmsAndTextLinkTakesItsCaptionWidth) {
   _button b;
   b.init(10, 10, 100, 20, "One", 0);
-  mouse_x = 20;
-  mouse_y = 20;
-  mouse_b = 1;
+  feed_pointer(20, 20, 1);
   b.clicked();
   b.init(10, 10, 100, 20, "Two", 0);
-  mouse_b = 0;
+  feed_buttons(0);
   EXPECT_FALSE(b.clicked()) << "a new caption must not inherit the old press";
   EXPECT_EQ(b.get_text(), "Two");
   EXPECT_FLOAT_EQ(b.alpha, 1.0f);
@@ -117,9 +112,7 @@ TEST_F(PushButton, BoxedButtonBrightensUnderThePointerAndItsCaptionSinksWhileHel
   const int tx = 100 + 30 - b.textwidth / 2, ty = 50 + 10 - 5;
   for (const row& r : {row{0, 0, 0, 0.4f, 0, 0}, row{0, 0, 1, 0.4f, 0, 0}, row{120, 60, 0, 0.7f, 0, 0},
                        row{120, 60, 1, 0.7f, 1, 1}}) {
-    mouse_x = r.x;
-    mouse_y = r.y;
-    mouse_b = r.held;
+    feed_pointer(r.x, r.y, r.held);
     drawqueue.clear();
     b.draw();
     ASSERT_EQ(drawqueue.size(), 2u);
@@ -167,13 +160,12 @@ TEST_F(PushButton, PictureButtonShowsOnlyItsPictureAndOtherStylesNothing) {
 TEST_F(PushButton, TextLinkFadesInTenTicksAndBack) {
   _button link;
   link.init(100, 100, 0, 20, "Options", 1);
-  mouse_x = 102;
-  mouse_y = 105;
+  feed_pointer(102, 105);
   for (int i = 0; i < 10; i++) link.check();
   EXPECT_NEAR(link.alpha, 1.0f, 1e-4);
   for (int i = 0; i < 5; i++) link.check();
   EXPECT_NEAR(link.alpha, 1.0f, 0.051f) << "it must not grow past full";
-  mouse_x = 0;
+  feed_pointer(0, pointer_y());
   for (int i = 0; i < 30; i++) link.check();
   EXPECT_NEAR(link.alpha, 0.5f, 0.051f);
   EXPECT_GE(link.alpha, 0.45f);
@@ -206,18 +198,16 @@ TEST_F(PushButton, ClickSoundPlaysOncePerPressOverTheButton) {
       {50, 0, 3},  {50, 1, 4},
   };
   for (size_t i = 0; i < rows.size(); i++) {
-    mouse_x = rows[i].x;
-    mouse_y = 15;
-    mouse_b = rows[i].held;
+    feed_pointer(rows[i].x, 15, rows[i].held);
     b.check();
     EXPECT_EQ(Mix_Playing(-1), rows[i].playing) << "tick " << i;
   }
   // An inert button never sounds.
   Mix_HaltChannel(-1);
   b.active = false;
-  mouse_b = 0;
+  feed_buttons(0);
   b.check();
-  mouse_b = 1;
+  feed_buttons(1);
   b.check();
   EXPECT_EQ(Mix_Playing(-1), 0);
   Mix_HaltChannel(-1);
@@ -225,7 +215,7 @@ TEST_F(PushButton, ClickSoundPlaysOncePerPressOverTheButton) {
 
 TEST_F(PushButton, ReleaseDetectorsReportOnceEachForTheirOwnButton) {
   // Clear whatever earlier presses left in the program-wide flags.
-  mouse_b = 0;
+  feed_buttons(0);
   mouse_clicked();
   mouse_rclicked();
   struct row {
@@ -235,9 +225,9 @@ TEST_F(PushButton, ReleaseDetectorsReportOnceEachForTheirOwnButton) {
   for (const row& r : {row{0, false, false}, row{1, false, false}, row{1, false, false}, row{0, true, false},
                        row{0, false, false}, row{2, false, false}, row{0, false, true}, row{3, false, false},
                        row{0, true, true}, row{0, false, false}}) {
-    mouse_b = r.held;
-    EXPECT_EQ(mouse_clicked(), r.left) << "mouse_b " << r.held;
-    EXPECT_EQ(mouse_rclicked(), r.right) << "mouse_b " << r.held;
+    feed_buttons(r.held);
+    EXPECT_EQ(mouse_clicked(), r.left) << "buttons " << r.held;
+    EXPECT_EQ(mouse_rclicked(), r.right) << "buttons " << r.held;
   }
 }
 
@@ -245,8 +235,7 @@ TEST_F(PushButton, PointerCyclesFourPicturesAndShowsTheAttackCursor) {
   mouse.destroy();
   for (int i = 0; i < 5; i++) mouse.bitmaps.push_back(new ol::Bitmap(16, 16));
   mouse.count = 5;
-  mouse_x = 33;
-  mouse_y = 44;
+  feed_pointer(33, 44);
   mouse_type = 0;
   std::vector<const ol::Bitmap*> shown;
   for (int i = 0; i < 40; i++) {

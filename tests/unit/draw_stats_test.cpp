@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/draw_stats.h"
+#include "presentation/mouse.h"
 #include "world_support.h"
 
 namespace {
@@ -15,11 +16,11 @@ class Panels : public worldtest::World {
     World::SetUp();
     officer.powneeded = 500;
     currentcharacter[0] = currentcharacter[3] = &officer;
-    mouse_x = 100;
+    feed_pointer(100, pointer_y());
   }
   void TearDown() override {
     currentcharacter[0] = currentcharacter[3] = nullptr;
-    mouse_x = 0;
+    feed_pointer(0, pointer_y());
     World::TearDown();
   }
   static const drawthing* first(int type) {
@@ -50,7 +51,7 @@ TEST_F(Panels, SidePanelPlacement) {
   for (const row& r : table) {
     drawqueue.clear();
     player[r.code % 10].controller = r.controller;
-    mouse_x = r.mousex;
+    feed_pointer(r.mousex, pointer_y());
     draw_playerstats(r.code);
     const drawthing* back = first(DQ_RECTFILL);
     ASSERT_NE(back, nullptr);

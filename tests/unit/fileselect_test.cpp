@@ -11,6 +11,7 @@
 
 #include "presentation/draw.h"
 #include "presentation/fileselect.h"
+#include "presentation/mouse.h"
 #include "support/testdir.h"
 
 namespace fs = std::filesystem;
@@ -42,9 +43,7 @@ class FileSelect : public ::testing::Test {
   void TearDown() override { release_mouse(); }
 
   void release_mouse() {
-    mouse_b = 0;
-    mouse_x = 0;
-    mouse_y = 0;
+    feed_pointer(0, 0, 0);
   }
 
   // A chooser opened on the test folder with the music filter.
@@ -56,11 +55,9 @@ class FileSelect : public ::testing::Test {
   // One tick with the left button held at (x, y), one with it released.
   std::vector<std::string> click(_fileselect& f, int x, int y) {
     std::vector<std::string> got;
-    mouse_x = x;
-    mouse_y = y;
-    mouse_b = 1;
+    feed_pointer(x, y, 1);
     got.push_back(f.check());
-    mouse_b = 0;
+    feed_buttons(0);
     got.push_back(f.check());
     drawqueue.clear();
     return got;
@@ -193,8 +190,7 @@ TEST_F(FileSelect, OkWithoutAFileDoesNothing) {
   EXPECT_EQ(got[1], "/NOTHING YET/");
   // Selecting a file later does not fire the earlier press.
   click(f, 400, row_y(0));
-  mouse_x = 550;
-  mouse_y = 420;
+  feed_pointer(550, 420);
   EXPECT_EQ(f.check(), "/NOTHING YET/");
   EXPECT_EQ(f.check(), "/NOTHING YET/");
 }

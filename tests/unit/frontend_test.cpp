@@ -75,7 +75,7 @@ class FrontEnd : public worldtest::World {
     World::SetUp();
     worldtest::fill_set(glb, 27, 400);
     worldtest::fill_set(mouse, 5);
-    mouse_x = mouse_y = mouse_b = 0;
+    feed_pointer(0, 0, 0);
     mouse_clicked();
     key[KEY_ESC] = key[KEY_ENTER] = 0;
     global.sound = false;
@@ -89,7 +89,7 @@ class FrontEnd : public worldtest::World {
     make_maps_folder();
   }
   void TearDown() override {
-    mouse_x = mouse_y = mouse_b = 0;
+    feed_pointer(0, 0, 0);
     key[KEY_ESC] = key[KEY_ENTER] = 0;
     mouse.destroy();
     minimap.destroy();
@@ -101,12 +101,10 @@ class FrontEnd : public worldtest::World {
   // once per tick and the release tick's result is returned.
   template <typename F>
   static int click(int x, int y, F f) {
-    mouse_x = x;
-    mouse_y = y;
-    mouse_b = 1;
+    feed_pointer(x, y, 1);
     drawqueue.clear();
     f();
-    mouse_b = 0;
+    feed_buttons(0);
     drawqueue.clear();
     return f();
   }

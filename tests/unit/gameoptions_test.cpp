@@ -44,18 +44,14 @@ class OptionsScreen : public ::testing::Test {
     mouse.destroy();
   }
   static void away() {
-    mouse_x = 0;
-    mouse_y = 0;
-    mouse_b = 0;
+    feed_pointer(0, 0, 0);
   }
   // A press held for one tick and released on the next, over (x, y); the release tick's result.
   static int click(int x, int y, bool inplay = false) {
-    mouse_x = x;
-    mouse_y = y;
-    mouse_b = 1;
+    feed_pointer(x, y, 1);
     drawqueue.clear();
     do_gameoptions(inplay);
-    mouse_b = 0;
+    feed_buttons(0);
     drawqueue.clear();
     return do_gameoptions(inplay);
   }
@@ -131,9 +127,7 @@ TEST_F(OptionsScreen, HeldVolumeArrowsRepeatEveryTickAndStopAtTheirEnds) {
   };
   for (const hold_case& c : cases) {
     *c.setting = c.start;
-    mouse_x = c.x;
-    mouse_y = c.y;
-    mouse_b = 1;
+    feed_pointer(c.x, c.y, 1);
     for (int i = 0; i < c.ticks; i++) tick();
     EXPECT_EQ(*c.setting, c.expected) << c.name;
     away();

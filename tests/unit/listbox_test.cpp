@@ -9,6 +9,7 @@
 
 #include "presentation/draw.h"
 #include "presentation/listbox.h"
+#include "presentation/mouse.h"
 #include "support/testdir.h"
 
 namespace {
@@ -26,17 +27,13 @@ class ListBox : public ::testing::Test {
   // so no test inherits a half-finished click.
   void release_all() {
     for (int k : {KEY_UP, KEY_DOWN}) key[k] = 0;
-    mouse_b = 0;
-    mouse_x = 600;
-    mouse_y = 5;
+    feed_pointer(600, 5, 0);
     _listbox spare;
     spare.init(0, 0, 640, 480);
-    mouse_x = 300;
-    mouse_y = 240;
+    feed_pointer(300, 240);
     spare.check();
     spare.check();
-    mouse_x = 600;
-    mouse_y = 5;
+    feed_pointer(600, 5);
     drawqueue.clear();
   }
 
@@ -52,11 +49,9 @@ class ListBox : public ::testing::Test {
 
   // A press held for one tick and released on the next, at (x, y).
   void click(_listbox& lb, int x, int y) {
-    mouse_x = x;
-    mouse_y = y;
-    mouse_b = 1;
+    feed_pointer(x, y, 1);
     lb.check();
-    mouse_b = 0;
+    feed_buttons(0);
     lb.check();
   }
   void ticks(_listbox& lb, int n) {
@@ -238,9 +233,7 @@ TEST_F(ListBox, HeldArrowsStepEverySixTicks) {
     fill(lb, 30);
     lb.scroll(c.start);
     const _button& b = c.down_arrow ? lb.down : lb.up;
-    mouse_x = b.x + 5;
-    mouse_y = b.y + 5;
-    mouse_b = 1;
+    feed_pointer(b.x + 5, b.y + 5, 1);
     ticks(lb, c.held);
     EXPECT_EQ(lb.top, c.top) << (c.down_arrow ? "down" : "up") << " arrow held " << c.held << " ticks";
     EXPECT_EQ(lb.getsel(), -1);
@@ -295,8 +288,7 @@ TEST_F(ListBox, UpOnTheFirstItemStillWaitsBeforeTheNextStep) {
 TEST_F(ListBox, KeysNeedASelectionAndThePointerInside) {
   _listbox lb;
   fill(lb, 30);
-  mouse_x = 100;
-  mouse_y = 150;
+  feed_pointer(100, 150);
   key[KEY_DOWN] = 1;
   ticks(lb, 10);
   EXPECT_EQ(lb.getsel(), -1);
@@ -305,7 +297,7 @@ TEST_F(ListBox, KeysNeedASelectionAndThePointerInside) {
 
   click(lb, 100, 105);
   ASSERT_EQ(lb.getsel(), 0);
-  mouse_x = 500;
+  feed_pointer(500, pointer_y());
   key[KEY_DOWN] = 1;
   ticks(lb, 10);
   EXPECT_EQ(lb.getsel(), 0);

@@ -16,6 +16,7 @@
 #include "presentation/listbox.h"
 #include "frontend/mapunit.h"
 #include "opponent/ai_types.h"
+#include "presentation/mouse.h"
 #include "world_support.h"
 
 namespace {
@@ -52,16 +53,12 @@ class MapEditTest : public worldtest::World {
     World::TearDown();
   }
   static void release_all() {
-    mouse_b = 0;
-    mouse_x = 320;
-    mouse_y = 240;
+    feed_pointer(320, 240, 0);
     for (int i = 0; i < KEY_MAX; i++) key[i] = 0;
   }
   // One tick of the editing screen with the pointer at (x, y) and buttons b.
   static int tick(int x, int y, int b) {
-    mouse_x = x;
-    mouse_y = y;
-    mouse_b = b;
+    feed_pointer(x, y, b);
     drawqueue.clear();
     return medit();
   }
@@ -69,11 +66,9 @@ class MapEditTest : public worldtest::World {
   // returns the second tick's result.
   template <class F>
   static int click(int x, int y, F screen) {
-    mouse_x = x;
-    mouse_y = y;
-    mouse_b = 1;
+    feed_pointer(x, y, 1);
     screen();
-    mouse_b = 0;
+    feed_buttons(0);
     return screen();
   }
   // The editing screen set up on a w x h map with palette tab `set`, entry `sel`.
@@ -555,18 +550,15 @@ TEST_F(MapEditTest, MapEditCopyAtTheGridEdgesAndWithAnHQ) {
 
 TEST_F(MapEditTest, MapEditNewMapSizeCounters) {
   auto screen = [] { return mnew(); };
-  mouse_x = 280;
-  mouse_y = 165;  // width "+"
-  mouse_b = 1;
+  feed_pointer(280, 165, 1);  // width "+"
   for (int i = 0; i < 120; i++) mnew();
   EXPECT_EQ((int)length, 50);
   for (int i = 0; i < 10; i++) mnew();
   EXPECT_EQ((int)length, 50);
-  mouse_x = 340;
-  mouse_y = 195;  // height "-"
+  feed_pointer(340, 195);  // height "-"
   for (int i = 0; i < 10; i++) mnew();
   EXPECT_EQ(height, 15.0f);
-  mouse_b = 0;
+  feed_buttons(0);
   theai.weight[0] = 9;
   EXPECT_EQ(click(300, 222, screen), MAPEDIT_EDIT);  // "Create New"
   EXPECT_EQ(worldmap.length, 50);
@@ -626,9 +618,7 @@ TEST_F(MapEditTest, MapEditLoadListScrollsLoadsAndDeletes) {
   EXPECT_EQ(mload_vars().lscroll, 0);
 
   // Right button: one deletion, then none for 50 ticks.
-  mouse_x = 250;
-  mouse_y = 22;
-  mouse_b = 2;
+  feed_pointer(250, 22, 2);
   mload();
   struct stat st;
   EXPECT_NE(stat("maps/M00.map", &st), 0);
@@ -639,18 +629,17 @@ TEST_F(MapEditTest, MapEditLoadListScrollsLoadsAndDeletes) {
   EXPECT_NE(stat("maps/M01.map", &st), 0);
 
   // Pointing at a name previews it into the world map, without its name.
-  mouse_b = 0;
+  feed_buttons(0);
   mload();
   worldmap.set_name("Before");
-  mouse_y = 20 + 15 * 3 + 3;
+  feed_pointer(pointer_x(), 20 + 15 * 3 + 3);
   mload();
   EXPECT_EQ(worldmap.get_name(), "");
   EXPECT_EQ(tile_code(19, 14), 200);
   EXPECT_EQ(check_for_unit(3, 4), 0);
 
   // Left button loads the name under the pointer, with its units.
-  mouse_y = 20 + 15 * 2 + 3;
-  mouse_b = 1;
+  feed_pointer(pointer_x(), 20 + 15 * 2 + 3, 1);
   EXPECT_EQ(mload(), MAPEDIT_EDIT);
   EXPECT_EQ(worldmap.get_name(), "M04");
   EXPECT_EQ(tile_code(19, 14), 200);

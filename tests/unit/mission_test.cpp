@@ -15,6 +15,7 @@
 #include "frontend/mapunit.h"
 #include "frontend/mission.h"
 #include "opponent/ai.h"
+#include "presentation/mouse.h"
 #include "play_support.h"
 
 namespace {
@@ -89,9 +90,9 @@ class Mission : public playtest::Play {
   // A press over (x, y) held for one tick of the mode and released on the next.
   int mode_click(int x, int y) {
     point(x, y);
-    mouse_b = 1;
+    feed_buttons(1);
     mode_tick();
-    mouse_b = 0;
+    feed_buttons(0);
     return mode_tick();
   }
   // Ticks mission play until a human side idles or the mission ends.
@@ -819,9 +820,9 @@ TEST_F(MissionSave, TheDialogAsksBeforeOverwritingOnlyWhenASaveExists) {
   save_mission();
   EXPECT_TRUE(shown("Mission saved"));
   point(300, 220);
-  mouse_b = 1;
+  feed_buttons(1);
   save_mission();
-  mouse_b = 0;
+  feed_buttons(0);
   save_mission();
   EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
 
@@ -831,9 +832,9 @@ TEST_F(MissionSave, TheDialogAsksBeforeOverwritingOnlyWhenASaveExists) {
   EXPECT_TRUE(shown("Overwrite previous save?"));
   // Cancel keeps the old save.
   point(360, 220);
-  mouse_b = 1;
+  feed_buttons(1);
   save_mission();
-  mouse_b = 0;
+  feed_buttons(0);
   save_mission();
   EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
 }

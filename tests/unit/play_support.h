@@ -46,8 +46,7 @@ class Play : public worldtest::World {
     for (int p = 0; p < 2; p++) player[p].playing = player[p].everplaying = 1;
     pturn = 0;
     turnstart_after_defeat = false;
-    mouse_x = mouse_y = 0;
-    mouse_b = 0;
+    feed_pointer(0, 0, 0);
     for (int k = 0; k < KEY_MAX; k++) key[k] = 0;
     mouse_clicked();
     mouse_rclicked();
@@ -84,8 +83,7 @@ class Play : public worldtest::World {
     ASSERT_TRUE(run_until(PS_NOTHING_HAPPENING));
   }
   void point(int x, int y) {
-    mouse_x = x;
-    mouse_y = y;
+    feed_pointer(x, y);
   }
   // Screen position of the middle of tile (x, y).
   static int sx(int x) { return (x - worldmap.scrollx) * 32 + 16 + worldmap.offsetx; }
@@ -93,16 +91,16 @@ class Play : public worldtest::World {
   // A left click held across two ticks, as a player's click is seen.
   void click(int x, int y) {
     point(x, y);
-    mouse_b = 1;
+    feed_buttons(1);
     tick();
-    mouse_b = 0;
+    feed_buttons(0);
     tick();
   }
   void rclick(int x, int y) {
     point(x, y);
-    mouse_b = 2;
+    feed_buttons(2);
     tick();
-    mouse_b = 0;
+    feed_buttons(0);
     tick();
   }
   void click_tile(int x, int y) { click(sx(x), sy(y)); }

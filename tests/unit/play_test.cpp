@@ -9,6 +9,7 @@
 #include "core/humanturn.h"
 #include "core/ingamemenu.h"
 #include "core/rules.h"
+#include "presentation/mouse.h"
 
 using playtest::Play;
 
@@ -422,9 +423,9 @@ TEST_F(PlayHumanTurn, TeleportWaitsHidesTheUnitAndLandsOnTheChosenTeleporter) {
   click_tile(3, 3);
   EXPECT_EQ(var.state, PS_UNIT_TELEPORTING);
   point(sx(9), sy(7));
-  mouse_b = 1;
+  feed_buttons(1);
   tick();
-  mouse_b = 0;
+  feed_buttons(0);
   tick();  // the choice
   int hidden = 0, calls = 0;
   while (var.state == PS_UNIT_TELEPORTING && calls < 300) {

@@ -26,9 +26,7 @@ using dialog_fn = int (*)(int);
 
 // Ticks of a dialog with the pointer at rest away from every button.
 int rest(dialog_fn dialog, int i) {
-  mouse_x = 630;
-  mouse_y = 470;
-  mouse_b = 0;
+  feed_pointer(630, 470, 0);
   drawqueue.clear();
   return dialog(i);
 }
@@ -36,12 +34,10 @@ int rest(dialog_fn dialog, int i) {
 // A press in one tick and the release in the next: the dialog's answer on
 // the release tick.
 int click(dialog_fn dialog, int i, int x, int y) {
-  mouse_x = x;
-  mouse_y = y;
-  mouse_b = 1;
+  feed_pointer(x, y, 1);
   drawqueue.clear();
   dialog(i);
-  mouse_b = 0;
+  feed_buttons(0);
   drawqueue.clear();
   return dialog(i);
 }
@@ -553,18 +549,14 @@ int tick() {
 }
 
 int screen_click(int x, int y) {
-  mouse_x = x;
-  mouse_y = y;
-  mouse_b = 1;
+  feed_pointer(x, y, 1);
   tick();
-  mouse_b = 0;
+  feed_buttons(0);
   return tick();
 }
 
 int screen_rest() {
-  mouse_x = 320;
-  mouse_y = 250;
-  mouse_b = 0;
+  feed_pointer(320, 250, 0);
   return tick();
 }
 

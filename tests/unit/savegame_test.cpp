@@ -8,6 +8,7 @@
 
 #include "core/savegame.h"
 #include "frontend/ingameoptions.h"
+#include "presentation/mouse.h"
 #include "world_support.h"
 
 namespace {
@@ -241,7 +242,7 @@ TEST_F(SaveGame, SaveBrokenOffPartWayLeavesEveryFileOfTheSlotWhole) {
 
 TEST_F(SaveGame, DialogShowsSavedNamesAndCancelClosesIt) {
   ASSERT_TRUE(write_savegame("saves/game4.sav", "Ridge"));
-  mouse_b = 0;
+  feed_buttons(0);
   EXPECT_EQ(do_savemenu(), 1);
   int empty = 0, ridge = 0;
   bool title = false;
@@ -254,25 +255,21 @@ TEST_F(SaveGame, DialogShowsSavedNamesAndCancelClosesIt) {
   EXPECT_EQ(ridge, 1);
   EXPECT_TRUE(title);
   // A click on "Cancel": pressed on one tick, released on the next.
-  mouse_x = 300;
-  mouse_y = 370;
-  mouse_b = 1;
+  feed_pointer(300, 370, 1);
   EXPECT_EQ(do_savemenu(), 1);
-  mouse_b = 0;
+  feed_buttons(0);
   EXPECT_EQ(do_savemenu(), 0);
   // It opens afresh: a slot saved meanwhile shows its name.
   ASSERT_TRUE(write_savegame("saves/game0.sav", "Fresh"));
   drawqueue.clear();
-  mouse_x = mouse_y = 0;
+  feed_pointer(0, 0);
   EXPECT_EQ(do_savemenu(), 1);
   bool fresh = false;
   for (const drawthing& d : drawqueue) fresh = fresh || d.text == "Fresh";
   EXPECT_TRUE(fresh);
-  mouse_x = 300;
-  mouse_y = 370;
-  mouse_b = 1;
+  feed_pointer(300, 370, 1);
   do_savemenu();
-  mouse_b = 0;
+  feed_buttons(0);
   EXPECT_EQ(do_savemenu(), 0);
-  mouse_x = mouse_y = 0;
+  feed_pointer(0, 0);
 }

@@ -2,6 +2,7 @@
 #include <allegro.h>
 
 #include "core/scrolling.h"
+#include "presentation/mouse.h"
 #include "world_support.h"
 
 namespace {
@@ -10,16 +11,14 @@ class Scrolling : public worldtest::World {
  protected:
   void SetUp() override {
     World::SetUp();
-    mouse_x = 320;
-    mouse_y = 240;
-    mouse_b = 0;
+    feed_pointer(320, 240, 0);
     for (int k : {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN}) key[k] = 0;
     global.scrolldivider = 4;
     global.aiscrolldivider = 1;
   }
   void TearDown() override {
     for (int k : {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN}) key[k] = 0;
-    mouse_x = mouse_y = 0;
+    feed_pointer(0, 0);
     World::TearDown();
   }
   static void map_size(int w, int h) {
@@ -68,16 +67,13 @@ TEST_F(Scrolling, StepFollowsTheDivider) {
 TEST_F(Scrolling, PointerInTheCornerScrollsTwoWaysUnlessTheButtonIsHeld) {
   map_size(40, 30);
   place(5, 5);
-  mouse_x = 0;
-  mouse_y = 0;
-  mouse_b = 1;
+  feed_pointer(0, 0, 1);
   check_scrolling();
   expect_view(5, 5, 0, 0);
-  mouse_b = 0;
+  feed_buttons(0);
   check_scrolling();
   expect_view(5, 5, 8, 8);
-  mouse_x = 639;
-  mouse_y = 479;
+  feed_pointer(639, 479);
   check_scrolling();
   expect_view(5, 5, 0, 0);
 }

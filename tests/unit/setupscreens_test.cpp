@@ -14,6 +14,7 @@
 #include "frontend/mapfile.h"
 #include "frontend/matchsettings.h"
 #include "frontend/playersetup.h"
+#include "presentation/mouse.h"
 #include "world_support.h"
 
 namespace {
@@ -26,18 +27,14 @@ using screen_fn = int (*)();
 // A press in one tick and the release in the next, as a player's click is
 // seen; the result is the screen's answer on the release tick.
 int click(screen_fn screen, int x, int y) {
-  mouse_x = x;
-  mouse_y = y;
-  mouse_b = 1;
+  feed_pointer(x, y, 1);
   screen();
-  mouse_b = 0;
+  feed_buttons(0);
   return screen();
 }
 
 int idle(screen_fn screen) {
-  mouse_x = 630;
-  mouse_y = 5;
-  mouse_b = 0;
+  feed_pointer(630, 5, 0);
   return screen();
 }
 
@@ -82,7 +79,7 @@ class Screens : public worldtest::World {
     for (_character*& c : currentcharacter) c = nullptr;
   }
   void TearDown() override {
-    mouse_b = 0;
+    feed_buttons(0);
     key[KEY_Z] = 0;
     for (_character*& c : currentcharacter) c = nullptr;
     character = roster;
@@ -186,11 +183,9 @@ TEST_F(PlayerSetup, PortraitsTakeClicksOnlyAfterTwentyFiveDraws) {
   roster_and_sides(3, 2);
   // Two portraits a tick: side 1's is first stepped on tick 13, side 0's on
   // tick 14.  A press held from tick 1 and let go on tick 14 is no click.
-  mouse_x = portrait_x();
-  mouse_y = portrait_y(0);
-  mouse_b = 1;
+  feed_pointer(portrait_x(), portrait_y(0), 1);
   for (int t = 1; t <= 13; t++) do_options();
-  mouse_b = 0;
+  feed_buttons(0);
   do_options();
   EXPECT_EQ(player[0].number, 0);
 
@@ -220,8 +215,7 @@ TEST_F(PlayerSetup, PointerOverAPortraitDescribesItsOfficer) {
   int powers[6] = {10, 10, 0, 0, 0, 0};
   officer[1].create("Varga", "Heavy guns", CAT_RANGED_ATTACKS, CAT_AIR_UNITS, powers, "Barrage", portrait[1]);
   idle(do_options);
-  mouse_x = portrait_x();
-  mouse_y = portrait_y(1);
+  feed_pointer(portrait_x(), portrait_y(1));
   drawqueue.clear();
   do_options();
   EXPECT_EQ(queued_text("Varga"), 1);

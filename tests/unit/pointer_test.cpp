@@ -1,0 +1,108 @@
+// The pointer as every screen reads it: logical pixels whatever the window
+// size, with warps and ranges given in logical pixels.
+#include <gtest/gtest.h>
+
+#include "presentation/mouse.h"
+#include "support/testdir.h"
+
+namespace {
+struct window_size {
+  int w, h;
+};
+// The window sizes the options offer; full screen is always 640 x 480.
+const window_size sizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 960}};
+
+class Pointer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::headless_allegro();
+    free_pointer();
+    feed_pointer(0, 0, 0);
+  }
+  void TearDown() override {
+    free_pointer();
+    feed_pointer(0, 0, 0);
+  }
+};
+}  // namespace
+
+TEST_F(Pointer, EveryLogicalPixelSurvivesTheTripToTheWindowAndBack) {
+  for (const window_size& s : sizes) {
+    for (int axis = 0; axis < 2; axis++) {
+      const int window = axis ? s.h : s.w, logical = axis ? 480 : 640;
+      for (int v = 0; v < logical; v++) {
+        const int first = window_from_logical(v, window, logical);
+        const int last = window_last_of_logical(v, window, logical);
+        ASSERT_EQ(logical_from_window(first, window, logical), v) << window << " pixels, logical " << v;
+        ASSERT_EQ(logical_from_window(last, window, logical), v) << window << " pixels, logical " << v;
+        ASSERT_LE(first, last);
+        // The spans of neighbouring logical pixels meet without a gap.
+        if (v > 0) ASSERT_EQ(window_last_of_logical(v - 1, window, logical) + 1, first);
+      }
+      // The window's edges are the logical screen's edges.
+      EXPECT_EQ(window_from_logical(0, window, logical), 0);
+      EXPECT_EQ(window_last_of_logical(logical - 1, window, logical), window - 1);
+      EXPECT_EQ(logical_from_window(window - 1, window, logical), logical - 1);
+    }
+  }
+}
+
+TEST_F(Pointer, WindowPixelsScaleDownToTheLogicalScreen) {
+  struct row {
+    int pixel, window, logical, expected;
+  };
+  // Worked by hand: logical = window pixel x 640 / window width, rounded down.
+  for (const row& r : {row{400, 800, 640, 320}, row{799, 800, 640, 639}, row{1, 800, 640, 0}, row{4, 800, 640, 3},
+                       row{5, 800, 640, 4}, row{300, 600, 480, 240}, row{512, 1024, 640, 320},
+                       row{1023, 1024, 640, 639}, row{959, 960, 480, 479}, row{3, 1280, 640, 1},
+                       row{-5, 800, 640, 0}}) {
+    EXPECT_EQ(logical_from_window(r.pixel, r.window, r.logical), r.expected)
+        << r.pixel << " of " << r.window;
+  }
+  // Warps land on the first window pixel of the logical one.
+  EXPECT_EQ(window_from_logical(320, 800, 640), 400);
+  EXPECT_EQ(window_from_logical(3, 800, 640), 4);
+  EXPECT_EQ(window_from_logical(639, 1024, 640), 1023);
+  EXPECT_EQ(window_last_of_logical(1, 1280, 640), 3);
+}
+
+TEST_F(Pointer, FedPointerStaysInsideItsRange) {
+  feed_pointer(100, 100, 1);
+  EXPECT_EQ(pointer_x(), 100);
+  EXPECT_EQ(pointer_y(), 100);
+  EXPECT_EQ(pointer_buttons(), 1);
+
+  // A range that leaves the pointer outside moves it in, to the nearest edge.
+  limit_pointer(500, 0, 639, 61);
+  EXPECT_EQ(pointer_x(), 500);
+  EXPECT_EQ(pointer_y(), 61);
+  EXPECT_EQ(pointer_buttons(), 1) << "a range moves the pointer, not the buttons";
+  // Movements and warps end at its edges.
+  feed_pointer(20, 300);
+  EXPECT_EQ(pointer_x(), 500);
+  EXPECT_EQ(pointer_y(), 61);
+  place_pointer(700, 30);
+  EXPECT_EQ(pointer_x(), 639);
+  EXPECT_EQ(pointer_y(), 30);
+  feed_buttons(0);
+  EXPECT_EQ(pointer_x(), 639);
+  EXPECT_EQ(pointer_buttons(), 0);
+
+  // Corners given the wrong way round or past the screen still make a range on it.
+  limit_pointer(401, 391, 239, 84);
+  feed_pointer(0, 0);
+  EXPECT_EQ(pointer_x(), 239);
+  EXPECT_EQ(pointer_y(), 84);
+  limit_pointer(500, 0, 640, 92);
+  feed_pointer(639, 479);
+  EXPECT_EQ(pointer_x(), 639);
+  EXPECT_EQ(pointer_y(), 92);
+
+  free_pointer();
+  feed_pointer(0, 479);
+  EXPECT_EQ(pointer_x(), 0);
+  EXPECT_EQ(pointer_y(), 479);
+  feed_pointer(-3, 900);
+  EXPECT_EQ(pointer_x(), 0);
+  EXPECT_EQ(pointer_y(), 479);
+}
