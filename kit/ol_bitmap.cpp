@@ -238,10 +238,11 @@ bool Bitmap::load_picture(const char* file, int flags, std::string* why) {
   const std::string ext = PictureExtension(file);
   *why = CheckPicture(ext, bytes.data(), bytes.size());
   if (!why->empty()) return false;
-  if (ext == "bmp") {
+  if (ext == "bmp" || ext == "png") {
     int w = 0, h = 0;
     std::vector<uint8_t> rgb;
-    *why = DecodeBmp(bytes.data(), bytes.size(), &w, &h, &rgb);
+    *why = ext == "bmp" ? DecodeBmp(bytes.data(), bytes.size(), &w, &h, &rgb)
+                        : DecodePng(bytes.data(), bytes.size(), &w, &h, &rgb);
     if (!why->empty()) return false;
     from_rgb(w, h, rgb, flags);
     return true;

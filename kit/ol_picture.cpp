@@ -3,8 +3,11 @@
 // does not read the newer headers common tools write.
 #include "kit/picture.h"
 
+#include <png.h>
+
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 namespace ol {
 
@@ -302,6 +305,34 @@ std::string CheckPicture(const std::string& ext, const unsigned char* data, size
   if (ext == "tga") return check_tga(data, n);
   if (ext == "lbm") return check_lbm(data, n);
   return "not a kind of picture the game reads";
+}
+
+std::string DecodePng(const unsigned char* d, size_t n, int* w, int* h, std::vector<uint8_t>* rgb) {
+  std::string why = check_png(d, n);
+  if (!why.empty()) return why;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, d, n)) return std::string("a damaged PNG file (") + image.message + ")";
+  why = check_size(image.width, image.height);
+  if (!why.empty()) {
+    png_image_free(&image);
+    return why;
+  }
+  // Alpha is read and dropped: the game's transparency is magenta.
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+    why = std::string("a damaged PNG file (") + image.message + ")";
+    png_image_free(&image);
+    return why;
+  }
+  *w = (int)image.width;
+  *h = (int)image.height;
+  rgb->resize((size_t)*w * *h * 3);
+  for (size_t i = 0; i < (size_t)*w * *h; i++)
+    for (int k = 0; k < 3; k++) (*rgb)[i * 3 + k] = rgba[i * 4 + k];
+  return "";
 }
 
 std::string DecodeBmp(const unsigned char* d, size_t n, int* w, int* h, std::vector<uint8_t>* rgb) {

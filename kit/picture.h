@@ -25,6 +25,11 @@ std::string CheckPicture(const std::string& ext, const unsigned char* data, size
 // on success, otherwise why the file is refused.
 std::string DecodeBmp(const unsigned char* data, size_t n, int* w, int* h, std::vector<uint8_t>* rgb);
 
+// Decodes a PNG file held in memory (its header already checked) into rows
+// of R, G, B bytes, top row first, through libpng, which cleans up after a
+// damaged file itself. Returns "" on success, otherwise why.
+std::string DecodePng(const unsigned char* data, size_t n, int* w, int* h, std::vector<uint8_t>* rgb);
+
 // The extension of a file name in lower case, without the dot; "" when none.
 std::string PictureExtension(const std::string& file);
 

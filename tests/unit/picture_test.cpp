@@ -117,6 +117,16 @@ TEST_F(Pictures, DamagedOrHostileFilesAreRefusedBeforeDecoding) {
        "a run-length compressed LBM, which the game does not read"},
       {"photo.gif", "GIF89a", "not a kind of picture the game reads"},
   };
+  // A well-formed header over damaged pixel data: the PNG add-on once kept
+  // the memory of every such file it refused.
+  {
+    testsupport::write_file("data.png", read_fixture("damaged/portrait-png-damaged-data.png"));
+    ol::Bitmap b(80, 80);
+    std::string why;
+    EXPECT_FALSE(b.Load("data.png", ol::CONVERT_MAGIC_PINK, &why));
+    EXPECT_EQ(why.rfind("a damaged PNG file (", 0), 0u) << why;
+    EXPECT_FALSE(b.IsValid());
+  }
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     testsupport::write_file(r.name, r.bytes);
