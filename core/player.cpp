@@ -22,7 +22,7 @@ _character* loadedcharacter[4] = {nullptr, nullptr, nullptr, nullptr};
 namespace {
 // A roster file is hand-editable; a count beyond this can only be damage,
 // and trusting it would let one digit make start-up allocate without bound.
-constexpr int MAX_ROSTER_COUNT = 1000;
+constexpr int MAX_ROSTER_COUNT = ROSTER_FILE_MAX;
 
 char* copy_text(const char* s) {
   if (!s) return nullptr;

@@ -99,6 +99,10 @@ constexpr int POWER_LEVEL_MAX[6] = {10, 10, 10, 5, 5, 4};
 constexpr int POWER_NEEDED_MAX = 500 * 10 + 250 * 10 + 250 * 10 + 500 * 5 + 500 * 5 + 200 * 4;
 // Income stops here, so no side's funds ever pass it.
 constexpr int CASH_MAX = 1000000;
+// A roster file holds at most this many officers; a side's officer is one
+// of the two files' together, or -1 for none.
+constexpr int ROSTER_FILE_MAX = 1000;
+constexpr int OFFICER_INDEX_MAX = 2 * ROSTER_FILE_MAX - 1;
 // Teams are 1-4 in a skirmish, 0 and 1 in a mission.
 constexpr int TEAM_MAX = 4;
 // A side starts at most one turn in a mission day before the day passes.

@@ -150,7 +150,8 @@ bool read_side(save_words& r, _savedside& s, int p, int width, int height) {
   }
   if (s.everplaying != 1) return true;
   int n = 0;
-  if (!r.labelled(s.number, who + " officer")) return false;
+  // The turn music is named after it, one above.
+  if (!r.labelled_held(s.number, who + " officer", -1, OFFICER_INDEX_MAX)) return false;
   if (!r.labelled_held(s.cash, who + " cash", 0, CASH_MAX)) return false;
   if (!r.labelled_held(s.power, who + " power meter", 0, POWER_NEEDED_MAX)) return false;
   if (!r.labelled(s.controller, who + " controller", CTRL_HUMAN, CTRL_COMPUTER)) return false;

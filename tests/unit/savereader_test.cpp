@@ -401,6 +401,8 @@ TEST_F(SaveReader, ValuesBeyondWhatTheGameMakesAreHeldToIt) {
        "Save: side 0 power meter is 2147483647, outside 0 to 15800; read as 15800"},
       {"negative cash", "cash 4500\n", "cash -5\n", "Save: side 0 cash is -5, outside 0 to 1000000; read as 0"},
       {"team", "team 2\n", "team 9\n", "Save: side 0 team is 9, outside 0 to 4; read as 4"},
+      {"officer", "number 1\n", "number 2147483647\n",
+       "Save: side 0 officer is 2147483647, outside -1 to 1999; read as 1999"},
       {"turns taken", "tookturn 1\n", "tookturn 2147483647\n",
        "Save: side 0 turns taken is 2147483647, outside 0 to 1; read as 1"},
       {"funds", "3000\n0\n5000\n1234", "99999\n0\n5000\n1234",
