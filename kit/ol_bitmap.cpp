@@ -238,11 +238,17 @@ bool Bitmap::load_picture(const char* file, int flags, std::string* why) {
   const std::string ext = PictureExtension(file);
   *why = CheckPicture(ext, bytes.data(), bytes.size());
   if (!why->empty()) return false;
-  if (ext == "bmp" || ext == "png") {
+  // BMP, PNG and JPEG are decoded here; only the rarer kinds, their headers
+  // checked, reach the library's loaders.
+  if (ext == "bmp" || ext == "png" || ext == "jpg" || ext == "jpeg") {
     int w = 0, h = 0;
     std::vector<uint8_t> rgb;
-    *why = ext == "bmp" ? DecodeBmp(bytes.data(), bytes.size(), &w, &h, &rgb)
-                        : DecodePng(bytes.data(), bytes.size(), &w, &h, &rgb);
+    if (ext == "bmp")
+      *why = DecodeBmp(bytes.data(), bytes.size(), &w, &h, &rgb);
+    else if (ext == "png")
+      *why = DecodePng(bytes.data(), bytes.size(), &w, &h, &rgb);
+    else
+      *why = DecodeJpeg(bytes.data(), bytes.size(), &w, &h, &rgb);
     if (!why->empty()) return false;
     from_rgb(w, h, rgb, flags);
     return true;

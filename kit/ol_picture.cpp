@@ -3,10 +3,13 @@
 // does not read the newer headers common tools write.
 #include "kit/picture.h"
 
+// jpeglib.h needs the standard types declared before it.
+#include <cstdio>
+#include <jpeglib.h>
 #include <png.h>
 
 #include <cctype>
-#include <cstdio>
+#include <csetjmp>
 #include <cstring>
 
 namespace ol {
@@ -265,6 +268,34 @@ std::string check_lbm(const unsigned char* d, size_t n) {
   return "an LBM file without its pixels";
 }
 
+// libjpeg reports a fault by calling error_exit, which must not return: it
+// jumps back into DecodeJpeg with the library's own words.
+struct jpeg_fault {
+  jpeg_error_mgr mgr;
+  jpeg_progress_mgr progress;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void jpeg_fail(j_common_ptr c) {
+  jpeg_fault* f = reinterpret_cast<jpeg_fault*>(c->err);
+  (*c->err->format_message)(c, f->message);
+  std::longjmp(f->jump, 1);
+}
+
+void jpeg_ignore(j_common_ptr, int) {}
+
+// A progressive file of a great many scans takes minutes to decode; no
+// picture a tool writes has more than a few dozen.
+constexpr int MAX_JPEG_SCANS = 100;
+
+void jpeg_watch(j_common_ptr c) {
+  if (!c->is_decompressor || reinterpret_cast<j_decompress_ptr>(c)->input_scan_number <= MAX_JPEG_SCANS) return;
+  jpeg_fault* f = reinterpret_cast<jpeg_fault*>(c->err);
+  std::snprintf(f->message, sizeof f->message, "more than %d scans", MAX_JPEG_SCANS);
+  std::longjmp(f->jump, 1);
+}
+
 }  // namespace
 
 std::string PictureExtension(const std::string& file) {
@@ -332,6 +363,43 @@ std::string DecodePng(const unsigned char* d, size_t n, int* w, int* h, std::vec
   rgb->resize((size_t)*w * *h * 3);
   for (size_t i = 0; i < (size_t)*w * *h; i++)
     for (int k = 0; k < 3; k++) (*rgb)[i * 3 + k] = rgba[i * 4 + k];
+  return "";
+}
+
+std::string DecodeJpeg(const unsigned char* d, size_t n, int* w, int* h, std::vector<uint8_t>* rgb) {
+  std::string why = check_jpeg(d, n);
+  if (!why.empty()) return why;
+  jpeg_decompress_struct cinfo;
+  jpeg_fault fault;
+  cinfo.err = jpeg_std_error(&fault.mgr);
+  fault.mgr.error_exit = jpeg_fail;
+  fault.mgr.emit_message = jpeg_ignore;
+  fault.progress.progress_monitor = jpeg_watch;
+  jpeg_create_decompress(&cinfo);
+  cinfo.progress = &fault.progress;
+  // Nothing with a destructor lives between here and the jump back.
+  if (setjmp(fault.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return std::string("a damaged JPEG file (") + fault.message + ")";
+  }
+  jpeg_mem_src(&cinfo, const_cast<unsigned char*>(d), (unsigned long)n);
+  jpeg_read_header(&cinfo, TRUE);
+  if (!check_size(cinfo.image_width, cinfo.image_height).empty()) {
+    why = check_size(cinfo.image_width, cinfo.image_height);
+    jpeg_destroy_decompress(&cinfo);
+    return why;
+  }
+  cinfo.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&cinfo);
+  *w = (int)cinfo.output_width;
+  *h = (int)cinfo.output_height;
+  rgb->assign((size_t)*w * *h * 3, 0);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = &(*rgb)[(size_t)cinfo.output_scanline * *w * 3];
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
   return "";
 }
 

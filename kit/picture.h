@@ -30,6 +30,10 @@ std::string DecodeBmp(const unsigned char* data, size_t n, int* w, int* h, std::
 // damaged file itself. Returns "" on success, otherwise why.
 std::string DecodePng(const unsigned char* data, size_t n, int* w, int* h, std::vector<uint8_t>* rgb);
 
+// Decodes a JPEG file held in memory through libjpeg, the same way; the
+// JPEG add-on crashes on damaged files.
+std::string DecodeJpeg(const unsigned char* data, size_t n, int* w, int* h, std::vector<uint8_t>* rgb);
+
 // The extension of a file name in lower case, without the dot; "" when none.
 std::string PictureExtension(const std::string& file);
 

@@ -119,12 +119,20 @@ TEST_F(Pictures, DamagedOrHostileFilesAreRefusedBeforeDecoding) {
   };
   // A well-formed header over damaged pixel data: the PNG add-on once kept
   // the memory of every such file it refused.
-  {
-    testsupport::write_file("data.png", read_fixture("damaged/portrait-png-damaged-data.png"));
+  // A JPEG whose tables are damaged once crashed the JPEG add-on.
+  const struct {
+    const char *name, *fixture, *why;
+  } decoded[] = {
+      {"data.png", "damaged/portrait-png-damaged-data.png", "a damaged PNG file ("},
+      {"tables.jpg", "damaged/portrait-jpeg-segv.jpg", "a damaged JPEG file ("},
+  };
+  for (const auto& r : decoded) {
+    SCOPED_TRACE(r.name);
+    testsupport::write_file(r.name, read_fixture(r.fixture));
     ol::Bitmap b(80, 80);
     std::string why;
-    EXPECT_FALSE(b.Load("data.png", ol::CONVERT_MAGIC_PINK, &why));
-    EXPECT_EQ(why.rfind("a damaged PNG file (", 0), 0u) << why;
+    EXPECT_FALSE(b.Load(r.name, ol::CONVERT_MAGIC_PINK, &why));
+    EXPECT_EQ(why.rfind(r.why, 0), 0u) << why;
     EXPECT_FALSE(b.IsValid());
   }
   for (const row& r : rows) {
