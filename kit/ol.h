@@ -225,6 +225,13 @@ class TextRenderer {
   // Size of the text in pixels: width of its widest line, height of its lines.
   int Width(const std::string& text) const;
   int Height(const std::string& text) const;
+  // Rows the tallest letter or digit rises above the baseline: a layout that
+  // gives text a top edge puts the baseline this far below it.
+  int LetterHeight() const;
+  // The pixels the text inks when printed as Print(text, 0, 0) does, lines
+  // stepping down by the line height: left and top inclusive, right and
+  // bottom exclusive.  False, with all four 0, when nothing inks.
+  bool InkBox(const std::string& text, int& left, int& top, int& right, int& bottom) const;
 
   struct Face;
  private:

@@ -13,6 +13,7 @@
 
 #include "core/dorvane.h"
 #include "editors/playeredit.h"
+#include "layout_support.h"
 #include "presentation/mouse.h"
 #include "world_support.h"
 
@@ -674,6 +675,41 @@ TEST_F(PlayerEditScreen, ButtonsAreDeadWhileAChooserIsOpen) {
   EXPECT_EQ(read_file("data/player1.bmp"), file);
   EXPECT_EQ(worldtest::log_count("Error loading bitmap"), 0);
   EXPECT_EQ(screen_click(45, 466), LOOP_MENU);
+}
+
+// The shipped roster, measured with the game's font: every caption in its
+// button, the descriptions clear of the buttons beside them, on every page
+// and in each attribute dialog.
+TEST_F(PlayerEditScreen, EveryTextShowsWholeOnEveryPageAndDialog) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  testsupport::enter_game_copy();
+  fs::create_directories("data/music");
+  ASSERT_EQ(load_characters(), 0);
+  ASSERT_GE(first_mission_character, 2);
+  const int pages = (first_mission_character + 1) / 2;
+  for (int p = 1; p <= pages; p++) {
+    screen_rest();
+    ASSERT_EQ(page_shown(), p);
+    layouttest::expect_whole("player editor page " + std::to_string(p), 20);
+    screen_click(615, 230);  // "Next"
+  }
+  struct dialog {
+    const char* name;
+    int y;  // the upper officer's button
+  };
+  for (const dialog& d : {dialog{"strength", 79}, dialog{"weakness", 93}, dialog{"power", 121}}) {
+    screen_click(600, d.y);
+    for (int t = 0; t < 40; t++) screen_rest();
+    layouttest::expect_whole(std::string("the ") + d.name + " dialog", 4);
+    // Each closes on a choice, the powers' on "Done", the last button queued.
+    layouttest::rect last;
+    for (const layouttest::inked& t : layouttest::queued_texts())
+      if (t.caption) last = t.box;
+    screen_click((last.l + last.r) / 2, (last.t + last.b) / 2);
+    ASSERT_EQ(screen_rest(), LOOP_PLAYEREDIT);
+    ASSERT_EQ(page_shown(), 1) << "the " << d.name << " dialog did not close";
+  }
 }
 
 TEST_F(PlayerEditScreen, EscapeInTheNameBoxKeepsTheName) {

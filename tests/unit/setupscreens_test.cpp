@@ -14,6 +14,7 @@
 #include "frontend/mapfile.h"
 #include "frontend/matchsettings.h"
 #include "frontend/playersetup.h"
+#include "layout_support.h"
 #include "presentation/mouse.h"
 #include "world_support.h"
 
@@ -238,6 +239,23 @@ TEST_F(PlayerSetup, PointerOverAPortraitDescribesItsOfficer) {
   EXPECT_EQ(kind1[9], std::make_pair(280, 435));
 }
 
+// Measured with the game's font, with an officer described under the pointer.
+TEST_F(PlayerSetup, EveryTextShowsWhole) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  close_screen(do_options);
+  roster_and_sides(4, 4);
+  int powers[6] = {10, 10, 0, 0, 0, 0};
+  officer[1].create("Varga Quinlyp", "A gruff gunner who plays every range by eye, and by gut.", CAT_RANGED_ATTACKS,
+                    CAT_AIR_UNITS, powers, "Barrage", portrait[1]);
+  idle(do_options);
+  feed_pointer(portrait_x(), portrait_y(1));
+  drawqueue.clear();
+  do_options();
+  layouttest::ink_of("Varga Quinlyp");
+  layouttest::expect_whole("the player set-up", 16);
+}
+
 TEST_F(PlayerSetup, DescriptionOfNoOfficerIsFiveEmptyLines) {
   roster_and_sides(2, 2);
   for (int ch : {-1, 3, 99}) {
@@ -287,6 +305,17 @@ class MatchSettings : public Screens {
     Screens::TearDown();
   }
 };
+
+TEST_F(MatchSettings, EveryTextShowsWhole) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  close_screen(ingame_options);
+  idle(ingame_options);
+  drawqueue.clear();
+  idle(ingame_options);
+  layouttest::ink_of("Turn Time Limit");
+  layouttest::expect_whole("the match settings", 8);
+}
 
 TEST_F(MatchSettings, FundsClimbToTenThousandAndWrap) {
   gameoptions.funds = 7000;
@@ -422,6 +451,19 @@ TEST_F(LoadGame, ADamagedSaveSaysWhyOnTheScreen) {
   idle(do_gameload);
   EXPECT_TRUE(said("This save cannot be loaded: the map width is 99, outside 1 to 50."))
       << "the reason stays on the screen";
+}
+
+TEST_F(LoadGame, EveryTextShowsWhole) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  save_as(savegame_path(0), "Quagmiregypsy", 100);
+  close_screen(do_gameload);
+  idle(do_gameload);
+  feed_pointer(280, slot_y(0));
+  drawqueue.clear();
+  do_gameload();
+  layouttest::ink_of("Quagmiregypsy");
+  layouttest::expect_whole("the load-game screen", 10);
 }
 
 TEST_F(LoadGame, DeleteEmptiesTheSlotAndLeavesTheOfficerFile) {
