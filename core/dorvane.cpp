@@ -325,6 +325,8 @@ int dorvane_main() {
   if (r != "-") {
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     dordebug(r);
+    // The window just closes: the reason must reach whoever started the game.
+    std::fprintf(stderr, "dorvane: %s\n", r.c_str());
     return 1;
   }
   global.mode = LOOP_INTRO;

@@ -46,7 +46,7 @@ bool turnstart_after_defeat = false;
 
 namespace {
 
-constexpr int CASH_CAP = 1000000;
+constexpr int CASH_CAP = CASH_MAX;
 
 struct time_up_state {
   bool first = true;
