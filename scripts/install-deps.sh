@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev libpng-dev zlib1g-dev
   libsdl2-dev libsdl2-mixer-dev libvorbis-dev libogg-dev
   libglu1-mesa-dev libgl1-mesa-dri mesa-utils
-  xvfb xauth x11-utils xdotool imagemagick
+  xvfb xauth x11-utils xdotool imagemagick libx11-dev libxfixes-dev
   sox libsox-fmt-base vorbis-tools
   fonts-quicksand
 )
