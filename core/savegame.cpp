@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/ingameoptions.h"
 #include "core/logic.h"
 #include "core/map.h"
 #include "core/player.h"
-#include "frontend/ingameoptions.h"
 #include "presentation/button.h"
 #include "presentation/draw.h"
 #include "presentation/mouse.h"

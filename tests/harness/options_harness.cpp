@@ -5,6 +5,7 @@
 #include "core/dorvane.h"
 #include "core/globals.h"
 #include "presentation/gameoptions.h"
+#include "program/modes.h"
 
 static int options_screen() {
   // "Back" only closes the screen for one tick; the next tick opens it again.

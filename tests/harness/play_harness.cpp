@@ -13,12 +13,13 @@
 
 #include "core/dorvane.h"
 #include "core/globals.h"
+#include "core/ingameoptions.h"
 #include "core/logic.h"
 #include "core/map.h"
 #include "core/player.h"
-#include "frontend/ingameoptions.h"
 #include "frontend/mapfile.h"
 #include "presentation/settings.h"
+#include "program/modes.h"
 
 static std::string map_file = std::string(DORVANE_SOURCE_DIR) + "/tests/fixtures/maps/duel.map";
 

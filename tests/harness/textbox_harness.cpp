@@ -21,6 +21,7 @@
 #include "presentation/draw.h"
 #include "presentation/settings.h"
 #include "presentation/textbox.h"
+#include "program/modes.h"
 
 static int maxlen = 15;
 static int spaces = 0;

@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/player.h"
 #include "presentation/settings.h"
+#include "program/modes.h"
 
 static int finished_game() {
   for (_player& p : player) p.reset();

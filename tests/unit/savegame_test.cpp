@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/ingameoptions.h"
 #include "core/savegame.h"
-#include "frontend/ingameoptions.h"
 #include "presentation/mouse.h"
 #include "world_support.h"
 

@@ -1,4 +1,4 @@
-#include "frontend/ingameoptions.h"
+#include "core/ingameoptions.h"
 
 _ingameoptions gameoptions{};
 int loaded_time = 0;
