@@ -98,13 +98,17 @@ void unit_selected() {
   if (!mouse_clicked()) return;
   if (!worldmap.in_bounds(tx, ty)) return;
 
+  // The unit walks the path drawn last, which need not end where the click
+  // is: the pointer may have left the reachable tiles since.  Only a path
+  // that ends on the clicked tile, within both movement and fuel, is taken.
+  if (!(path_end(u) == _loc(tx, ty)) || list_distance(u) > intmin(u->move, u->gas)) return;
   const int m = worldmap.tiles[tx][ty].unit_here();
   bool allowed = false;
-  if (m == -1) {
-    allowed = worldmap.tiles[tx][ty].get_step() <= intmin(u->move, u->gas);
+  if (m == -1 || m == u->code()) {
+    allowed = true;
   } else if (m / 100 == pturn && m % 100 < 50) {
     _unit* o = &player[pturn].units[m % 100];
-    allowed = movelist.empty() || o->can_load_unit(u) || (o->type == u->type && can_merge(u, o));
+    allowed = o->can_load_unit(u) || (o->type == u->type && can_merge(u, o));
   }
   if (!allowed) return;
 

@@ -119,7 +119,11 @@ std::string do_actionmenu(_unit* u) {
     const int other = unit_here_thorough(u->color, x, y, u->number);
     const _unit* o = (other >= 0 && other < 50 && u->color >= 0 && u->color < 4) ? &player[u->color].units[other] : nullptr;
     const bool load = o && o->can_load_unit(u);
-    const bool merge = o && !load;
+    const bool merge = o && !load && o->type == u->type && can_merge(u, o);
+    // Two units of the side on one tile: the moved one either boards, joins
+    // or goes back.  Anything else would leave it standing on the other's
+    // tile, and the other, its code covered, lost to the map.
+    const bool shared = o != nullptr;
 
     const int nx[4] = {x + 1, x - 1, x, x};
     const int ny[4] = {y, y, y - 1, y + 1};
@@ -129,7 +133,7 @@ std::string do_actionmenu(_unit* u) {
     };
     if (load) add("Load");
     if (merge) add("Merge");
-    if (!load && !merge && u->ammo > 0) {
+    if (!shared && u->ammo > 0) {
       bool target = false;
       if (u->attackkind == ATTACK_DIRECT) {
         for (int k = 0; k < 4 && !target; k++)
@@ -139,7 +143,7 @@ std::string do_actionmenu(_unit* u) {
       }
       if (target) add("Attack");
     }
-    if (!load && !merge && u->type == UNIT_APC) {
+    if (!shared && u->type == UNIT_APC) {
       bool friendly = false;
       for (int k = 0; k < 4; k++) {
         const int c = any_unit_here(nx[k], ny[k]);
@@ -147,13 +151,13 @@ std::string do_actionmenu(_unit* u) {
       }
       if (friendly) add("Supply");
     }
-    if (is_teleporter(x, y) && u->domain == DOMAIN_LAND) add("Teleport");
-    if (!merge && (u->type == UNIT_INFANTRY || u->type == UNIT_MECH) && worldmap.in_bounds(x, y) &&
+    if (!shared && is_teleporter(x, y) && u->domain == DOMAIN_LAND) add("Teleport");
+    if (!shared && (u->type == UNIT_INFANTRY || u->type == UNIT_MECH) && worldmap.in_bounds(x, y) &&
         worldmap.tiles[x][y].is_building() && !worldmap.tiles[x][y].owned_by(u->color))
       add("Capture");
-    if (!load && !merge && (u->can_unload_unit(0) || u->can_unload_unit(1))) add("Unload");
-    if (!merge && u->type == UNIT_SUB) add(u->submerged ? "Surface" : "Dive");
-    if (!load && !merge) add("Standby");
+    if (!shared && (u->can_unload_unit(0) || u->can_unload_unit(1))) add("Unload");
+    if (!shared && u->type == UNIT_SUB) add(u->submerged ? "Surface" : "Dive");
+    if (!shared) add("Standby");
     // Cancel is always there, so it takes the last place if the list is full.
     if (n == 6) n = 5;
     add("Cancel");

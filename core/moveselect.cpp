@@ -291,6 +291,13 @@ int list_distance(const _unit* u) {
   return total;
 }
 
+_loc path_end(const _unit* u) {
+  if (!unit_valid(u)) return _loc();
+  int x = u->tilex, y = u->tiley;
+  for (int d : movelist) step_dir(d, x, y);
+  return _loc(x, y);
+}
+
 bool move_overlap(const _unit* u) {
   if (!unit_valid(u)) return false;
   std::vector<_loc> visited;

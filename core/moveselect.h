@@ -43,6 +43,8 @@ extern std::vector<int> movelist;
 int do_moveselect(int p, int slot, int x, int y);
 // Total entry cost of the tiles movelist walks through from u's tile.
 int list_distance(const _unit* u);
+// The tile the walk of movelist from u's tile ends on; (-1, -1) without a unit.
+_loc path_end(const _unit* u);
 // True when the walk of movelist from u's tile visits some tile twice.
 bool move_overlap(const _unit* u);
 void show_movable_tiles(const _unit* u);

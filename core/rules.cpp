@@ -94,6 +94,14 @@ void merge_units(_unit* u, int x, int y) {
     return;
   }
   _unit& o = player[u->color].units[slot];
+  // Only two units of one type join, and only when neither loses by it;
+  // anything else would delete the other unit or its cargo.
+  if (o.type != u->type || !can_merge(u, &o)) {
+    dordebug("merge_units: the " + unit_name(u->type) + " of player " + std::to_string(u->color) + " on (" +
+             std::to_string(x) + ", " + std::to_string(y) + ") cannot merge with the " + unit_name(o.type) +
+             " there");
+    return;
+  }
   u->gas = (short)(u->gas + o.gas > MERGE_CAP ? MERGE_CAP : u->gas + o.gas);
   u->ammo = (short)(u->ammo + o.ammo > MERGE_CAP ? MERGE_CAP : u->ammo + o.ammo);
   u->health = u->health + o.health > 10 ? 10.0f : u->health + o.health;
@@ -104,9 +112,6 @@ void merge_units(_unit* u, int x, int y) {
       u->load[0] = o.load[s];
     } else if (u->load[1].loaded != 1) {
       u->load[1] = o.load[s];
-    } else {
-      // Only a merge can_merge refused gets here; the cargo has nowhere to go.
-      dordebug("merge_units: no free transport slot for the cargo of " + unit_name(o.type) + "; it is lost");
     }
   }
   if (in_grid(x, y)) worldmap.tiles[x][y].set_unit(u->color, u->number);

@@ -328,9 +328,12 @@ void unload(_unit* u, int k, int x, int y) {
   _loadslot& slot = u->load[k];
   if (!slot.loaded) return;
   const int owner = u->color;
-  // The cargo can only come down on a free tile of the map: dropping it on
-  // another unit would leave two units on one tile.
-  if (!worldmap.in_bounds(x, y) || any_unit_here(x, y) != -1) {
+  // The cargo comes down only beside its transport, on a free tile it can
+  // stand on: anywhere else it would land on another unit, out of the
+  // water's reach of a Lander, or where it could never move again.
+  const int movetype = u->get_properties(slot.type).movetype;
+  if (!worldmap.in_bounds(x, y) || any_unit_here(x, y) != -1 || tile_distance(u->tilex, u->tiley, x, y) != 1 ||
+      moves_needed(movetype, x, y) >= IMPASSABLE) {
     dordebug("Unload refused: the " + unit_name(slot.type) + " carried at (" + std::to_string(u->tilex) + ", " +
              std::to_string(u->tiley) + ") cannot come down on tile (" + std::to_string(x) + ", " +
              std::to_string(y) + ")");

@@ -1,6 +1,7 @@
 #include "opponent/ai_action_other.h"
 
 #include "core/player.h"
+#include "core/rules.h"
 #include "opponent/ai.h"
 #include "opponent/ai_path.h"
 
@@ -22,6 +23,10 @@ void plan_step(int k, int type, int x, int y, int gx, int gy) {
   action[k].goalx = gx;
   action[k].goaly = gy;
 }
+
+// Every walk costs fuel as well as movement: no move may be planned
+// further than the smaller of the two carries the unit.
+int budget(const _unit* u) { return intmin(u->move, u->gas); }
 
 bool repairs_domain(const _tile& t, int p, int domain) {
   if (!t.owned_by(p)) return false;
@@ -64,15 +69,15 @@ _loc unhealthy_unit_nearby(_unit* u, int x, int y) {
       const int code = any_unit_here(tx, ty);
       if (code < 0 || code / 100 != u->color || code % 100 > 49) continue;
       const _unit& o = player[u->color].units[code % 100];
-      if (o.exists != 1 || o.type != u->type || !(o.health < CARE_HEALTH)) continue;
-      if (worldmap.tiles[tx][ty].get_step() <= u->move) return _loc(tx, ty);
+      if (o.exists != 1 || o.type != u->type || !(o.health < CARE_HEALTH) || !can_merge(u, &o)) continue;
+      if (worldmap.tiles[tx][ty].get_step() <= budget(u)) return _loc(tx, ty);
     }
   return _loc();
 }
 
 _loc a_free_space(_unit* u, int x, int y) {
   if (!u) return _loc();
-  const int r = u->move;
+  const int r = budget(u);
   for (int ty = intmax(0, y - r); ty <= y + r; ty++)
     for (int tx = intmax(0, x - r); tx <= x + r; tx++) {
       if (!worldmap.in_bounds(tx, ty)) continue;

@@ -184,14 +184,19 @@ void check_tcopter_options(_unit* u) {
 }
 
 void check_unload(_unit* u, int x, int y) {
+  // The unloads follow whatever the plan already holds.  With nothing before
+  // them they come first: a plan that still looked empty would let a later
+  // planner put a move in front, and the cargo would then be set down from
+  // the far end of it.
+  int next = plan_none() ? 0 : 1;
   _loc d1;
   if (u->load[0].loaded) {
     d1 = unloadable_point(x, y, is_foot(u->load[0].type) ? 1 : 0);
-    if (found(d1)) set_action(1, ACTION_UNLOAD1, d1);
+    if (found(d1)) set_action(next++, ACTION_UNLOAD1, d1);
   }
   if (u->load[1].loaded) {
     const _loc d2 = unloadable_point(x, y, is_foot(u->load[1].type) ? 1 : 0, d1);
-    if (found(d2)) set_action(found(d1) ? 2 : 1, ACTION_UNLOAD2, d2);
+    if (found(d2)) set_action(next, ACTION_UNLOAD2, d2);
   }
 }
 

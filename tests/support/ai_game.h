@@ -1,8 +1,8 @@
 // A computer-versus-computer game played by the real play loop, tick by
 // tick, without a window: blank pictures stand in for the art, every side is
-// computer-controlled, and a check of the unit codes on the tiles can run
-// after every tick.  Shared by the game test, its sanitizer build and the
-// planning benchmark.
+// computer-controlled, and the rules of play (support/invariants.h) can be
+// checked after every tick.  Shared by the game test, its sanitizer build
+// and the planning benchmark.
 #pragma once
 
 #include <allegro.h>
@@ -28,6 +28,7 @@
 #include "presentation/particle.h"
 #include "presentation/retired.h"
 #include "presentation/settings.h"
+#include "support/invariants.h"
 
 namespace aigame {
 
@@ -78,6 +79,10 @@ struct officers {
   _character ch[4];
 };
 
+// The random sequence every game starts from, so that a failure can be
+// played again alone whatever ran before it in the process.
+constexpr unsigned GAME_SEED = 1;
+
 // Loads map file `path` as a fresh game with every side computer-controlled
 // and on a team of its own.  False when the map is refused.
 // The map's own profile is kept when `own_profile` is set; otherwise the busy one.
@@ -92,9 +97,7 @@ inline bool start_game(const std::string& path, const std::string& name, officer
   feed_buttons(0);
   mouse_rclicked();
   mouse_clicked();
-  // Each game its own fixed sequence, whatever ran before it in the process,
-  // so that a failure can be played again alone.
-  std::srand(1);
+  std::srand(GAME_SEED);
   if (!load_map_for_play(path, name)) return false;
   if (!own_profile) busy_profile();
   for (int p = 0; p < 4; p++) {
@@ -121,91 +124,6 @@ inline bool start_game(const std::string& path, const std::string& name, officer
   return true;
 }
 
-inline std::string unit_text(int code) {
-  std::ostringstream s;
-  s << "unit " << code;
-  return s.str();
-}
-
-inline bool explosion_waits_at(int x, int y) {
-  for (const _unitexplosion& e : boom)
-    if (e.active && e.tilex == x && e.tiley == y) return true;
-  return false;
-}
-
-// "" when every unit in play stands on the tile that carries its code and no
-// tile carries the code of a unit out of play; otherwise what is wrong.
-// Allowed: a destroyed unit's code waits on its tile for its explosion, a
-// unit passed over is hidden under the code of the unit walking over it, and
-// the unit of a running teleport animation.  Two units of one side may share
-// a tile within a turn (boarding, merging) but not across a turn start:
-// check with stacking_allowed false there.
-inline std::string check_codes(bool stacking_allowed = true) {
-  std::ostringstream err;
-  // The one unit a running teleport may hold out of place: the first found,
-  // and it must belong to the side to move.
-  int teleporting = -1;
-  auto teleport_exempt = [&](int code) {
-    if (!ai_unit_animating || code / 100 != pturn) return false;
-    if (teleporting == -1) teleporting = code;
-    return teleporting == code;
-  };
-  for (int x = 0; x < MAP_MAX_L; x++)
-    for (int y = 0; y < MAP_MAX_H; y++) {
-      const int c = worldmap.tiles[x][y].unit;
-      if (c == -1) continue;
-      if (c < 0 || c / 100 > 3 || c % 100 > 49) {
-        err << "tile (" << x << ", " << y << ") carries the code " << c << " of no unit slot";
-        return err.str();
-      }
-      if (!worldmap.in_bounds(x, y)) {
-        err << "tile (" << x << ", " << y << ") outside the map carries " << unit_text(c);
-        return err.str();
-      }
-      const _unit& u = player[c / 100].units[c % 100];
-      if (u.exists == 1) {
-        if (u.tilex != x || u.tiley != y) {
-          err << "tile (" << x << ", " << y << ") carries " << unit_text(c) << " standing at (" << u.tilex << ", "
-              << u.tiley << ")";
-          return err.str();
-        }
-        continue;
-      }
-      if (explosion_waits_at(x, y)) continue;
-      if (teleport_exempt(c)) continue;
-      err << "tile (" << x << ", " << y << ") carries " << unit_text(c) << " which is out of play";
-      return err.str();
-    }
-  for (int p = 0; p < 4; p++)
-    for (int i = 0; i < 50; i++) {
-      const _unit& u = player[p].units[i];
-      if (u.exists != 1) continue;
-      if (u.number != i || u.color != p) {
-        err << "slot " << i << " of player " << p << " holds a unit numbered " << u.color * 100 + u.number;
-        return err.str();
-      }
-      if (!worldmap.in_bounds(u.tilex, u.tiley)) {
-        err << unit_text(u.code()) << " stands off the map at (" << u.tilex << ", " << u.tiley << ")";
-        return err.str();
-      }
-      const int c = worldmap.tiles[u.tilex][u.tiley].unit;
-      if (c == u.code()) continue;
-      if (c >= 0 && c / 100 <= 3 && c % 100 <= 49) {
-        const _unit& over = player[c / 100].units[c % 100];
-        if (over.exists == 1 && over.under == u.code()) continue;
-        // A unit that ended its move on its own side's unit to board it or
-        // merge with it stands over it until that action, which follows.
-        if (stacking_allowed && over.exists == 1 && over.color == u.color && over.tilex == u.tilex &&
-            over.tiley == u.tiley)
-          continue;
-      }
-      if (teleport_exempt(u.code())) continue;
-      err << unit_text(u.code()) << " at (" << u.tilex << ", " << u.tiley << ") but its tile carries " << c;
-      return err.str();
-    }
-  return "";
-}
-
 struct result {
   int turns = 0;         // turn starts seen
   long ticks = 0;
@@ -215,21 +133,15 @@ struct result {
 };
 
 // Plays until a winner, `max_turns` turn starts, or a broken rule: a turn
-// longer than `max_turn_ticks`, a code check that fails (when `check` is
-// set), or the play loop leaving for anything but the winner screen.
-// `each` runs after every tick.
+// longer than `max_turn_ticks`, a rule of play broken at the end of a tick
+// (when `check` is set), or the play loop leaving for anything but the
+// winner screen.  `each` runs after every tick.
 inline result play(int max_turns, int max_turn_ticks, bool check, const std::function<void()>& each = {}) {
   result r;
   int this_turn = 0;
+  invariants::watch rules;
   while (true) {
     if (var.newturn || global.newgame) {
-      if (check && r.turns > 0) {
-        const std::string e = check_codes(false);
-        if (!e.empty()) {
-          r.error = "end of turn " + std::to_string(r.turns) + ": " + e;
-          break;
-        }
-      }
       if (r.turns == max_turns) break;
       r.turns++;
       this_turn = 0;
@@ -257,10 +169,10 @@ inline result play(int max_turns, int max_turn_ticks, bool check, const std::fun
       break;
     }
     if (check) {
-      const std::string e = check_codes();
+      const std::string e = rules.check();
       if (!e.empty()) {
-        r.error = "tick " + std::to_string(r.ticks) + " (turn " + std::to_string(r.turns) + ", state " +
-                  std::to_string(var.state) + "): " + e;
+        r.error = "seed " + std::to_string(GAME_SEED) + ", tick " + std::to_string(r.ticks) + " (turn " +
+                  std::to_string(r.turns) + "): " + e;
         break;
       }
     }

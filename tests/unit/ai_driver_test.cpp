@@ -3,6 +3,7 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include "core/beaches.h"
 #include "core/moveselect.h"
 #include "core/rules.h"
 #include "opponent/ai.h"
@@ -418,7 +419,15 @@ TEST_F(AiAct, ResetEndsATeleportUnderWay) {
   EXPECT_EQ(absent_from, 9);
 }
 
-class AiChain : public AiDriver {};
+class AiChain : public AiDriver {
+ protected:
+  // The plan of u as the driver makes it: its path map first, no targets left over.
+  static std::vector<_action> plan_for(_unit& u) {
+    worldmap.create_pathmap(u.color, u.movetype, u.tilex, u.tiley);
+    targets.clear();
+    return ponder_action(&u);
+  }
+};
 
 TEST_F(AiChain, OnlyFuelledLandUnitsWithNothingToDoWaitForATransport) {
   _unit& idle = add(0, UNIT_TANK, 2, 2);
@@ -445,12 +454,66 @@ TEST_F(AiChain, CapturingSoldierKeepsCapturing) {
   _unit& s = add(0, UNIT_INFANTRY, 3, 3);
   s.capturing = 10;
   add(1, UNIT_INFANTRY, 4, 3);  // an enemy right beside it
-  worldmap.create_pathmap(0, s.movetype, 3, 3);
-  targets.clear();
-  const std::vector<_action> plan = ponder_action(&s);
+  const std::vector<_action> plan = plan_for(s);
   EXPECT_EQ(plan[0].type, ACTION_CAPTURE);
   EXPECT_EQ(plan[0].x, 3);
   EXPECT_EQ(plan[0].y, 3);
+}
+
+// A Lander on its own port at the coast with a Mech aboard; a neutral city
+// inland for the Mech, and the one beach five rows down the coast.
+TEST_F(AiChain, ALanderOnItsPortSetsItsCargoDownBesideIt) {
+  for (int x = 0; x < 4; x++)
+    for (int y = 0; y < 10; y++) worldmap.tiles[x][y].change_type(SET_SEA, 0);
+  worldmap.tiles[4][3].change_type(SET_BUILDINGS, 4 + 15 + 1);  // side 0's port
+  worldmap.tiles[4][8].change_type(SET_SHOAL, 0);
+  worldmap.tiles[9][5].change_type(SET_BUILDINGS, 4);
+  get_connected_beaches();
+  _unit& boat = add(0, UNIT_LANDER, 4, 3);
+  boat.load[0] = _loadslot{1, UNIT_MECH, 70, 3, 10.0f, 0, 0, 0, 0, 0.0f};
+  add(1, UNIT_INFANTRY, 11, 9);
+  const std::vector<_action> plan = plan_for(boat);
+  // Where it stands, onto the land beside it; the plan is no longer empty,
+  // so no move to the beach is added before it.
+  EXPECT_EQ(plan[0].type, ACTION_UNLOAD1);
+  EXPECT_EQ(plan[0].x, 5);
+  EXPECT_EQ(plan[0].y, 3);
+  EXPECT_EQ(plan[1].type, ACTION_NONE);
+  beaches.clear();
+}
+
+TEST_F(AiAct, UnloadOnlyOntoAFreeTileBesideTheTransportThatTheCargoCanEnter) {
+  struct row {
+    const char* what;
+    int type, x, y;
+    bool dropped;
+  };
+  const row rows[] = {
+      {"beside it", UNIT_TANK, 4, 4, true},
+      {"two tiles off", UNIT_TANK, 6, 4, false},
+      {"six tiles off", UNIT_TANK, 10, 4, false},
+      {"its own tile", UNIT_TANK, 4, 3, false},
+      {"a mountain for treads", UNIT_TANK, 5, 3, false},
+      {"a mountain for boots", UNIT_MECH, 5, 3, true},
+      {"open sea", UNIT_MECH, 3, 3, false},
+  };
+  for (const row& r : rows) {
+    SetUp();
+    worldmap.tiles[5][3].change_type(SET_LAND, 4);  // a mountain
+    worldmap.tiles[3][3].change_type(SET_SEA, 0);
+    _unit& boat = add(0, UNIT_LANDER, 4, 3);
+    boat.load[0] = _loadslot{1, (short)r.type, 50, 3, 10.0f, 0, 0, 0, 0, 0.0f};
+    act(&boat, _action{ACTION_UNLOAD1, r.x, r.y, -1, -1});
+    const int code = worldmap.in_bounds(r.x, r.y) ? any_unit_here(r.x, r.y) : -1;
+    if (r.dropped) {
+      EXPECT_EQ(boat.load[0].loaded, 0) << r.what;
+      ASSERT_GE(code, 0) << r.what;
+      EXPECT_EQ(player[0].units[code % 100].type, r.type) << r.what;
+    } else {
+      EXPECT_EQ(boat.load[0].loaded, 1) << r.what;
+      EXPECT_EQ(player[0].units_in_play(), 1) << r.what;
+    }
+  }
 }
 
 // Infantry at (0, 0) with 3 move points; an enemy soldier far along the top row.
@@ -467,9 +530,7 @@ TEST_F(AiChain, FootSoldierHeadsForABuildingBeforeAnEnemy) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.city ? "city" : "no city");
     worldmap.tiles[0][9].change_type(r.city ? SET_BUILDINGS : SET_LAND, r.city ? 4 : 3);
-    worldmap.create_pathmap(0, s.movetype, 0, 0);
-    targets.clear();
-    const std::vector<_action> plan = ponder_action(&s);
+    const std::vector<_action> plan = plan_for(s);
     EXPECT_EQ(plan[0].type, ACTION_MOVE);
     EXPECT_EQ(plan[0].x, r.x);
     EXPECT_EQ(plan[0].y, r.y);

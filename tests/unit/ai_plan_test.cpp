@@ -387,6 +387,23 @@ TEST_F(AiPlanRetreat, MergePartnerWithinNineTilesAndTheUnitsReach) {
   EXPECT_EQ(unhealthy_unit_nearby(tank, 5, 5), _loc());
 }
 
+TEST_F(AiPlanRetreat, AMergePartnerNeedsTheFuelToGetThereAndRoomForTheCargo) {
+  _unit* apc = add(0, UNIT_APC, 5, 5);
+  _unit* partner = add(0, UNIT_APC, 8, 5);
+  apc->health = 4;
+  partner->health = 4;
+  pathmap(apc);
+  EXPECT_EQ(unhealthy_unit_nearby(apc, 5, 5), _loc(8, 5));
+  // Three tiles away takes three fuel.
+  apc->gas = 2;
+  EXPECT_EQ(unhealthy_unit_nearby(apc, 5, 5), _loc());
+  apc->gas = 3;
+  EXPECT_EQ(unhealthy_unit_nearby(apc, 5, 5), _loc(8, 5));
+  // Each with a soldier aboard: the joined APC could carry only one.
+  apc->load[0] = partner->load[0] = _loadslot{1, UNIT_INFANTRY, 99, 9, 10.0f, 0, 0, 0, 0, 0.0f};
+  EXPECT_EQ(unhealthy_unit_nearby(apc, 5, 5), _loc());
+}
+
 class AiPlanFactory : public Planner {};
 
 TEST_F(AiPlanFactory, IdleUnitStepsOffAnOwnBase) {
@@ -409,6 +426,20 @@ TEST_F(AiPlanFactory, IdleUnitStepsOffAnOwnBase) {
     check_blocking_base(tank);
     EXPECT_EQ(action[0].type, ACTION_NONE) << "building " << number;
   }
+}
+
+TEST_F(AiPlanFactory, AFreeSpaceLiesWithinTheFuelLeft) {
+  // A T-Copter with one fuel left on its own airport, nothing else to do:
+  // the first free tile in scan order within six tiles is five rows up, but
+  // it can only fly one.
+  building(10, 10, airport(0));
+  _unit* cop = add(0, UNIT_T_COPTER, 10, 10);
+  cop->gas = 1;
+  pathmap(cop);
+  EXPECT_EQ(a_free_space(cop, 10, 10), _loc(10, 9));
+  targets.clear();
+  const std::vector<_action> plan = ponder_action(cop);
+  expect_step(plan[0], ACTION_MOVE, 10, 9);
 }
 
 TEST_F(AiPlanFactory, LanderLeavesItsPortForAFreeBeach) {

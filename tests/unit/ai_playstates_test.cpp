@@ -3,29 +3,41 @@
 // the next side.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "opponent/ai.h"
 #include "opponent/ai_types.h"
 #include "presentation/mouse.h"
 #include "play_support.h"
+#include "support/invariants.h"
 
 namespace {
 
-class AiPlayStates : public playtest::Play {
+// Side 0 computer-controlled on the plain map, side 1 human.
+class ComputerSide : public playtest::Play {
  protected:
   void SetUp() override {
     Play::SetUp();
     theai = defaultai;
     do_ai(0, true);
     player[0].controller = CTRL_COMPUTER;
+  }
+  void TearDown() override {
+    do_ai(0, true);
+    Play::TearDown();
+  }
+};
+
+class AiPlayStates : public ComputerSide {
+ protected:
+  void SetUp() override {
+    ComputerSide::SetUp();
     // Headquarters, so that neither side is out for want of buildings.
     worldmap.tiles[1][1].change_type(SET_BUILDINGS, 0);
     worldmap.tiles[10][8].change_type(SET_BUILDINGS, 1);
     make(0, UNIT_TANK, 3, 3);
     make(1, UNIT_TANK, 9, 7);
-  }
-  void TearDown() override {
-    do_ai(0, true);
-    Play::TearDown();
   }
   // Ticks until the computer turn has begun.
   void to_computer_turn() {
@@ -145,6 +157,83 @@ TEST_F(AiPlayStatesCapture, RightClickInTheCaptureTickLeavesTheDefeatToRun) {
   // The defeat sequence runs, and with one side left the game is won.
   EXPECT_TRUE(run_until(PS_WINDELAY, 2000)) << "state " << var.state;
   EXPECT_EQ(player[1].units_in_play(), 0);
+}
+
+// A computer turn played through the play loop on a map of plain land, with
+// the rules of play checked after every tick.
+class AiTurn : public ComputerSide {
+ protected:
+  // Plays side 0's computer turn to its end; `each` runs after every tick.
+  void play_turn(const std::function<void()>& each = {}) {
+    invariants::watch rules;
+    global.newgame = 1;
+    for (int n = 0; n < 5000 && !(pturn == 1 && var.state != PS_AI); n++) {
+      tick();
+      if (each) each();
+      const std::string e = rules.check();
+      ASSERT_EQ(e, "") << "tick " << n;
+    }
+    ASSERT_EQ(pturn, 1) << "the computer turn did not end";
+  }
+};
+
+TEST_F(AiTurn, AUnitDestroyedByTheCounterToItsOwnAttackLeavesTheNextUnitItsOwnPlan) {
+  // A weakened soldier on a mountain reckons the counter-attack by the
+  // mountain's cover, steps down beside the enemy Mech, attacks and is
+  // destroyed.  The soldier after it in move order heads for a city.
+  paint(4, 4, SET_LAND, 4);
+  paint(1, 9, SET_BUILDINGS, building(BLD_CITY, OWNER_NEUTRAL));
+  const int weak = make(0, UNIT_INFANTRY, 4, 4);
+  make(0, UNIT_INFANTRY, 1, 7);
+  unit(0, weak).health = 3.0f;
+  const int mech = make(1, UNIT_MECH, 6, 4);
+  bool fought = false;
+  play_turn([&] { fought |= in_battle != 0; });
+  EXPECT_TRUE(fought);
+  EXPECT_LT(unit(1, mech).health, 10.0f);
+  int alive = 0;
+  for (const _unit& u : player[0].units)
+    if (u.exists == 1) {
+      alive++;
+      EXPECT_EQ(u.tilex, 1);
+      EXPECT_EQ(u.tiley, 9);
+      EXPECT_NE(u.capturing, -1) << "the next soldier did not carry out its own plan";
+    }
+  EXPECT_EQ(alive, 1);
+}
+
+TEST_F(AiTurn, AUnitThatBoardsATransportEndsItsTurnThere) {
+  // The soldier's walk to the enemy city is long, so it boards the APC two
+  // tiles away; the APC, moving later in the turn, drives its five tiles to
+  // the city's side and puts the soldier down on it.
+  paint(9, 1, SET_BUILDINGS, building(BLD_CITY, 1));
+  make(0, UNIT_INFANTRY, 1, 1);
+  make(0, UNIT_APC, 3, 1);
+  make(1, UNIT_TANK, 10, 9);
+  bool boarded = false;
+  int soldier_slot = -1;
+  play_turn([&] {
+    for (int i = 0; i < 50; i++) {
+      const _unit& u = unit(0, i);
+      if (u.type == UNIT_INFANTRY && u.exists == 1 && u.tilex == 1) soldier_slot = i;
+    }
+    // The turn start re-sorts the slots: the soldier is known by where it stands.
+    const _unit* s = soldier_slot >= 0 ? &unit(0, soldier_slot) : nullptr;
+    if (s && s->exists == 0 && !boarded) {
+      boarded = true;
+      // Done in the tick it boards: nothing more of its plan follows.
+      EXPECT_EQ(s->ready, 0);
+      EXPECT_EQ(s->tilex, 3);
+    }
+  });
+  EXPECT_TRUE(boarded);
+  const int dropped = worldmap.tiles[9][1].unit_here();
+  ASSERT_GE(dropped, 0);
+  EXPECT_EQ(unit(0, dropped % 100).type, UNIT_INFANTRY);
+  const int carrier = worldmap.tiles[8][1].unit_here();
+  ASSERT_GE(carrier, 0);
+  EXPECT_EQ(unit(0, carrier % 100).type, UNIT_APC);
+  EXPECT_EQ(unit(0, carrier % 100).load[0].loaded, 0);
 }
 
 }  // namespace

@@ -295,11 +295,12 @@ TEST_F(AiTransport, LanderWithOneUnitDropsItOnlyWhereItCanReachAnEnemyBuilding) 
     carry(boat, 0, UNIT_MECH);
     pathmap(boat);
     check_lander_options(boat);
-    expect_action(0, ACTION_NONE, -1, -1, r.what);
+    // Set down where it stands, so the unload is the plan's first step.
     if (r.dropped)
-      expect_action(1, ACTION_UNLOAD1, 11, 3, r.what);
+      expect_action(0, ACTION_UNLOAD1, 11, 3, r.what);
     else
-      expect_action(1, ACTION_NONE, -1, -1, r.what);
+      expect_action(0, ACTION_NONE, -1, -1, r.what);
+    expect_action(1, ACTION_NONE, -1, -1, r.what);
   }
 }
 

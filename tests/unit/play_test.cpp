@@ -8,6 +8,7 @@
 #include "core/choices.h"
 #include "core/humanturn.h"
 #include "core/ingamemenu.h"
+#include "core/moveselect.h"
 #include "core/rules.h"
 #include "presentation/mouse.h"
 
@@ -195,6 +196,106 @@ TEST_F(PlayHumanTurn, DestinationsBeyondFuelOrHeldByAnEnemyAreRefused) {
   click_tile(1, 3);  // cost 2: allowed
   EXPECT_TRUE(run_until(PS_ACTION_MENU));
   EXPECT_EQ(unit(0, t).tiley, 3);
+}
+
+TEST_F(PlayHumanTurn, AClickIsTakenOnlyWhereThePathDrawnLastEnds) {
+  // The path last drawn ends on the unit next to the soldier; the click then
+  // lands on an own APC far out of reach.  Whoever stands next to it, the
+  // click is no destination and the soldier stays selected where it is.
+  struct row {
+    const char* what;
+    int neighbour_side;  // -1: nobody next to the soldier
+    bool point_at_neighbour;
+  };
+  const row rows[] = {
+      {"own Tank", 0, true},
+      {"allied Tank", 2, true},
+      {"nothing drawn", -1, false},
+  };
+  for (const row& r : rows) {
+    SetUp();
+    if (r.neighbour_side == 2) {
+      player[2].playing = player[2].everplaying = 1;
+      player[2].team = 0;
+    }
+    const int inf = make(0, UNIT_INFANTRY, 1, 1);
+    int tank = -1;
+    if (r.neighbour_side >= 0) tank = make(r.neighbour_side, UNIT_TANK, 2, 1);
+    const int apc = make(0, UNIT_APC, 9, 1);
+    make(1, UNIT_TANK, 10, 9);
+    start_game();
+    click_tile(1, 1);
+    ASSERT_EQ(var.state, PS_UNIT_SELECTED) << r.what;
+    if (r.point_at_neighbour) {
+      point(sx(2), sy(1));
+      ticks(2);
+      ASSERT_EQ(movelist, std::vector<int>{DIR_RIGHT}) << r.what;
+    }
+    click_tile(9, 1);
+    ticks(20);
+    EXPECT_EQ(var.state, PS_UNIT_SELECTED) << r.what;
+    EXPECT_EQ(unit(0, inf).tilex, 1) << r.what;
+    EXPECT_EQ(worldmap.tiles[1][1].unit_here(), inf) << r.what;
+    EXPECT_EQ(worldmap.tiles[9][1].unit_here(), apc) << r.what;
+    if (tank >= 0) {
+      EXPECT_EQ(worldmap.tiles[2][1].unit_here(), r.neighbour_side * 100 + tank) << r.what;
+    }
+  }
+}
+
+TEST_F(PlayHumanTurn, AUnitOfAnotherTypeOnTheTileLeavesOnlyCancel) {
+  // However the soldier came to stand on the Tank's tile, it may neither
+  // merge with it nor stay: only going back is offered.
+  const int tank = make(0, UNIT_TANK, 2, 1);
+  const int inf = make(0, UNIT_INFANTRY, 1, 1);
+  make(1, UNIT_TANK, 10, 9);
+  unit(0, tank).health = 5.0f;
+  unit(0, inf).health = 5.0f;
+  start_game();
+  unit(0, inf).set_tiles(2, 1);
+  var.selected = inf;
+  var.originx = 1;
+  var.originy = 1;
+  var.moved = 1;
+  var.state = PS_ACTION_MENU;
+  EXPECT_EQ(menu_entries(499, 639), (std::vector<std::string>{"Cancel"}));
+  click_entry("Cancel");
+  EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
+  EXPECT_EQ(player[0].units_in_play(), 2);
+  EXPECT_EQ(worldmap.tiles[2][1].unit_here(), tank);
+  EXPECT_EQ(worldmap.tiles[1][1].unit_here(), inf);
+}
+
+TEST_F(PlayHumanTurn, OnATransportOnlyLoadOrCancelWhateverTheTileOffers) {
+  // A soldier that steps onto an APC standing on a foreign city or on a
+  // teleporter may neither capture nor teleport from there: either leaves
+  // the APC under the soldier's code, lost to the map once the soldier goes.
+  struct row {
+    const char* what;
+    int set, number;
+  };
+  const row rows[] = {
+      {"enemy city", SET_BUILDINGS, building(BLD_CITY, 1)},
+      {"teleporter", SET_SPECIAL, 0},
+  };
+  for (const row& r : rows) {
+    SetUp();
+    paint(4, 4, r.set, r.number);
+    paint(9, 7, SET_SPECIAL, 0);
+    const int apc = make(0, UNIT_APC, 4, 4);
+    const int inf = make(0, UNIT_INFANTRY, 3, 4);
+    make(1, UNIT_TANK, 10, 9);
+    start_game();
+    click_tile(3, 4);
+    point(sx(4), sy(4));
+    tick();
+    click_tile(4, 4);
+    ASSERT_TRUE(run_until(PS_ACTION_MENU)) << r.what;
+    EXPECT_EQ(menu_entries(499, 639), (std::vector<std::string>{"Load", "Cancel"})) << r.what;
+    click_entry("Cancel");
+    EXPECT_EQ(worldmap.tiles[4][4].unit_here(), apc) << r.what;
+    EXPECT_EQ(worldmap.tiles[3][4].unit_here(), inf) << r.what;
+  }
 }
 
 TEST_F(PlayHumanTurn, AttackShowsTheDamageAndStartsTheBattle) {

@@ -176,6 +176,35 @@ TEST_F(Rules, MergeCapsFuelAmmoAndHealthAndTakesOverCaptureAndCargo) {
   EXPECT_FLOAT_EQ(lu.load[1].subhealth, 4.0f);
 }
 
+TEST_F(Rules, MergeOfUnitsThatMayNotJoinLeavesBoth) {
+  struct row {
+    const char* what;
+    int type, other_type;
+    float health;
+    bool cargo;  // one soldier aboard each
+  };
+  const row rows[] = {
+      {"Infantry onto a Tank", UNIT_INFANTRY, UNIT_TANK, 5.0f, false},
+      {"two undamaged Tanks", UNIT_TANK, UNIT_TANK, 10.0f, false},
+      {"two APCs with a soldier each", UNIT_APC, UNIT_APC, 5.0f, true},
+  };
+  for (const row& r : rows) {
+    SetUp();
+    _unit& o = make(0, r.other_type, 3, 3);
+    _unit& u = make(0, r.type, 3, 3);  // arrived last: the tile carries its code
+    o.health = u.health = r.health;
+    o.gas = 20;
+    u.gas = 30;
+    if (r.cargo) o.load[0] = u.load[0] = _loadslot{1, UNIT_INFANTRY, 99, 9, 10.0f, 0, 0, 0, 0, 0.0f};
+    merge_units(&u, 3, 3);
+    EXPECT_EQ(o.exists, 1) << r.what;
+    EXPECT_EQ(u.gas, 30) << r.what;
+    EXPECT_FLOAT_EQ(u.health, r.health) << r.what;
+    EXPECT_EQ(u.load[1].loaded, 0) << r.what;
+    EXPECT_EQ(worldmap.tiles[3][3].unit_here(), u.code()) << r.what;
+  }
+}
+
 TEST_F(Rules, SharedTileLookupSkipsTheExcludedSlotAndUnitsOutOfPlay) {
   make(0, UNIT_INFANTRY, 2, 2);          // slot 0
   make(0, UNIT_APC, 2, 2);               // slot 1
