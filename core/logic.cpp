@@ -44,9 +44,13 @@ bool check_explodes() {
 bool turnstart_after_defeat = false;
 
 namespace {
-computer_turn_function& registered_computer_turn() {
-  static computer_turn_function turn = nullptr;
-  return turn;
+struct computer_turn_hook {
+  computer_turn_function turn = nullptr;
+  bool missing_logged = false;
+};
+computer_turn_hook& registered_computer_turn() {
+  static computer_turn_hook hook;
+  return hook;
 }
 
 constexpr int CASH_CAP = 1000000;
@@ -134,14 +138,13 @@ void init_logic() {
   place_pointer(320, 240);
 }
 
-void set_computer_turn(computer_turn_function turn) { registered_computer_turn() = turn; }
+void set_computer_turn(computer_turn_function turn) { registered_computer_turn() = computer_turn_hook{turn, false}; }
 
 int computer_turn(int p, bool reset) {
-  computer_turn_function turn = registered_computer_turn();
-  if (turn) return turn(p, reset);
-  static bool logged = false;
-  if (!logged) {
-    logged = true;
+  computer_turn_hook& hook = registered_computer_turn();
+  if (hook.turn) return hook.turn(p, reset);
+  if (!hook.missing_logged) {
+    hook.missing_logged = true;
     dordebug("No computer opponent is registered: computer sides pass their turns.");
   }
   return AIRET_TURNOVER;
