@@ -112,7 +112,7 @@ window_is_sized
 at 320 240
 idle() { grep -qxF "play: state 0 turn 0" dordebug.txt 2>/dev/null; }
 wait_until 60 idle || fail "red's turn never became idle: $(grep '^play: ' dordebug.txt | tail -n3)"
-view() { grep '^play: view ' dordebug.txt | tail -n1 | cut -d' ' -f3,4; }
+view() { grep '^view: ' dordebug.txt | tail -n1 | cut -d' ' -f2,3; }
 read -r vx vy <<<"$(view)"
 
 # rest_on X Y TEST: keeps the pointer on window pixel (X, Y), nudged along the

@@ -2,7 +2,7 @@
 // fixture map (or the map file given), with the default officers of the
 // roster, as the front end would leave it.  Every change of play state or
 // side to move is logged ("play: state S turn P"), and so is every change of
-// the view's top-left tile ("play: view X Y"), so a test can wait for what it
+// the view's top-left tile ("view: X Y"), so a test can wait for what it
 // caused.
 //
 //   play_harness [MAP]
@@ -34,7 +34,7 @@ static int logged_logic() {
   if (worldmap.scrollx != viewx || worldmap.scrolly != viewy) {
     viewx = worldmap.scrollx;
     viewy = worldmap.scrolly;
-    dordebug("play: view " + std::to_string(viewx) + " " + std::to_string(viewy));
+    dordebug("view: " + std::to_string(viewx) + " " + std::to_string(viewy));
   }
   return r;
 }
