@@ -11,6 +11,7 @@
 
 #include "core/datafilecheck.h"
 #include "core/dumps.h"
+#include "core/gamefiles.h"
 #include "core/globals.h"
 #include "core/logic.h"
 #include "core/map.h"
@@ -172,6 +173,9 @@ bool open_screen(screen_opener try_mode) {
 
 std::string init_everything() {
   std::srand((unsigned)std::time(nullptr));
+  // Before anything is read: a save, map or roster write that the last run
+  // was stopped in is finished or undone, so every file reads whole.
+  recover_game_files();
 
   dordebug("  Setup::SetupProgram()...");
   if (!ol::Setup::SetupProgram(true, true, true)) return "Couldn't set up the program for some reason.";

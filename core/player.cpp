@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 
 #include "core/map.h"
+#include "presentation/commit.h"
 #include "presentation/settings.h"
 
 _player player[4];
@@ -89,7 +91,7 @@ bool read_roster(const char* file, const char* portraits, const char* extra_line
   return true;
 }
 
-void write_record(std::ofstream& out, const char* name, const char* description, const char* powername,
+void write_record(std::ostream& out, const char* name, const char* description, const char* powername,
                   int strength, int weakness, const int* powers) {
   out << (name ? name : "") << "\n" << (description ? description : "") << "\n"
       << (powername ? powername : "") << "\n" << strength << "\n" << weakness << "\n";
@@ -260,7 +262,7 @@ void load_character(std::ifstream* in, _character* ch) {
   dordebug("    Loaded player.");
 }
 
-void write_character(std::ofstream& out, const _character* ch) {
+void write_character(std::ostream& out, const _character* ch) {
   static const int none[6] = {0, 0, 0, 0, 0, 0};
   if (!ch) {
     write_record(out, "", "", "", CAT_NONE, CAT_NONE, none);
@@ -269,24 +271,45 @@ void write_character(std::ofstream& out, const _character* ch) {
   write_record(out, ch->name, ch->description, ch->powername, ch->strength, ch->weakness, ch->powers);
 }
 
-void save_currentcharacters(const char* path) {
-  if (!path) return;
-  const std::string base = path;
-  std::ofstream out(base + ".characters", std::ios::out | std::ios::trunc);
-  if (!out.is_open()) return;
+std::string saved_portrait_path(const std::string& save, int i) { return save + ".p" + std::to_string(i) + ".bmp"; }
+
+bool put_currentcharacters(_commit& c, const std::string& save) {
   int n = 0;
   for (const _player& p : player)
     if (p.everplaying == 1) n++;
-  for (int i = 0; i < 4; i++) std::remove(numbered("%s.p%d.bmp", base, i).c_str());
+  std::ostringstream out;
   out << n << "\n";
   for (int j = 0; j < n; j++) {
     if (!currentcharacter[j]) dordebug("save_currentcharacters: side " + std::to_string(j) + " has no officer");
     write_character(out, currentcharacter[j]);
   }
-  out.close();
-  for (int j = 0; j < n; j++)
-    if (currentcharacter[j] && currentcharacter[j]->avatar)
-      currentcharacter[j]->avatar->Save(numbered("%s.p%d.bmp", base, j).c_str());
+  // The portraits go first and the officers after them, so that even a
+  // reader that knows nothing of commits finds an officers file only
+  // beside its own portraits.
+  bool pictured[4] = {false, false, false, false};
+  for (int j = 0; j < n; j++) {
+    const ol::Bitmap* pic = currentcharacter[j] ? currentcharacter[j]->avatar : nullptr;
+    if (!pic || !pic->IsValid()) continue;
+    std::string bytes;
+    if (!pic->EncodeBmp(bytes)) {
+      c.fail("the portrait of side " + std::to_string(j) + " cannot be encoded");
+      return false;
+    }
+    if (!c.put(saved_portrait_path(save, j), bytes)) return false;
+    pictured[j] = true;
+  }
+  if (!c.put(save + ".characters", out.str())) return false;
+  // A side without a portrait now must not show an earlier save's.
+  for (int i = 0; i < 4; i++)
+    if (!pictured[i]) c.remove(saved_portrait_path(save, i));
+  return !c.failed();
+}
+
+bool save_currentcharacters(const char* path) {
+  if (!path) return false;
+  _commit c(path);
+  put_currentcharacters(c, path);
+  return c.finish();
 }
 
 void load_saved_characters(const char* path) {

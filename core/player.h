@@ -3,10 +3,14 @@
 #pragma once
 
 #include <fstream>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "core/units.h"
 #include "kit/ol.h"
+
+class _commit;
 
 // Who controls a side.
 enum { CTRL_HUMAN = 0, CTRL_COMPUTER = 1 };
@@ -97,8 +101,16 @@ int move_priority(const _unit* u);
 // Reads one eleven-line officer record; the portrait is the last one in `avatars`.
 void load_character(std::ifstream* in, _character* ch);
 // Writes the eleven-line officer record.
-void write_character(std::ofstream& out, const _character* ch);
-void save_currentcharacters(const char* path);
+void write_character(std::ostream& out, const _character* ch);
+// "%s.p%d.bmp" of a save path and a side.
+std::string saved_portrait_path(const std::string& save, int i);
+// Adds a save's officers file and portraits to the commit that writes the
+// save: the officers of the sides that took part and their portraits, and
+// the removal of the portraits of sides that have none now.  False (with a
+// log line) when a portrait cannot be encoded or a file cannot be written.
+bool put_currentcharacters(_commit& c, const std::string& save);
+// The same as a commit of its own; false when nothing was written.
+bool save_currentcharacters(const char* path);
 void load_saved_characters(const char* path);
 
 // Reads "data/players.dat" and "data/missionplayers.dat" with their

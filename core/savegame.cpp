@@ -2,32 +2,23 @@
 
 #include <allegro.h>
 
-#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
-#include <vector>
 
 #include "core/ingameoptions.h"
 #include "core/logic.h"
 #include "core/map.h"
 #include "core/player.h"
 #include "presentation/button.h"
+#include "presentation/commit.h"
 #include "presentation/draw.h"
 #include "presentation/mouse.h"
 #include "presentation/settings.h"
 #include "presentation/textbox.h"
 
-int (*save_rename)(const char* from, const char* to) = std::rename;
-
 namespace {
-
-std::string portrait_path(const std::string& base, int i) { return base + ".p" + std::to_string(i) + ".bmp"; }
-
-bool file_there(const std::string& path) {
-  std::ifstream in(path);
-  return in.is_open();
-}
 
 void write_unit(std::ostream& out, const _unit& u) {
   out << "unittype " << u.type << "\n";
@@ -53,19 +44,6 @@ void write_unit(std::ostream& out, const _unit& u) {
     out << p << "subammo " << l.subammo << "\n";
     out << p << "subgas " << l.subgas << "\n";
   }
-}
-
-// Removes what a failed save left under temporary names.
-void remove_temporaries(const std::string& tmp) {
-  std::remove(tmp.c_str());
-  std::remove((tmp + ".characters").c_str());
-  for (int i = 0; i < 4; i++) std::remove(portrait_path(tmp, i).c_str());
-}
-
-bool move_into_place(const std::string& from, const std::string& to) {
-  if (save_rename(from.c_str(), to.c_str()) == 0) return true;
-  dordebug("Unable to save: " + from + " could not be renamed to " + to);
-  return false;
 }
 
 }  // namespace
@@ -101,6 +79,8 @@ void save_map_and_players(std::ostream& out) {
 std::string savegame_path(int slot) { return "saves/game" + std::to_string(slot) + ".sav"; }
 
 std::string savegame_caption(const std::string& path) {
+  // A save the program was stopped in is settled before its name is shown.
+  recover_commit(path);
   std::ifstream in(path);
   if (!in.is_open()) return "Empty";
   std::string word;
@@ -108,62 +88,59 @@ std::string savegame_caption(const std::string& path) {
   return word.substr(0, 15);
 }
 
-bool write_savegame(const std::string& path, const std::string& caption) {
-  // Everything is written beside the save under a temporary name and renamed
-  // into place only once whole, so a crash or a full disk part way never
-  // leaves a slot's files cut short.
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::out | std::ios::trunc);
-    if (!out.is_open()) {
-      dordebug("Unable to save " + path + ": " + tmp + " cannot be created");
-      return false;
-    }
-    out << caption << "\n";
-    out << worldmap.length << "\n";
-    out << worldmap.height << "\n";
-    save_map_and_players(out);
-    out << "pturn " << pturn << "\n";
-    out << gameoptions.funds << "\n";
-    out << (gameoptions.showdamage ? 1 : 0) << "\n";
-    out << gameoptions.timelimit << "\n";
-    out << var.timeleft << "\n";
-    out << worldmap.get_name();
-    out.close();
-    if (out.fail()) {
-      dordebug("Unable to save " + path + ": writing " + tmp + " failed");
-      remove_temporaries(tmp);
-      return false;
-    }
-  }
-
-  save_currentcharacters(tmp.c_str());
-  if (!file_there(tmp + ".characters")) {
-    dordebug("Unable to save " + path + ": the officers could not be written");
-    remove_temporaries(tmp);
-    return false;
-  }
-  std::vector<bool> portrait(4, false);
-  for (int i = 0; i < 4; i++) portrait[i] = file_there(portrait_path(tmp, i));
-
-  // Side files first, the save last: a save in place always has its officers.
-  for (int i = 0; i < 4; i++)
-    if (portrait[i] && !move_into_place(portrait_path(tmp, i), portrait_path(path, i))) {
-      remove_temporaries(tmp);
-      return false;
-    }
-  if (!move_into_place(tmp + ".characters", path + ".characters") || !move_into_place(tmp, path)) {
-    remove_temporaries(tmp);
-    return false;
-  }
-  // Portraits of sides this save no longer has go only now that the save
-  // that no longer names them is in place.
-  for (int i = 0; i < 4; i++)
-    if (!portrait[i]) std::remove(portrait_path(path, i).c_str());
-  return true;
+void save_head(std::ostream& out, const std::string& caption) {
+  out << caption << "\n";
+  out << worldmap.length << "\n";
+  out << worldmap.height << "\n";
+  save_map_and_players(out);
+  out << "pturn " << pturn << "\n";
 }
 
-void debug_savegame() { write_savegame("saves/gamedebug.sav", "Debuggery"); }
+std::string savegame_text(const std::string& caption) {
+  std::ostringstream out;
+  save_head(out, caption);
+  out << gameoptions.funds << "\n";
+  out << (gameoptions.showdamage ? 1 : 0) << "\n";
+  out << gameoptions.timelimit << "\n";
+  out << var.timeleft << "\n";
+  out << worldmap.get_name();
+  return out.str();
+}
+
+bool commit_savegame(const std::string& path, const std::string& text) {
+  // The save, its officers and their portraits are one commit: the slot
+  // holds the whole new game or the whole old one, never a mixture.
+  _commit c(path);
+  put_currentcharacters(c, path);
+  // The save itself last, so its officers always stand beside it.
+  c.put(path, text);
+  if (c.finish()) return true;
+  dordebug("Unable to save " + path + ": " + c.fault());
+  return false;
+}
+
+bool write_savegame(const std::string& path, const std::string& caption) {
+  return commit_savegame(path, savegame_text(caption));
+}
+
+void debug_savegame() {
+  // Written at every turn start for the developers; a game without a
+  // "saves" folder is no fault, so a failure says nothing.
+  _commit c("saves/gamedebug.sav");
+  put_currentcharacters(c, "saves/gamedebug.sav");
+  c.put("saves/gamedebug.sav", savegame_text("Debuggery"));
+  c.finish();
+}
+
+bool delete_savegame(const std::string& path) {
+  _commit c(path);
+  c.remove(path);
+  c.remove(path + ".characters");
+  for (int i = 0; i < 4; i++) c.remove(saved_portrait_path(path, i));
+  if (c.finish()) return true;
+  dordebug("Unable to delete " + path + ": " + c.fault());
+  return false;
+}
 
 int do_savemenu() {
   // Everything the dialog keeps between ticks, re-armed in one place on opening.

@@ -7,21 +7,24 @@
 
 // Writes the map block and the four side blocks.
 void save_map_and_players(std::ostream& out);
-// Writes a whole save with its officer and portrait side files.  Every file
-// goes under a temporary name first and is renamed into place, the side files
-// before the save, so a failure part way leaves each file old or new, never
-// cut short.  False (with a log line) when any file cannot be written.
+// What a game save and a mission save begin with: the caption, the map's
+// width and height, the map and side blocks, and the side to move.
+void save_head(std::ostream& out, const std::string& caption);
+// Writes a whole save with its officers file and portraits as one commit
+// (presentation/commit.h): afterwards the slot holds all of the new game or
+// all of the old one.  False (with a log line) when it could not be written;
+// the old files are then as they were.
 bool write_savegame(const std::string& path, const std::string& caption);
 // "saves/game%-1d.sav" for slot 0-8.
 std::string savegame_path(int slot);
 // The first word of a save file (its caption, at most 15 characters), or
-// "Empty" when the file does not exist or cannot be read.
+// "Empty" when the file does not exist or cannot be read.  A save the
+// program was stopped in is settled first.
 std::string savegame_caption(const std::string& path);
-// Writes "saves/gamedebug.sav"; a failure is logged only.
+// Writes "saves/gamedebug.sav" with its side files; a failure says nothing.
 void debug_savegame();
+// Removes a save with its officers file and portraits, all or none; false
+// (with a log line) when they stay.
+bool delete_savegame(const std::string& path);
 // One tick of the save dialog: 1 while open, 0 once it closes.
 int do_savemenu();
-
-// The rename every save file goes through; std::rename, and a test may put
-// a failing one in its place to see a save broken off part way.
-extern int (*save_rename)(const char* from, const char* to);

@@ -27,6 +27,8 @@ struct aiselect_vars {
   _button done, save;
   _button changeweight[36], changelimit[36];
   _listbox presets;
+  // Why the last "Save as a Preset" wrote nothing, until the next try.
+  std::string unsaved;
 };
 aiselect_vars& vars() {
   static aiselect_vars v;
@@ -54,6 +56,7 @@ int do_aiselect() {
     place_pointer(320, 240);
     limit_pointer(48, 48, 592, 432);
     v.sel = -1;
+    v.unsaved.clear();
     v.first = false;
   }
   buffer_rectfill(50, 50, 590, 430, makecol(128, 128, 128), 0.85f);
@@ -69,6 +72,7 @@ int do_aiselect() {
   v.presets.check();
   buffer_textout_ex(normal, "Weight", 285, 52, black, 1.0f);
   buffer_textout_ex(normal, "Limit", 350, 52, black, 1.0f);
+  if (!v.unsaved.empty()) buffer_textout_centre_ex(normal, v.unsaved, 415, 400, black, 1.0f);
   for (int t = 0; t < 18; t++) {
     const int X = 160 * (t / 9), Y = 35 * (t % 9);
     buffer_draw_sprite(mapunits[4 * t], 240 + X, 65 + Y, 1.0f);
@@ -104,9 +108,13 @@ int do_aiselect() {
     char text[64] = "New Profile";
     text_box(200, 200, 240, 40, text, 35, 1, "Name the AI profile:");
     if (std::strcmp(text, "_CANCEL_") != 0) {
-      save_new_aiprofile(text);
-      // A name that would leave the "ai" folder was not saved: not listed either.
-      if (ai_name_is_safe(text)) v.presets.additem(text);
+      // A preset that was not written is not listed, and the dialog says so.
+      if (save_new_aiprofile(text)) {
+        v.presets.additem(text);
+        v.unsaved.clear();
+      } else {
+        v.unsaved = std::string("Unable to save ") + text;
+      }
     }
   }
   if (v.done.clicked()) {

@@ -100,11 +100,13 @@ int HQ_exists(int player);
 int base_exists(int player);
 // The text of the map file the editor writes for the world map and records.
 std::string map_file_text();
-// Writes "maps/" + name + ".map" and ".ai" through temporary files renamed
-// into place, so an interrupted save leaves the earlier files whole.  False
-// when the name could lead outside "maps" or a file cannot be written.
+// Writes "maps/" + name + ".map" and ".ai" as one commit
+// (presentation/commit.h), so the earlier files stay whole and together
+// unless both new ones are in place.  False (with a log line) when the name
+// could lead outside "maps" or the files cannot be written.
 bool write_map_files(const std::string& name);
-void delete_map(std::string name);
+// Removes both files of a map, or neither (false, with a log line).
+bool delete_map(std::string name);
 // The save step's state.
 struct _save_vars {
   bool failure = false;

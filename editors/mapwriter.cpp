@@ -9,6 +9,7 @@
 #include "editors/mapedit.h"
 #include "frontend/mapunit.h"
 #include "opponent/ai_types.h"
+#include "presentation/commit.h"
 #include "presentation/draw.h"
 #include "presentation/particle.h"
 #include "presentation/settings.h"
@@ -58,51 +59,33 @@ std::string map_file_text() {
   return out.str();
 }
 
-// The whole text under a temporary name first: a full disk or a crash in the
-// middle leaves the old file, never half a map.
-static bool write_replacing(const std::string& path, const std::string& text) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
-}
-
 bool write_map_files(const std::string& name) {
   if (name.empty() || !ai_name_is_safe(name)) {
     dordebug("Map name " + name + " would be saved outside \"maps\", nothing saved.");
     return false;
   }
+  // The map and its profile are one commit: a map never stands beside
+  // another version's profile.
   const std::string base = "maps/" + name;
-  if (!write_replacing(base + ".map", map_file_text())) {
-    dordebug("Unable to write " + base + ".map");
-    return false;
-  }
-  if (!write_replacing(base + ".ai", ai_profile_text(theai))) {
-    dordebug("Unable to write " + base + ".ai");
-    return false;
-  }
-  return true;
+  _commit c(base + ".map");
+  c.put(base + ".map", map_file_text());
+  c.put(base + ".ai", ai_profile_text(theai));
+  if (c.finish()) return true;
+  dordebug("Unable to save " + base + ".map and " + base + ".ai: " + c.fault());
+  return false;
 }
 
-void delete_map(std::string name) {
+bool delete_map(std::string name) {
   // Names come from the folder listing, but a name with a path in it must
   // never reach a file outside "maps".
-  if (name.empty() || !ai_name_is_safe(name)) return;
-  std::remove(("maps/" + name + ".map").c_str());
-  std::remove(("maps/" + name + ".ai").c_str());
+  if (name.empty() || !ai_name_is_safe(name)) return false;
+  const std::string base = "maps/" + name;
+  _commit c(base + ".map");
+  c.remove(base + ".map");
+  c.remove(base + ".ai");
+  if (c.finish()) return true;
+  dordebug("Unable to delete " + base + ".map and " + base + ".ai: " + c.fault());
+  return false;
 }
 
 static std::vector<std::string>& message_lines() {

@@ -34,6 +34,10 @@ struct editor_state {
   short changing_avatar = -1;
   short changing_music = -1;
   bool anyone = false;
+  // What the last change could not save, shown in a box of its own until
+  // "OK"; the editor takes no other click meanwhile.
+  std::string unsaved;
+  _button unsaved_ok;
 };
 
 void layout(editor_state& s) {
@@ -60,7 +64,18 @@ void layout(editor_state& s) {
   s.changing_avatar = -1;
   s.changing_music = -1;
   s.anyone = first_mission_character > 0;
+  s.unsaved.clear();
+  take_unsaved_message();  // nothing of an earlier visit is this one's to show
+  s.unsaved_ok.init(270, 240, 100, 20, "OK", 0);
   s.first = false;
+}
+
+void show_unsaved(editor_state& s) {
+  buffer_menuback(170, 190, 470, 270, makecol(64, 64, 64), makecol(128, 128, 128), makecol(192, 192, 192), 0.8f);
+  buffer_textout_centre_ex(normal, s.unsaved, 320, 205, makecol(0, 0, 0), 1.0f);
+  buffer_textout_centre_ex(normal, "The files keep what was saved before.", 320, 220, makecol(0, 0, 0), 1.0f);
+  s.unsaved_ok.check();
+  if (s.unsaved_ok.clicked()) s.unsaved.clear();
 }
 
 // Drawn only while a chooser is open, so nothing under it takes a click.
@@ -176,7 +191,8 @@ int playeredit() {
     return LOOP_PLAYEREDIT;
   }
 
-  const bool busy = s.changing_avatar != -1 || s.changing_music != -1;
+  if (s.unsaved.empty()) s.unsaved = take_unsaved_message();
+  const bool busy = s.changing_avatar != -1 || s.changing_music != -1 || !s.unsaved.empty();
   // The roster can only shrink through this screen, but a page past its end
   // would index outside it.
   if (s.page < 0 || 2 * s.page >= first_mission_character) s.page = 0;
@@ -209,12 +225,16 @@ int playeredit() {
     return LOOP_MENU;
   }
   if (step(s.newplayer, busy)) {
-    new_player_character("New Player", "No Description", 5, 5, nullptr, "No Power Name", grey_portrait());
-    s.page = last_page();
-    s.anyone = true;
+    if (new_player_character("New Player", "No Description", 5, 5, nullptr, "No Power Name", grey_portrait())) {
+      s.page = last_page();
+      s.anyone = true;
+    }
   }
 
-  if (s.changing_avatar != -1)
+  if (s.unsaved.empty()) s.unsaved = take_unsaved_message();
+  if (!s.unsaved.empty())
+    show_unsaved(s);
+  else if (s.changing_avatar != -1)
     s.changing_avatar = (short)change_avatar(s.changing_avatar);
   else if (s.changing_music != -1)
     s.changing_music = (short)change_music(s.changing_music);

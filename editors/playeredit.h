@@ -28,20 +28,35 @@ int change_avatar(int i);
 int change_music(int i);
 // Gives roster entry i the picture in file, scaled to 80 x 80, and saves it
 // as the officer's portrait file.  False (with a log line) when the file
-// does not load, and then nothing changes.
+// does not load, and then nothing changes.  A portrait that loads but
+// cannot be saved is used all the same, and the editor is told.
 bool import_avatar(int i, const std::string& file);
-// Copies from to to; to is replaced only once the whole copy is written.
-void filecopy(std::string from, std::string to);
+// Copies from to to as a commit: to is replaced only once the whole copy is
+// on disk.  False when from cannot be read or to cannot be written.
+bool filecopy(std::string from, std::string to);
+
+// Every change below is one commit of the roster files, the portraits and
+// the music files (presentation/commit.h): all of it reaches the files or
+// none of it.  A failure leaves the files as they were, is logged, and
+// leaves a message for the editor to show (take_unsaved_message).
 
 // Adds a player officer after the last one, saves its portrait and
 // rewrites the roster files; a null powers list means all six levels 0.
-void new_player_character(const char* name, const char* description, int strength, int weakness, int* powers,
+// When that cannot be saved the officer is not added.
+bool new_player_character(const char* name, const char* description, int strength, int weakness, int* powers,
                           const char* powername, ol::Bitmap* avatar);
-// Removes player officer i, moves the later portrait (and music) files down
-// one number and rewrites the roster files.
-void remove_character(int i);
+// Removes player officer i, moves the later portrait and music files down
+// one number and rewrites the roster files.  When that cannot be saved the
+// officer stays.
+bool remove_character(int i);
 // Rewrites "data/players.dat" and "data/missionplayers.dat" from the roster.
-void update_playerdat();
+bool update_playerdat();
+// Saves picture as player officer k's portrait file.
+bool save_portrait(int k, const ol::Bitmap* picture);
+// What the last change could not save ("Unable to save the roster", ...),
+// or "" when everything was saved; taking it clears it.
+std::string take_unsaved_message();
+void note_unsaved(const std::string& message);
 
 // The file names of player officer k (0-based).
 std::string portrait_file(int k);

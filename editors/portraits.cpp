@@ -6,6 +6,7 @@
 
 #include "core/player.h"
 #include "editors/playeredit.h"
+#include "presentation/commit.h"
 #include "presentation/fileselect.h"
 #include "presentation/settings.h"
 
@@ -64,13 +65,9 @@ bool import_avatar(int i, const std::string& file) {
   dordebug("  ...done");
   character[i]->avatar = portrait;
   dordebug("  Saving new avatar over old one...");
-  // Saved aside first: a failed save must not cost the old portrait file.
-  const std::string target = portrait_file(i);
-  const std::string tmp = target.substr(0, target.size() - 4) + ".new.bmp";
-  if (!portrait->Save(tmp.c_str()) || std::rename(tmp.c_str(), target.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    dordebug("  couldn't save " + target);
-  }
+  // A portrait that cannot be saved is still used for the rest of the run;
+  // the old file stays, and the editor says the portrait was not saved.
+  save_portrait(i, portrait);
   dordebug("  ...done");
   return true;
 }
@@ -98,35 +95,26 @@ int change_music(int i) {
   }
   const std::string r = s.f.check();
   if (r == "/NOTHING YET/") return i;
-  if (r != "/CANCEL/") filecopy(r, target);
+  if (r != "/CANCEL/" && !filecopy(r, target)) note_unsaved("Unable to save the music");
   s.f.clear();
   s.first = true;
   return -1;
 }
 
-void filecopy(std::string from, std::string to) {
-  FILE* in = std::fopen(from.c_str(), "rb");
-  if (!in) return;
-  // The copy goes aside and replaces the target only when whole, so a short
-  // write, or a file copied onto itself, never leaves a truncated track.
-  const std::string tmp = to + ".part";
-  FILE* out = std::fopen(tmp.c_str(), "wb");
-  if (!out) {
-    std::fclose(in);
-    return;
-  }
+bool filecopy(std::string from, std::string to) {
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  if (!in) return false;
+  std::string bytes;
   char buf[1024];
-  bool ok = true;
-  for (;;) {
-    const size_t n = std::fread(buf, 1, sizeof buf, in);
-    if (n == 0) break;
-    if (std::fwrite(buf, 1, n, out) < n) {
-      ok = false;
-      break;
-    }
-  }
-  if (std::ferror(in)) ok = false;
-  if (std::fclose(out) != 0) ok = false;
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) bytes.append(buf, n);
+  const bool read_whole = !std::ferror(in);
   std::fclose(in);
-  if (!ok || std::rename(tmp.c_str(), to.c_str()) != 0) std::remove(tmp.c_str());
+  if (!read_whole) return false;
+  // The copy replaces the target only when whole, so a full disk, or a file
+  // copied onto itself, never leaves a cut track.
+  _commit c(to);
+  c.put(to, bytes);
+  if (c.finish()) return true;
+  dordebug("  Couldn't copy " + from + " to " + to + ": " + c.fault());
+  return false;
 }

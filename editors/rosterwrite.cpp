@@ -1,17 +1,22 @@
 // Adding and removing player officers and rewriting the roster files.
-// The roster files and portraits are the player's own work: every file is
-// written under a temporary name and renamed into place, so a full disk or
-// a crash halfway leaves the previous file whole.
+// The roster files, the portraits and the music files are the player's own
+// work and belong together: every change to them is one commit
+// (presentation/commit.h) named after "data/players.dat", so the officers
+// in the files always match the portraits and music beside them, whatever
+// stops the program and however full the disk.
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/player.h"
 #include "editors/playeredit.h"
+#include "presentation/commit.h"
 #include "presentation/settings.h"
 
 namespace {
+
+const char* const ROSTER = "data/players.dat";
 
 std::string numbered(const char* pattern, int k) {
   char buf[64];
@@ -26,51 +31,36 @@ std::vector<_character*>& retired() {
   return list;
 }
 
-bool write_roster_file(const std::string& path, int from, int to) {
-  const std::string tmp = path + ".new";
-  {
-    std::ofstream out(tmp, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!out.is_open()) {
-      dordebug("Couldn't write " + tmp + "; " + path + " left as it was");
-      return false;
-    }
-    out << (to - from) << "\n";
-    for (int k = from; k < to; k++) write_character(out, character[k]);
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(tmp.c_str());
-      dordebug("Couldn't write " + tmp + "; " + path + " left as it was");
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    dordebug("Couldn't replace " + path + "; left as it was");
-    return false;
-  }
-  return true;
+std::string& unsaved() {
+  static std::string message;
+  return message;
 }
 
-bool file_exists(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f) std::fclose(f);
-  return f != nullptr;
+bool roster_consistent() {
+  if (first_mission_character >= 0 && first_mission_character <= (int)character.size()) return true;
+  dordebug("  the roster holds " + std::to_string(character.size()) + " officers but " +
+           std::to_string(first_mission_character) + " player officers; nothing written");
+  return false;
 }
 
-// Moves file n down to n - 1 for n from first + 1 up to last, after the
-// file numbered first has gone: each rename fills the gap the one before
-// it left.  A missing file (an officer without a portrait) leaves its gap
-// for the next; a file that is there but will not move stops the moves, as
-// the next rename would overwrite it.
-void close_gap(const char* pattern, int first, int last) {
-  std::remove(numbered(pattern, first).c_str());
-  for (int n = first + 1; n <= last; n++) {
-    const std::string from = numbered(pattern, n);
-    if (std::rename(from.c_str(), numbered(pattern, n - 1).c_str()) == 0 || !file_exists(from)) continue;
-    dordebug("  couldn't move " + from + " down one number; it and the files after it keep their numbers");
-    return;
-  }
+std::string roster_text(int from, int to) {
+  std::ostringstream out;
+  out << (to - from) << "\n";
+  for (int k = from; k < to; k++) write_character(out, character[k]);
+  return out.str();
+}
+
+void put_roster(_commit& c) {
+  c.put("data/players.dat", roster_text(0, first_mission_character));
+  c.put("data/missionplayers.dat", roster_text(first_mission_character, (int)character.size()));
+}
+
+// The commit taken into effect, or the player told what was not saved.
+bool finish(_commit& c, const std::string& message) {
+  if (c.finish()) return true;
+  dordebug("  " + message + ": " + c.fault() + "; the files are left as they were");
+  unsaved() = message;
+  return false;
 }
 
 }  // namespace
@@ -79,56 +69,104 @@ std::string portrait_file(int k) { return numbered("data/player%-1d.bmp", k + 1)
 
 std::string music_file(int k) { return numbered("data/music/player%-1d", k + 1); }
 
-void update_playerdat() {
-  dordebug("  updating player data");
-  if (first_mission_character < 0 || first_mission_character > (int)character.size()) {
-    dordebug("  the roster holds " + std::to_string(character.size()) + " officers but " +
-             std::to_string(first_mission_character) + " player officers; nothing written");
-    return;
-  }
-  write_roster_file("data/players.dat", 0, first_mission_character);
-  write_roster_file("data/missionplayers.dat", first_mission_character, (int)character.size());
-  dordebug("  ...done");
+std::string take_unsaved_message() {
+  std::string m = unsaved();
+  unsaved().clear();
+  return m;
 }
 
-void new_player_character(const char* name, const char* description, int strength, int weakness, int* powers,
+void note_unsaved(const std::string& message) { unsaved() = message; }
+
+static void put_portrait(_commit& c, int k, const ol::Bitmap* picture) {
+  if (!picture || !picture->IsValid()) {
+    // No picture: whatever file stood under the number is no portrait of this officer.
+    c.remove(portrait_file(k));
+    return;
+  }
+  std::string bytes;
+  if (picture->EncodeBmp(bytes))
+    c.put(portrait_file(k), bytes);
+  else
+    c.fail("the portrait of officer " + std::to_string(k) + " cannot be encoded");
+}
+
+bool update_playerdat() {
+  dordebug("  updating player data");
+  if (!roster_consistent()) return false;
+  _commit c(ROSTER);
+  put_roster(c);
+  const bool ok = finish(c, "Unable to save the roster");
+  dordebug("  ...done");
+  return ok;
+}
+
+bool save_portrait(int k, const ol::Bitmap* picture) {
+  _commit c(ROSTER);
+  put_portrait(c, k, picture);
+  return finish(c, "Unable to save the portrait");
+}
+
+bool new_player_character(const char* name, const char* description, int strength, int weakness, int* powers,
                           const char* powername, ol::Bitmap* avatar) {
-  if (first_mission_character < 0 || first_mission_character > (int)character.size()) return;
+  if (!roster_consistent()) return false;
   _character* ch = new _character();
   // Inserted rather than shifting the mission officers' fields up: the
   // same records keep their data, and anything that points at a mission
   // officer still points at the same one.
-  character.insert(character.begin() + first_mission_character, ch);
+  const int at = first_mission_character;
+  character.insert(character.begin() + at, ch);
   dordebug("character size now " + std::to_string(character.size()));
   first_mission_character++;
   ch->create(name, description, strength, weakness, powers, powername, avatar);
   dordebug("  New character created, saving new bitmap");
-  if (avatar && avatar->IsValid()) {
-    const std::string file = portrait_file(first_mission_character - 1);
-    const std::string tmp = numbered("data/player%-1d.new.bmp", first_mission_character);
-    if (!avatar->Save(tmp.c_str()) || std::rename(tmp.c_str(), file.c_str()) != 0) {
-      std::remove(tmp.c_str());
-      dordebug("  couldn't save " + file);
-    }
-  }
+  // The portrait and the roster that lists its officer are one commit.
+  _commit c(ROSTER);
+  put_portrait(c, at, avatar);
   dordebug("  ..done");
-  update_playerdat();
+  dordebug("  updating player data");
+  put_roster(c);
+  if (finish(c, "Unable to save the roster")) {
+    dordebug("  ...done");
+    return true;
+  }
+  // The files still hold the roster without it, and so does the editor.
+  character.erase(character.begin() + at);
+  first_mission_character--;
+  delete ch;
+  return false;
 }
 
-void remove_character(int i) {
+bool remove_character(int i) {
   const int n = first_mission_character;
   if (i < 0 || i >= n || n > (int)character.size()) {
     dordebug("remove_character: no player officer " + std::to_string(i));
-    return;
+    return false;
   }
-  retired().push_back(character[i]);
+  _character* gone = character[i];
   character.erase(character.begin() + i);
-  dordebug("  Character removed, adjusting player bitmap filenames");
-  close_gap("data/player%-1d.bmp", i + 1, n);
-  // The music follows its officer, so "Play Current Music" still plays the
-  // track that was chosen for the officer shown.
-  close_gap("data/music/player%-1d", i + 1, n);
-  dordebug("  ...done");
   first_mission_character--;
-  update_playerdat();
+  dordebug("  Character removed, adjusting player bitmap filenames");
+  // Every later officer's portrait and music move down one number, copied
+  // rather than renamed one by one, so the commit takes them all at once.
+  // The music follows its officer too, so "Play Current Music" still plays
+  // the track that was chosen for the officer shown.
+  _commit c(ROSTER);
+  for (int k = i; k + 1 < n; k++) {
+    c.copy(portrait_file(k + 1), portrait_file(k));
+    c.copy(music_file(k + 1), music_file(k));
+  }
+  c.remove(portrait_file(n - 1));
+  c.remove(music_file(n - 1));
+  dordebug("  ...done");
+  dordebug("  updating player data");
+  put_roster(c);
+  if (finish(c, "Unable to save the roster")) {
+    dordebug("  ...done");
+    retired().push_back(gone);
+    return true;
+  }
+  // Nothing on disk changed: the officer stays in the editor as in the files.
+  character.insert(character.begin() + i, gone);
+  first_mission_character++;
+  return false;
 }

@@ -20,6 +20,7 @@
 #include "frontend/mapfile.h"
 #include "opponent/ai_types.h"
 #include "presentation/button.h"
+#include "presentation/commit.h"
 #include "presentation/draw.h"
 #include "presentation/mouse.h"
 #include "presentation/particle.h"
@@ -292,6 +293,12 @@ void apply_savegame(const _savedgame& g, const std::string& path) {
 }
 
 bool load_savegame(const std::string& path) {
+  // A save the program was stopped in is settled before it is read; one
+  // that cannot be settled is part old, part new and is not read.
+  if (!recover_commit(path)) {
+    dordebug("Unable to load " + path + ": an interrupted save of it could not be finished; nothing loaded");
+    return false;
+  }
   std::ifstream in(path);
   if (!in.is_open()) {
     dordebug("Unable to load " + path + ": the file cannot be opened");
@@ -341,8 +348,9 @@ int do_gameload() {
     if (st.choice[j].clicked() && st.choice[j].get_text() != "Empty" && chosen == -1) chosen = j;
     if (j > 8) continue;
     st.delsave[j].check();
-    if (st.delsave[j].clicked()) {
-      delete_file(savegame_path(j).c_str());
+    // The save goes with its officers and portraits, or stays whole and
+    // keeps its name on the slot.
+    if (st.delsave[j].clicked() && delete_savegame(savegame_path(j))) {
       st.choice[j].init(210, 80 + 35 * j, 140, 20, "Empty", 0);
       if (chosen == j) chosen = -1;
     }

@@ -103,11 +103,12 @@ int check_conditions();
 // One tick of the mission save dialog; sets the play state back to 0 when it closes.
 void save_mission();
 // Writes a mission save with its officer side files and the side file of
-// the units' "-PROTECT-" and "-KILL-" marks (path + ".critical"), each under
-// a temporary name renamed into place once whole; false (with a log line)
-// on a failure.
+// the units' "-PROTECT-" and "-KILL-" marks (path + ".critical") as one
+// commit (presentation/commit.h); false (with a log line) when it could not
+// be written, and the old files are then as they were.
 bool save_mission_to_file(const std::string& path, const std::string& caption);
-// "missions/missiondebug.sav", written at every mission turn start.
+// "missions/missiondebug.sav", written at every mission turn start; a
+// failure says nothing.
 void debug_mission();
 // Reads, checks and applies a mission save together with its mission's data
 // file; the marks come from the save's marks side file, or from the data

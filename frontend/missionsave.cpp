@@ -21,6 +21,7 @@
 #include "frontend/playersetup.h"
 #include "opponent/ai_types.h"
 #include "presentation/button.h"
+#include "presentation/commit.h"
 #include "presentation/draw.h"
 #include "presentation/mouse.h"
 #include "presentation/settings.h"
@@ -31,21 +32,6 @@ namespace {
 bool file_exists(const std::string& path) {
   std::ifstream in(path);
   return in.is_open();
-}
-
-std::string portrait_path(const std::string& base, int i) { return base + ".p" + std::to_string(i) + ".bmp"; }
-
-void remove_temporaries(const std::string& tmp) {
-  std::remove(tmp.c_str());
-  std::remove((tmp + ".characters").c_str());
-  std::remove((tmp + ".critical").c_str());
-  for (int i = 0; i < 4; i++) std::remove(portrait_path(tmp, i).c_str());
-}
-
-bool move_into_place(const std::string& from, const std::string& to) {
-  if (save_rename(from.c_str(), to.c_str()) == 0) return true;
-  dordebug("Unable to save the mission: " + from + " could not be renamed to " + to);
-  return false;
 }
 
 const ol::Bitmap* portrait_of(int ch) {
@@ -162,9 +148,8 @@ end_state& end_statics() {
 // before saving gets them back in lower slots.  The marks of "-PROTECT-"
 // and "-KILL-" therefore go into a side file of their own, by the unit's
 // place in the save, and follow their units through a continue.
-bool write_marks(const std::string& path) {
-  std::ofstream out(path, std::ios::out | std::ios::trunc);
-  if (!out.is_open()) return false;
+std::string marks_text() {
+  std::ostringstream out;
   for (int p = 0; p < 4; p++) {
     if (player[p].everplaying != 1) continue;
     int place = 0;
@@ -175,8 +160,7 @@ bool write_marks(const std::string& path) {
     }
   }
   out << "-1\n";
-  out.close();
-  return !out.fail();
+  return out.str();
 }
 
 // The marks side file beside a save: false when it is missing or damaged,
@@ -206,71 +190,53 @@ bool read_marks(const std::string& path, const _savedgame& g, std::vector<int>& 
   return false;
 }
 
+std::string mission_save_text(const std::string& caption) {
+  std::ostringstream out;
+  save_head(out, caption);
+  out << mis.number << "\n";
+  out << gameoptions.funds << "\n";
+  out << numplayers << "\n";
+  out << (gameoptions.showdamage ? 1 : 0) << "\n";
+  out << gameoptions.timelimit << "\n";
+  out << var.timeleft << "\n";
+  out << mis.conquerx << "\n" << mis.conquery << "\n";
+  out << mis.days << "\n";
+  out << mis.defendx << "\n" << mis.defendy << "\n";
+  out << mis.firstopponent << "\n";
+  out << mis.mode << "\n";
+  return out.str();
+}
+
+// One commit, as a game save: the mission save with its officers,
+// portraits and unit marks, all new or all old.  "" once written.
+std::string commit_mission(const std::string& path, const std::string& caption) {
+  _commit c(path);
+  put_currentcharacters(c, path);
+  c.put(path + ".critical", marks_text());
+  c.put(path, mission_save_text(caption));
+  return c.finish() ? "" : c.fault();
+}
+
 }  // namespace
 
 bool save_mission_to_file(const std::string& path, const std::string& caption) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::out | std::ios::trunc);
-    if (!out.is_open()) {
-      dordebug("Unable to save the mission " + path + ": " + tmp + " cannot be created");
-      return false;
-    }
-    out << caption << "\n";
-    out << worldmap.length << "\n";
-    out << worldmap.height << "\n";
-    save_map_and_players(out);
-    out << "pturn " << pturn << "\n";
-    out << mis.number << "\n";
-    out << gameoptions.funds << "\n";
-    out << numplayers << "\n";
-    out << (gameoptions.showdamage ? 1 : 0) << "\n";
-    out << gameoptions.timelimit << "\n";
-    out << var.timeleft << "\n";
-    out << mis.conquerx << "\n" << mis.conquery << "\n";
-    out << mis.days << "\n";
-    out << mis.defendx << "\n" << mis.defendy << "\n";
-    out << mis.firstopponent << "\n";
-    out << mis.mode << "\n";
-    out.close();
-    if (out.fail()) {
-      dordebug("Unable to save the mission " + path + ": writing " + tmp + " failed");
-      remove_temporaries(tmp);
-      return false;
-    }
-  }
-  save_currentcharacters(tmp.c_str());
-  if (!file_exists(tmp + ".characters")) {
-    dordebug("Unable to save the mission " + path + ": the officers could not be written");
-    remove_temporaries(tmp);
-    return false;
-  }
-  if (!write_marks(tmp + ".critical")) {
-    dordebug("Unable to save the mission " + path + ": the unit marks could not be written");
-    remove_temporaries(tmp);
-    return false;
-  }
-  bool portrait[4];
-  for (int i = 0; i < 4; i++) portrait[i] = file_exists(portrait_path(tmp, i));
-  // Side files first and the save last, so a save in place always has its officers.
-  for (int i = 0; i < 4; i++)
-    if (portrait[i] && !move_into_place(portrait_path(tmp, i), portrait_path(path, i))) {
-      remove_temporaries(tmp);
-      return false;
-    }
-  if (!move_into_place(tmp + ".characters", path + ".characters") ||
-      !move_into_place(tmp + ".critical", path + ".critical") || !move_into_place(tmp, path)) {
-    remove_temporaries(tmp);
-    return false;
-  }
-  for (int i = 0; i < 4; i++)
-    if (!portrait[i]) std::remove(portrait_path(path, i).c_str());
-  return true;
+  const std::string fault = commit_mission(path, caption);
+  if (fault.empty()) return true;
+  dordebug("Unable to save the mission " + path + ": " + fault);
+  return false;
 }
 
-void debug_mission() { save_mission_to_file("missions/missiondebug.sav", "Debuggery"); }
+// The per-turn debug save says nothing when it cannot be written, as the
+// game's own does.
+void debug_mission() { commit_mission("missions/missiondebug.sav", "Debuggery"); }
 
 bool load_mission(const std::string& path) {
+  // A save the program was stopped in is settled before it is read; one
+  // that cannot be settled is part old, part new and is not read.
+  if (!recover_commit(path)) {
+    dordebug("Unable to load the mission save " + path + ": an interrupted save of it could not be finished; nothing loaded");
+    return false;
+  }
   std::ifstream in(path);
   if (!in.is_open()) {
     dordebug("Unable to load the mission save " + path + ": the file cannot be opened");

@@ -65,6 +65,8 @@ class Bitmap {
   bool Load(BITMAP* bmp, int flags = 0);
   bool Load(const char* file, int flags = 0);
   bool Save(const char* file) const;   // PNG when the name ends in .png, else any Allegro format
+  // The bytes of the BMP file that Save would write for a ".bmp" name.
+  bool EncodeBmp(std::string& bytes) const;
   int Width() const { return w_; }
   int Height() const { return h_; }
   bool IsValid() const { return w_ > 0 && h_ > 0; }
@@ -99,6 +101,7 @@ class Bitmap {
   void MarkDirty();
 
  private:
+  BITMAP* ToAllegro24() const;
   int w_ = 0, h_ = 0;
   std::vector<uint8_t> px_;
   mutable Gpu* gpu_ = nullptr;
@@ -221,6 +224,13 @@ class TextRenderer {
   // Size of the text in pixels: width of its widest line, height of its lines.
   int Width(const std::string& text) const;
   int Height(const std::string& text) const;
+  // Rows the tallest letter or digit rises above the baseline: a layout that
+  // gives text a top edge puts the baseline this far below it.
+  int LetterHeight() const;
+  // The pixels the text inks when printed as Print(text, 0, 0) does, lines
+  // stepping down by the line height: left and top inclusive, right and
+  // bottom exclusive.  False, with all four 0, when nothing inks.
+  bool InkBox(const std::string& text, int& left, int& top, int& right, int& bottom) const;
 
   struct Face;
  private:

@@ -249,25 +249,69 @@ bool Bitmap::Load(const char* file, int flags) {
   return ok;
 }
 
-bool Bitmap::Save(const char* file) const {
-  if (!file || !IsValid()) return false;
-  detail::ensure_allegro();
-  detail::register_image_types();
-  // 24 bits: a 32-bit PNG would carry Allegro's meaningless zero alpha.
-  // Transparent pixels become magenta, which loads back as transparent.
+// 24 bits: a 32-bit PNG would carry Allegro's meaningless zero alpha.
+// Transparent pixels become magenta, which loads back as transparent.
+BITMAP* Bitmap::ToAllegro24() const {
   BITMAP* b = create_bitmap_ex(24, w_, h_);
-  if (!b) return false;
+  if (!b) return nullptr;
   for (int y = 0; y < h_; ++y)
     for (int x = 0; x < w_; ++x) {
       const uint8_t* p = &px_[((size_t)y * w_ + x) * 4];
       int c = p[3] == 0 ? makecol_depth(24, 255, 0, 255) : makecol_depth(24, p[0], p[1], p[2]);
       putpixel(b, x, y, c);
     }
+  return b;
+}
+
+bool Bitmap::Save(const char* file) const {
+  if (!file || !IsValid()) return false;
+  detail::ensure_allegro();
+  detail::register_image_types();
+  BITMAP* b = ToAllegro24();
+  if (!b) return false;
   PALETTE pal;
   get_palette(pal);
   bool ok = save_bitmap(file, b, pal) == 0;
   destroy_bitmap(b);
   if (!ok) std::fprintf(stderr, "ol: cannot save the picture %s\n", file);
+  return ok;
+}
+
+namespace {
+// An Allegro packfile that only appends to a string, so a picture is
+// encoded whole in memory before any of it reaches a file.
+long bytes_fwrite(const void* p, long n, void* to) {
+  static_cast<std::string*>(to)->append(static_cast<const char*>(p), (size_t)n);
+  return n;
+}
+int bytes_putc(int c, void* to) {
+  static_cast<std::string*>(to)->push_back((char)c);
+  return c & 255;
+}
+int bytes_fclose(void*) { return 0; }
+int bytes_getc(void*) { return EOF; }
+int bytes_ungetc(int, void*) { return EOF; }
+long bytes_fread(void*, long, void*) { return 0; }
+int bytes_fseek(void*, int) { return -1; }
+int bytes_feof(void*) { return 1; }
+int bytes_ferror(void*) { return 0; }
+const PACKFILE_VTABLE bytes_vtable = {bytes_fclose, bytes_getc,  bytes_ungetc, bytes_fread, bytes_putc,
+                                      bytes_fwrite, bytes_fseek, bytes_feof,   bytes_ferror};
+}  // namespace
+
+bool Bitmap::EncodeBmp(std::string& bytes) const {
+  bytes.clear();
+  if (!IsValid()) return false;
+  detail::ensure_allegro();
+  BITMAP* b = ToAllegro24();
+  if (!b) return false;
+  PALETTE pal;
+  get_palette(pal);
+  PACKFILE* f = pack_fopen_vtable(&bytes_vtable, &bytes);
+  bool ok = f && save_bmp_pf(f, b, pal) == 0;
+  if (f) pack_fclose(f);
+  destroy_bitmap(b);
+  if (!ok) bytes.clear();
   return ok;
 }
 

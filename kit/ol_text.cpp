@@ -79,6 +79,7 @@ struct TextRenderer::Face {
   FT_Face face = nullptr;
   bool hinting = true;
   int line_height = 0;
+  int letter_height = 0;
   Rgba colour{0.0, 0.0, 0.0, 1.0};
   std::unordered_map<uint32_t, Glyph> glyphs;
   std::shared_ptr<detail::Page> page;
@@ -219,7 +220,11 @@ bool TextRenderer::Load(const char* file, int width, int height, const Rgba& col
   face_->page->white_x = 1;
   face_->page->white_y = 1;
   // The printable ASCII set up front; anything else on first use.
-  for (uint32_t cp = 32; cp < 127; ++cp) face_->glyph(cp);
+  for (uint32_t cp = 32; cp < 127; ++cp) {
+    const Glyph& g = face_->glyph(cp);
+    const bool letter = (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || (cp >= '0' && cp <= '9');
+    if (letter && g.h > 0) face_->letter_height = std::max(face_->letter_height, g.top);
+  }
   return true;
 }
 
@@ -291,6 +296,33 @@ int TextRenderer::Width(const std::string& text) const {
 int TextRenderer::Height(const std::string& text) const {
   if (!IsValid()) return 0;
   return face_->line_height * (int)split_lines(text).size();
+}
+
+int TextRenderer::LetterHeight() const { return IsValid() ? face_->letter_height : 0; }
+
+bool TextRenderer::InkBox(const std::string& text, int& left, int& top, int& right, int& bottom) const {
+  left = top = right = bottom = 0;
+  if (!IsValid()) return false;
+  bool any = false;
+  int line_y = 0;
+  for (const std::string& line : split_lines(text)) {
+    int pen = 0;
+    for (size_t i = 0; i < line.size();) {
+      const Glyph& g = face_->glyph(next_char(line, i));
+      if (g.w > 0) {
+        // The same quad print_line draws.
+        const int x0 = pen + g.left, y0 = line_y - g.top;
+        if (!any || x0 < left) left = x0;
+        if (!any || y0 < top) top = y0;
+        if (!any || x0 + g.w > right) right = x0 + g.w;
+        if (!any || y0 + g.h > bottom) bottom = y0 + g.h;
+        any = true;
+      }
+      pen += g.advance;
+    }
+    line_y += face_->line_height;
+  }
+  return any;
 }
 
 }  // namespace ol

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "core/units.h"
+#include "presentation/commit.h"
 #include "presentation/settings.h"
 
 _ai_type::_ai_type() : name("") {
@@ -109,15 +111,32 @@ void load_ai(std::string mapname) {
 
 void load_default_ai() { theai = defaultai; }
 
-void save_new_aiprofile(std::string name) {
+// The index lists each preset once: its entries are a line with the name
+// and a line with the name and ".ai", after the line end that opens each.
+static bool index_lists(const std::string& index, const std::string& name) {
+  const std::string entry = "\n" + name + "\n" + name + ".ai";
+  for (size_t at = index.find(entry); at != std::string::npos; at = index.find(entry, at + 1)) {
+    const size_t end = at + entry.size();
+    if (end == index.size() || index[end] == '\n') return true;
+  }
+  return false;
+}
+
+bool save_new_aiprofile(std::string name) {
   if (!ai_name_is_safe(name) || name.empty()) {
     dordebug("Profile name " + name + " would be saved outside \"ai\", nothing saved.");
-    return;
+    return false;
   }
-  std::ofstream index("ai/ai_types.txt", std::ios::app);
-  if (!index) return;
-  std::ofstream out("ai/" + name + ".ai", std::ios::trunc);
-  if (!out) return;
-  out << ai_profile_text(theai);
-  index << "\n" << name << "\n" << name << ".ai";
+  // The preset and the index that names it are one commit.  The index is
+  // written whole, as it was with the new entry after it.
+  const std::string index_path = "ai/ai_types.txt";
+  _commit c(index_path);
+  std::ifstream old(index_path, std::ios::binary);
+  std::string index((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+  old.close();
+  c.put("ai/" + name + ".ai", ai_profile_text(theai));
+  if (!index_lists(index, name)) c.put(index_path, index + "\n" + name + "\n" + name + ".ai");
+  if (c.finish()) return true;
+  dordebug("Unable to save the profile ai/" + name + ".ai: " + c.fault());
+  return false;
 }

@@ -22,8 +22,10 @@ void load_ai(std::string mapname);
 // The profile at path into theai (presets, mission profiles).
 void load_ai_from_file(std::string path);
 void load_default_ai();
-// Writes theai as "ai/" + name + ".ai" and appends name to "ai/ai_types.txt".
-void save_new_aiprofile(std::string name);
+// Writes theai as "ai/" + name + ".ai" and lists name in "ai/ai_types.txt"
+// (once, however often it is saved), both in one commit.  False (with a
+// log line) when nothing was written.
+bool save_new_aiprofile(std::string name);
 
 // True for a name that may be joined to a folder: no path
 // separator, no "..". Names come from map files, saves and the keyboard.

@@ -2,6 +2,7 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "presentation/settings.h"
@@ -63,11 +64,16 @@ void shape(int16_t type, int x1, int y1, int x2, int y2, int color, float alpha)
   d.alpha = alpha;
 }
 
-void print_text(const drawthing& d, const ol::Rgba& paint, int x) {
+// Where a text command starts its pen: the centred one moves left by half
+// its width.
+int text_pen_x(const drawthing& d) {
+  return d.type == DQ_TEXTOUT_CENTRE ? d.x - d.font->Width(d.text) / 2 : d.x;
+}
+
+void print_text(const drawthing& d, const ol::Rgba& paint) {
   ol::TextRenderer* font = const_cast<ol::TextRenderer*>(d.font);
   font->SetColor(paint);
-  int h = font->Height(d.text);
-  font->Print(d.text, (float)x, (float)(d.y + h - 1));
+  font->Print(d.text, (float)text_pen_x(d), (float)text_baseline(*font, d.y));
 }
 
 float radians(int angle) { return angle * 2.0f * (float)M_PI / 255.0f; }
@@ -100,15 +106,13 @@ void replay(const drawthing& d) {
       break;
     case DQ_TEXTOUT_WIDTH:  // reserved; painted as plain text should one ever be queued
     case DQ_TEXTOUT:
-      print_text(d, paint, d.x);
-      break;
     case DQ_TEXTOUT_CENTRE:
-      print_text(d, paint, d.x - d.font->Width(d.text) / 2);
+      print_text(d, paint);
       break;
     case DQ_CLIPPED_TEXTOUT: {
       int h = d.font->Height(d.text);
       ol::Canvas::SetClipping(d.x, d.y, d.w, h + 5);
-      print_text(d, paint, d.x);
+      print_text(d, paint);
       ol::Canvas::DisableClipping();
       break;
     }
@@ -193,6 +197,31 @@ void buffer_blit_clipped(const ol::Bitmap* bmp, int x, int y, int sx, int sy, in
   d.w = w;
   d.h = h;
 }
+int text_baseline(const ol::TextRenderer& font, int y) { return y + font.LetterHeight(); }
+
+bool text_ink(const drawthing& d, int& left, int& top, int& right, int& bottom) {
+  left = top = right = bottom = 0;
+  const bool text = d.type == DQ_TEXTOUT || d.type == DQ_TEXTOUT_CENTRE || d.type == DQ_CLIPPED_TEXTOUT ||
+                    d.type == DQ_TEXTOUT_WIDTH;
+  if (!text || !d.font || !d.font->InkBox(d.text, left, top, right, bottom)) return false;
+  const int px = text_pen_x(d), py = text_baseline(*d.font, d.y);
+  left += px;
+  right += px;
+  top += py;
+  bottom += py;
+  if (d.type == DQ_CLIPPED_TEXTOUT) {
+    left = std::max(left, d.x);
+    right = std::min(right, d.x + d.w);
+    top = std::max(top, d.y);
+    bottom = std::min(bottom, d.y + d.font->Height(d.text) + 5);
+    if (left >= right || top >= bottom) {
+      left = top = right = bottom = 0;
+      return false;
+    }
+  }
+  return true;
+}
+
 void buffer_textout_ex(const ol::TextRenderer& font, std::string s, int x, int y, int color, float alpha) {
   text(DQ_TEXTOUT, font, std::move(s), x, y, color, alpha);
 }

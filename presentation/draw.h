@@ -91,6 +91,15 @@ void buffer_vline(int x, int y1, int y2, int color, float alpha);
 void buffer_linestrip(ol::LineStrip strip, ol::Rgba head, ol::Rgba tail);
 void buffer_clear_to_color(int color);
 
+// A text queued at (x, y) has there the top-left of its letters: its
+// baseline lies the font's letter height lower, so descenders end within the
+// line the layout gives it.
+int text_baseline(const ol::TextRenderer& font, int y);
+// The screen pixels a queued text command inks when painted, left and top
+// inclusive, right and bottom exclusive; false for other commands and for
+// text that inks nothing.
+bool text_ink(const drawthing& d, int& left, int& top, int& right, int& bottom);
+
 // Paints and empties the queue; with flip the frame is presented.
 void draw_all(bool flip);
 // Paints and empties the queue without presenting, then freezes the screen into bmp.

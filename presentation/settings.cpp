@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
+
+#include "presentation/commit.h"
 
 _globals global;
 
@@ -43,23 +46,13 @@ void load_global_settings() {
 }
 
 bool save_global_settings() {
-  // Written beside and renamed into place: a full disk or a crash mid-write
-  // leaves the old settings, never a cut file.
-  {
-    std::ofstream out("dorvane.ini.tmp", std::ios::trunc);
-    if (!out) return false;
-    for (const auto& s : settings_file) out << s.key << ' ' << global.*s.field << '\n';
-    out.close();
-    if (!out) {
-      std::remove("dorvane.ini.tmp");
-      return false;
-    }
-  }
-  if (std::rename("dorvane.ini.tmp", "dorvane.ini") != 0) {
-    std::remove("dorvane.ini.tmp");
-    return false;
-  }
-  return true;
+  std::ostringstream out;
+  for (const auto& s : settings_file) out << s.key << ' ' << global.*s.field << '\n';
+  _commit c("dorvane.ini");
+  c.put("dorvane.ini", out.str());
+  if (c.finish()) return true;
+  dordebug("Unable to save dorvane.ini: " + c.fault());
+  return false;
 }
 
 void dordebug(const std::string& line) {

@@ -26,8 +26,9 @@ extern _globals global;
 
 // Sets the defaults and reads "dorvane.ini" from the working folder.
 void load_global_settings();
-// Writes the ten settings of `global` to "dorvane.ini"; false when the file
-// cannot be opened (nothing is written then).
+// Writes the ten settings of `global` to "dorvane.ini" as a commit; false
+// (with a log line) when it could not be written, and the old file is then
+// as it was.
 bool save_global_settings();
 // Appends one line to "dordebug.txt"; "-CLEAR-" empties the file instead.
 void dordebug(const std::string& line);

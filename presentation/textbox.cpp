@@ -16,13 +16,16 @@ static void paint(int x, int y, int w, int h, const char* text, const std::strin
   box.Draw(ol::Rgba(0, 0, 0, 255));
   box.DrawOutline(ol::Rgba(64, 64, 64, 255));
   normal.SetColor(ol::Rgba(255, 255, 255, 255));
-  int line = y;
-  if (!prompt.empty()) {
-    normal.Print(prompt, (float)(x + 3), (float)(y + normal.Height(prompt) + 3));
-    line += 15;
-  }
-  normal.Print(text, (float)(x + 3), (float)(line + normal.Height(text) + 4));
+  if (!prompt.empty()) normal.Print(prompt, (float)(x + 3), (float)text_baseline(normal, text_box_prompt_top(y)));
+  normal.Print(text, (float)(x + 3), (float)text_baseline(normal, text_box_text_top(y, !prompt.empty())));
 }
+
+int text_box_prompt_top(int y) { return y + 4; }
+
+// The text line sits 15 pixels lower under a prompt; either way its letters
+// stay clear of the box's 2-pixel outline, the 20-pixel box of a map name
+// included.
+int text_box_text_top(int y, bool prompt) { return y + (prompt ? 15 : 0) + 5; }
 
 void text_box(int x, int y, int w, int h, char* text, int maxlen, int spaces, const std::string& prompt) {
   // Without a keyboard readkey never yields a key and the box could never
@@ -41,9 +44,10 @@ void text_box(int x, int y, int w, int h, char* text, int maxlen, int spaces, co
 
   bool done = false;
   while (!done) {
-    int k = readkey();
-    int scancode = k >> 8;
-    int ch = k & 0xff;
+    // The whole character, not its low byte: a key beyond ASCII must not
+    // pass as some other letter.
+    int scancode = 0;
+    const int ch = ureadkey(&scancode);
     bool finish = false;
     if (scancode == KEY_ENTER) {
       finish = true;
@@ -55,7 +59,10 @@ void text_box(int x, int y, int w, int h, char* text, int maxlen, int spaces, co
       finish = true;
     } else if (scancode == KEY_SPACE && !spaces) {
       // names that become file names or tokens must stay one word
-    } else if (len < maxlen && ch != 0) {
+    } else if (len < maxlen && ch >= 32 && ch <= 126) {
+      // Only printable ASCII: the text becomes file names and lines of
+      // files read line by line, where a control character (Ctrl+J is a
+      // line end) or a byte of another character set would misread.
       text[len++] = (char)ch;
       text[len] = 0;
     }

@@ -12,3 +12,8 @@
 // non-empty line, or "_CANCEL_" when the user pressed Esc.
 void text_box(int x, int y, int w, int h, char* text, int maxlen, int spaces, const std::string& prompt);
 void text_box(int x, int y, int w, int h, char* text, int maxlen, int spaces);
+
+// Where the box at y puts the top edge of its prompt and of its text line
+// (the letters' top-left, as for queued text).
+int text_box_prompt_top(int y);
+int text_box_text_top(int y, bool prompt);

@@ -1,6 +1,7 @@
 # A save made by the game's own writer, loaded through the main menu's
 # "Load Game" and slot 0: play starts with the saved side to move, its
-# saved cash and no second income, and shows the map.
+# saved cash and no second income, and shows the map.  Then a save onto a
+# folder that refuses it is reported and the old slot loads again.
 source "$E2E_LIB"
 export SDL_AUDIODRIVER=dummy
 
@@ -12,17 +13,22 @@ start ./dorvane
 wid=$(window_id Dorvane)
 wait_for_loop
 
-loaded() { log_has "Loaded game saves/game0.sav"; }
-
-# The intro hands over to the main menu after a moment; until then the
-# clicks land nowhere, so the two clicks are repeated until the load shows.
-for _ in $(seq 1 30); do
-  press 400 170   # "Load Game"
-  sleep 0.2
-  press 280 90    # slot 0, "Duel"
-  wait_until 1 loaded && break
-done
-loaded || fail "the save in slot 0 was never loaded"
+# Loads slot 0 from the main menu, as often as it takes: the menu comes up a
+# moment after the intro or after play, and until then the clicks land
+# nowhere.  Each load logs a line.
+loads() { grep -c -xF "Loaded game saves/game0.sav" dordebug.txt 2>/dev/null; }
+load_slot_0() {
+  local before=$(loads)
+  loaded() { [ "$(loads)" -gt "$before" ]; }
+  for _ in $(seq 1 30); do
+    press 400 170   # "Load Game"
+    sleep 0.2
+    press 280 90    # slot 0, "Duel"
+    wait_until 1 loaded && return 0
+  done
+  return 1
+}
+load_slot_0 || fail "the save in slot 0 was never loaded"
 
 # The turn start after a load writes the debug save: play is running.
 wait_until 30 test -s saves/gamedebug.sav || fail "play never reached its turn start"
@@ -44,6 +50,51 @@ if [ -n "$SHOTS" ]; then mkdir -p "$SHOTS" && cp screenshot.png "$SHOTS/load_gam
 # load-game screen's or an empty black frame.
 map_mean=$(convert screenshot.png -crop 384x320+0+0 +repage -colorspace gray -format '%[fx:int(255*mean)]' info:)
 [ "$map_mean" -gt 20 ] || fail "the map area is dark (mean $map_mean): play does not show the map"
+
+# Saving onto a folder that refuses the write: the dialog says "Unable to
+# save", the slot keeps the old save whole, and that old save loads again.
+cp saves/game0.sav old.sav
+cp saves/game0.sav.characters old.characters
+if ! refuse_writes saves; then
+  echo "no folder can be made to refuse writes here; the refused save is not tried"
+else
+  general_menu() { press 300 400 3; sleep 0.3; shot menu.png; [ "$(pixel menu.png 600 40)" != "0,0,0" ]; }
+  wait_until 30 general_menu || fail "the general menu never opened"
+  press 570 76  # "Save Game" (the loaded side's meter is empty: no "Power")
+  dialog_open() { shot dialog.png; [ "$(pixel dialog.png 245 350)" != "0,0,0" ] && [ "$(pixel dialog.png 200 350)" = "0,0,0" ]; }
+  wait_until 30 dialog_open || fail "the save dialog never opened"
+  press 320 120  # slot 0
+  root_shot() {
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    import -window root -crop "640x480+$X+$Y" +repage "$1"
+  }
+  box_shown() { root_shot box.png 2>/dev/null && [ "$(pixel box.png 320 225)" = "0,0,0" ]; }
+  wait_until 30 box_shown || fail "the save dialog asked for no name"
+  xdotool key --window "$wid" --delay 80 ctrl+a BackSpace BackSpace BackSpace BackSpace
+  xdotool type --window "$wid" --delay 80 "Second"
+  xdotool key --window "$wid" --delay 80 Return
+  wait_until 30 log_has_part "Unable to save saves/game0.sav" || fail "the refused save was not reported in the log"
+  # The dialog stays open and says so: black writing on the grey panel
+  # where nothing was written before.
+  ink() { convert "$1" -crop 120x16+260+334 +repage -fill white +opaque black -fill black -opaque black \
+            -format '%[fx:int(1000*(1-mean))]' info:; }
+  said_so() { shot refused.png; [ "$(ink refused.png)" -gt 20 ]; }
+  wait_until 30 said_so || fail "the dialog did not say the game was not saved (ink $(ink refused.png))"
+  [ "$(ink dialog.png)" -lt 5 ] || fail "the dialog had writing there before the save"
+  if [ -n "$SHOTS" ]; then cp refused.png "$SHOTS/load_game_refused.png"; fi
+  cmp -s saves/game0.sav old.sav || fail "the refused save changed saves/game0.sav"
+  cmp -s saves/game0.sav.characters old.characters || fail "the refused save changed the officers file"
+  press 320 370  # "Cancel"
+  allow_writes
+  # Back to the main menu and the old save again.
+  wait_until 30 general_menu || fail "the general menu never opened again"
+  press 570 46   # "Quit to Menu"
+  rm -f saves/gamedebug.sav
+  load_slot_0 || fail "the old save in slot 0 was not loaded again"
+  wait_until 30 test -s saves/gamedebug.sav || fail "play never reached its turn start after the second load"
+  sleep 0.2
+  grep -qxF "cash 5432" saves/gamedebug.sav || fail "the old save's cash is not the one loaded: $(grep cash saves/gamedebug.sav)"
+fi
 
 quit_with_ctrl_b "$wid"
 wait_exit 30; rc=$RC

@@ -42,7 +42,9 @@ wait_until 30 choose || fail "choosing Air Units never reached data/players.dat"
 [ "$(sed -n 6p data/players.dat)" = "$weakness" ] || fail "the weakness changed with the strength"
 [ "$(sed -n 1p data/players.dat)" = "$count" ] || fail "the officer count changed"
 [ "$(sed -n '2p;3p;4p' data/players.dat)" = "$players_before" ] || fail "the officer's texts changed"
-[ ! -e data/players.dat.new ] || fail "a temporary roster file was left behind"
+for left in data/players.dat.tmp data/missionplayers.dat.tmp data/players.dat.commit; do
+  [ ! -e "$left" ] || fail "$left was left behind"
+done
 
 aim 320 250
 shot after.png

@@ -1,7 +1,8 @@
 # The modal text box in a real window: keys typed with xdotool reach the box
-# under its rules (printable characters, Backspace, Enter, Esc, spaces, the
-# length limit, keys without a character, the keypad's Enter), the box is
-# drawn over the last frame, and the ticks spent in it are dropped.
+# under its rules (printable ASCII only, Backspace, Enter, Esc, spaces, the
+# length limit, keys without a character, control characters and letters
+# beyond ASCII), the box is drawn over the last frame, and the ticks spent in
+# it are dropped.
 source "$E2E_LIB"
 
 # The box at (220, 200), 200 x 40 is open once it is painted: black inside,
@@ -36,18 +37,18 @@ finish() {
 
 # 1. Length 15, no spaces, a prompt.  Enter on the empty box keeps it open,
 # Space and an arrow key change nothing, the 16th letter is ignored and
-# Backspace then takes the 15th, the keypad's Enter appends its character 13,
-# and the main Enter finishes.
+# Backspace then takes the 15th, the keypad's Enter (character 13) is no
+# printable character and changes nothing, and the main Enter finishes.
 open_box 15 0 "" "Save name:"
 xdotool key --delay 80 Return space Left
 xdotool type --delay 60 abcdefghijklmnop
 xdotool key --delay 80 BackSpace KP_Enter
 shot typed1.png
 xdotool key --delay 80 Return
-finish "abcdefghijklmn"$'\r'
+finish "abcdefghijklmn"
 
 # 2. Spaces allowed, a starting text shown and shortened with Backspace, no
-# prompt; Tab gives a control character, which is taken like a letter.
+# prompt; Tab gives a control character, which is not taken.
 open_box 20 1 "Old Name"
 xdotool key --delay 80 BackSpace BackSpace BackSpace
 xdotool type --delay 60 " x y"
@@ -56,7 +57,7 @@ shot typed2.png
 ink=$(convert typed2.png -crop 190x16+222+202 +repage -fill black +opaque white -format '%[fx:mean>0?1:0]' info:)
 [ "$ink" = 1 ] || fail "no text drawn in the box"
 xdotool key --delay 80 Tab Return
-finish "Old N x y"$'\t'
+finish "Old N x y"
 
 # 3. Esc cancels whatever was typed.  The box returns only once the key is up,
 # so the caller never sees the Esc as a press of its own: the harness records
@@ -68,5 +69,16 @@ sleep 0.2
 xdotool keyup --window "$wid" Escape
 finish "_CANCEL_"
 [ "$(cat textbox_esc.txt)" = up ] || fail "Esc was still down when the box returned"
+
+# 4. What would break a file name or a line of a roster file stays out: Ctrl+J
+# (a line end), Ctrl+A, and letters beyond ASCII, whose low byte would
+# stand for another letter.  The ASCII around them is kept.
+open_box 20 1 "" "Player Name:"
+xdotool type --delay 80 "a"
+xdotool key --delay 80 ctrl+j ctrl+a
+xdotool type --delay 80 "€b"
+xdotool type --delay 80 "é~"
+xdotool key --delay 80 Return
+finish "ab~"
 
 echo "ok"

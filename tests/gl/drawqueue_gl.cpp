@@ -184,6 +184,33 @@ TEST_F(DrawQueueGl, TextTopLeftCentredAndClipped) {
   EXPECT_EQ(cut[0], plain[0]);
 }
 
+// Read back from a frame: the descenders of "g" and "p" ink below the
+// baseline, the "a" between them stands on it, and all of it lies in the box
+// the layouts are checked against.
+TEST_F(DrawQueueGl, DescendersInkBelowTheBaselineInsideTheMeasuredBox) {
+  buffer_textout_ex(normal, "gap", 100, 100, makecol(255, 255, 255), 1.0f);
+  int l, t, r, b;
+  ASSERT_TRUE(text_ink(drawqueue.back(), l, t, r, b));
+  paint();
+  const int base = text_baseline(normal, 100);  // the first row below the letters' feet
+  const std::vector<int> all = ink(80, 80, 200, 130);
+  ASSERT_GE(all[0], 0);
+  EXPECT_GE(all[0], l);
+  EXPECT_GE(all[1], t);
+  EXPECT_LT(all[2], r);
+  EXPECT_LT(all[3], b);
+  EXPECT_GE(all[1], 100) << "ink above the top the text was queued at";
+  EXPECT_LT(all[3], 100 + normal.Height("gap")) << "the descenders hang out of the text's line";
+  const int g = normal.Width("g"), ga = normal.Width("ga"), gap = normal.Width("gap");
+  const std::vector<int> under = ink(80, base, 200, 130);
+  ASSERT_GE(under[0], 0) << "no ink below the baseline";
+  EXPECT_GE(under[3], base + 1) << "the descenders reach two rows down";
+  EXPECT_EQ(ink(100 + g + 1, base, 100 + ga - 2, 130)[0], -1) << "the a hangs below the baseline";
+  EXPECT_EQ(ink(100 + g + 1, base - 1, 100 + ga - 2, base - 1)[1], base - 1) << "the a floats above the baseline";
+  EXPECT_GE(ink(100, base, 100 + g - 1, 130)[0], 0) << "the g's tail";
+  EXPECT_GE(ink(100 + ga, base, 100 + gap, 130)[0], 0) << "the p's tail";
+}
+
 TEST_F(DrawQueueGl, NormalFontIsWhiteAfterEveryFrame) {
   buffer_textout_ex(normal, "red", 10, 10, makecol(255, 0, 0), 1.0f);
   paint();

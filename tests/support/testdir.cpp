@@ -74,6 +74,20 @@ void write_file(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
 }
+
+folder_files snapshot(const std::set<std::string>& left_out) {
+  folder_files f;
+  for (const auto& e : fs::recursive_directory_iterator("."))
+    if (e.is_regular_file() && !left_out.count(e.path().filename().string()))
+      f[e.path().lexically_relative(".").string()] = read_file(e.path().string());
+  return f;
+}
+
+std::string describe(const folder_files& f) {
+  std::string s;
+  for (const auto& [path, bytes] : f) s += "    " + path + " (" + std::to_string(bytes.size()) + " bytes)\n";
+  return s;
+}
 }  // namespace testsupport
 
 #include <allegro.h>

@@ -1,5 +1,7 @@
 // Tests run in temporary copies of the game's folder, never in the build's own.
 #pragma once
+#include <map>
+#include <set>
 #include <string>
 
 namespace testsupport {
@@ -11,6 +13,13 @@ std::string enter_empty_dir();
 // Whole file as a string ("" when it cannot be read).
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& text);
+
+// Every file below the working folder by path, with its bytes; files with
+// one of the names left out (logs) are not taken.
+using folder_files = std::map<std::string, std::string>;
+folder_files snapshot(const std::set<std::string>& left_out = {"dordebug.txt", "ai_error.txt"});
+// One line a file with its path and size: enough to see which files differ.
+std::string describe(const folder_files& f);
 }  // namespace testsupport
 
 namespace testsupport {

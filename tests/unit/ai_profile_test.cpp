@@ -41,7 +41,7 @@ class AiProfile : public ::testing::Test {
   std::string dir;
 };
 
-TEST_F(AiProfile, LoadSaveLoadIsByteIdenticalAndTheIndexGrows) {
+TEST_F(AiProfile, LoadSaveLoadIsByteIdenticalAndTheIndexListsEachPresetOnce) {
   int w[18], l[18];
   for (int t = 0; t < 18; t++) {
     w[t] = t * 3 - 5;  // negative weights stay as they are
@@ -60,12 +60,15 @@ TEST_F(AiProfile, LoadSaveLoadIsByteIdenticalAndTheIndexGrows) {
   load_ai_from_file("ai/first.ai");
   save_new_aiprofile("second");
   EXPECT_EQ(read_file("ai/second.ai"), text);
-  // Saving a name again rewrites the preset and adds a second index entry.
+  // Saving a name again rewrites the preset; the index already names it.
   theai.weight[0] = 7;
-  save_new_aiprofile("first");
+  EXPECT_TRUE(save_new_aiprofile("first"));
   w[0] = 7;
   EXPECT_EQ(read_file("ai/first.ai"), profile_text(w, l));
-  EXPECT_EQ(read_file("ai/ai_types.txt"), "\nfirst\nfirst.ai\nsecond\nsecond.ai\nfirst\nfirst.ai");
+  EXPECT_EQ(read_file("ai/ai_types.txt"), "\nfirst\nfirst.ai\nsecond\nsecond.ai");
+  // A name that is only the start of a listed one is a preset of its own.
+  EXPECT_TRUE(save_new_aiprofile("fir"));
+  EXPECT_EQ(read_file("ai/ai_types.txt"), "\nfirst\nfirst.ai\nsecond\nsecond.ai\nfir\nfir.ai");
 }
 
 TEST_F(AiProfile, BlocksAreReadByPositionWhateverTheirNames) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "presentation/draw.h"
+#include "layout_support.h"
 #include "presentation/fileselect.h"
 #include "presentation/mouse.h"
 #include "support/testdir.h"
@@ -270,6 +271,23 @@ TEST_F(FileSelect, CheckDrawsPanelTitleAndPath) {
   }
   EXPECT_TRUE(title);
   EXPECT_TRUE(path);
+  drawqueue.clear();
+}
+
+// Measured with the game's font, rows of names with tall letters and
+// descenders one under the other: the title, the path, the names and the
+// buttons all show whole.
+TEST_F(FileSelect, EveryTextShowsWhole) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  for (const char* f : {"Jigsaw gypsy.mid", "quay jig.it", "Bygone.xm"}) testsupport::write_file(root + "/" + f, "x");
+  _fileselect f;
+  f.init("Select a new music file (mid, mod, it, xm, s3m)", "mod;it;mid;xm;s3m");
+  f.changedir((root + "/").c_str());
+  drawqueue.clear();
+  f.check();
+  layouttest::ink_of("Jigsaw gypsy.mid");
+  layouttest::expect_whole("the file chooser", 10);
   drawqueue.clear();
 }
 

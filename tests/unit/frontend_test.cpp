@@ -19,6 +19,7 @@
 #include "frontend/mapunit.h"
 #include "presentation/mouse.h"
 #include "core/dorvane.h"
+#include "layout_support.h"
 #include "support/disk_audio.h"
 #include "world_support.h"
 
@@ -149,6 +150,26 @@ TEST_F(MainMenu, DrawsLogoAndLinksWithoutPointerOnItsFirstFrame) {
   EXPECT_EQ(count_text("Missions"), menu_offers_missions ? 1 : 0);
   tick_menu();
   EXPECT_TRUE(pointer_drawn());
+}
+
+// Measured with the game's font: every link's letters lie where the pointer
+// takes the link, so a click anywhere on a word is a click on it.
+TEST_F(MainMenu, EachLinkIsWhollyInsideTheAreaThatTakesItsClick) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  tick_menu();
+  tick_menu();
+  layouttest::expect_whole("the main menu", 4);
+  int links = 0;
+  for (const drawthing& d : drawqueue) {
+    int l, t, r, b;
+    if (d.font != &big || !text_ink(d, l, t, r, b)) continue;
+    links++;
+    // A link is as wide as its caption and five more, 20 high, both far edges included.
+    const layouttest::rect hot{d.x, d.y, d.x + big.Width(d.text) + 6, d.y + 21};
+    EXPECT_TRUE((layouttest::rect{l, t, r, b}.inside(hot))) << d.text << ": " << layouttest::rect{l, t, r, b};
+  }
+  EXPECT_GE(links, 4);
 }
 
 TEST_F(MainMenu, EscQuitsOneTickLaterAndStaysQuit) {

@@ -232,6 +232,40 @@ TEST_F(KitContractText, MeasuresWithoutAWindow) {
   EXPECT_EQ(normal.Width("abcabc"), 2 * normal.Width("abc"));
 }
 
+// The ink box, measured without a window: letters rise the letter height
+// above the baseline and descenders hang below it; a second line's ink is a
+// line height lower; blank text and an unloaded font ink nothing.
+TEST_F(KitContractText, InkBoxFollowsTheGlyphsAndTheLines) {
+  ol::TextRenderer font;
+  int l, t, r, b;
+  EXPECT_FALSE(font.InkBox("abc", l, t, r, b));
+  EXPECT_EQ(font.LetterHeight(), 0);
+  ASSERT_TRUE(font.Load("data/rock.ttf", 12, 10, ol::Rgba::BLACK, 0, true));
+  const int h = font.LetterHeight();
+  EXPECT_GE(h, 7);
+  EXPECT_LE(h, 10) << "a 10-pixel font";
+  EXPECT_FALSE(font.InkBox("", l, t, r, b));
+  EXPECT_FALSE(font.InkBox("   ", l, t, r, b));
+  EXPECT_EQ(std::vector<int>({l, t, r, b}), std::vector<int>({0, 0, 0, 0}));
+
+  int ml, mt, mr, mb;
+  ASSERT_TRUE(font.InkBox("mum", ml, mt, mr, mb));
+  EXPECT_EQ(mb, 0) << "letters without descenders end on the baseline";
+  EXPECT_LT(mt, 0);
+  EXPECT_GE(-mt, h - 3);
+  ASSERT_TRUE(font.InkBox("Ahijk", l, t, r, b));
+  EXPECT_EQ(-t, h) << "the tallest letter sets the letter height";
+  ASSERT_TRUE(font.InkBox("gp", l, t, r, b));
+  EXPECT_GE(b, 2) << "descenders hang below the baseline";
+  EXPECT_LE(r, font.Width("gp") + 1);
+
+  ASSERT_TRUE(font.InkBox("mum\nmum", l, t, r, b));
+  EXPECT_EQ(t, mt);
+  EXPECT_EQ(b, mb + font.Height("mum"));
+  ASSERT_TRUE(font.InkBox("  mum", l, t, r, b));
+  EXPECT_EQ(l, ml + font.Width("  ")) << "leading spaces move the ink along";
+}
+
 TEST_F(KitContractText, ColourAndFailures) {
   ol::TextRenderer font;
   EXPECT_FALSE(font.IsValid());

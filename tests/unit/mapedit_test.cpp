@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "frontend/maplist.h"
 #include "presentation/listbox.h"
 #include "frontend/mapunit.h"
+#include "layout_support.h"
 #include "opponent/ai_types.h"
 #include "presentation/mouse.h"
 #include "world_support.h"
@@ -23,6 +27,17 @@ namespace {
 
 using testsupport::read_file;
 using testsupport::write_file;
+
+// The header and tiles of a 20 x 15 two-player map file, every tile `tile`;
+// the unit records and their end mark follow.
+std::string map_text_20x15(int tile) {
+  std::string text = "20\n15\n2\n";
+  for (int y = 0; y < 15; y++) {
+    for (int x = 0; x < 20; x++) text += std::to_string(tile) + " ";
+    text += "\n";
+  }
+  return text;
+}
 
 // HQ, city, base numbers of the buildings set for player index p.
 int hq(int p) { return p; }
@@ -99,7 +114,8 @@ TEST_F(MapEditTest, MapWriterRoundTripOfEveryShippedMapIsByteIdentical) {
     EXPECT_EQ(written, original);
     EXPECT_EQ(read_file("maps/" + name + "Copy.ai"), read_file("maps/" + name + ".ai"));
     struct stat st;
-    EXPECT_NE(stat(("maps/" + name + "Copy.map.tmp").c_str(), &st), 0) << "temporary file left behind";
+    for (const std::string& left : {"Copy.map.tmp", "Copy.ai.tmp", "Copy.map.commit"})
+      EXPECT_NE(stat(("maps/" + name + left).c_str(), &st), 0) << "left behind: " << left;
 
     // The game's own reader sees the same map.
     std::istringstream in(written);
@@ -213,6 +229,22 @@ TEST_F(MapEditTest, MapWriterFailuresStayUpUntilEnter) {
   mkdir("maps", 0755);
   EXPECT_EQ(save_map(), MAPEDIT_SAVE);
   EXPECT_FALSE(read_file("maps/Later.map").empty());
+}
+
+// The map and its profile go in together: a profile that cannot be written
+// keeps the old map file too, and the editor says so.
+TEST_F(MapEditTest, AProfileThatCannotBeWrittenKeepsTheOldMapAndSaysSo) {
+  mkdir("maps", 0755);
+  write_file("maps/Fjord.map", "the old map");
+  std::filesystem::create_directories("maps/Fjord.ai/inside");
+  worldmap.set_name("Fjord");
+  EXPECT_EQ(save_map(), MAPEDIT_SAVE);
+  ASSERT_EQ(map_message_lines().size(), 1u);
+  EXPECT_EQ(map_message_lines()[0], "Unable to save Fjord");
+  EXPECT_EQ(read_file("maps/Fjord.map"), "the old map");
+  key[KEY_ENTER] = 1;
+  EXPECT_EQ(save_map(), MAPEDIT_EDIT);
+  key[KEY_ENTER] = 0;
 }
 
 // A name typed with a folder in it is the map's name from then on: its save
@@ -596,12 +628,7 @@ TEST_F(MapEditTest, MapEditEntryScreenBackResetsAndLeaves) {
 
 TEST_F(MapEditTest, MapEditLoadListScrollsLoadsAndDeletes) {
   mkdir("maps", 0755);
-  std::string small = "20\n15\n2\n";
-  for (int y = 0; y < 15; y++) {
-    for (int x = 0; x < 20; x++) small += "200 ";
-    small += "\n";
-  }
-  small += "3\n4\n17\n1\n-1\n";
+  const std::string small = map_text_20x15(200) + "3\n4\n17\n1\n-1\n";
   for (int i = 0; i < 23; i++) {
     char name[16];
     snprintf(name, sizeof name, "M%02d", i);
@@ -648,11 +675,7 @@ TEST_F(MapEditTest, MapEditLoadListScrollsLoadsAndDeletes) {
 
 TEST_F(MapEditTest, MapEditLoadKeepsAPlayersFirstFiftyAndRefusesOversizedFiles) {
   mkdir("maps", 0755);
-  std::string text = "20\n15\n2\n";
-  for (int y = 0; y < 15; y++) {
-    for (int x = 0; x < 20; x++) text += "3 ";
-    text += "\n";
-  }
+  std::string text = map_text_20x15(3);
   for (int i = 0; i < 55; i++) text += std::to_string(i % 20) + "\n" + std::to_string(i / 20) + "\n8\n0\n";
   text += "-1\n";
   write_file("maps/Crowd.map", text);
@@ -668,6 +691,92 @@ TEST_F(MapEditTest, MapEditLoadKeepsAPlayersFirstFiftyAndRefusesOversizedFiles) 
   EXPECT_FALSE(load_editor_map("Bad"));
   EXPECT_FALSE(load_editor_map("Missing"));
   EXPECT_EQ(worldmap.get_name(), "Kept");
+}
+
+// ---- what the screens show ----
+
+// Measured with the game's font: every screen and dialog of the editor shows
+// its texts whole, the help lines at the screen's foot included.
+TEST_F(MapEditTest, EveryTextShowsWholeOnEveryScreenAndDialog) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  // Enough maps for the list to scroll, named as long as the name box allows.
+  mkdir("maps", 0755);
+  const std::string small = map_text_20x15(3) + "-1\n";
+  for (int i = 0; i < 23; i++) write_file("maps/Wg" + std::string(14, 'y') + std::to_string(10 + i) + ".map", small);
+  global.maporder = 0;
+  const std::string help = "Left mouse: Lay Tile [+Ctrl: Remove Unit]  Right mouse: Mini-map";
+  // The editing screen entered afresh, then its own buttons.
+  auto editing = [](std::vector<std::pair<int, int>> presses) {
+    medit_vars() = _medit_vars();
+    tick(320, 240, 0);
+    for (auto p : presses) {
+      tick(p.first, p.second, 1);
+      tick(p.first, p.second, 0);
+    }
+  };
+  struct screen {
+    const char* name;
+    std::function<int()> frame;  // the tick whose frame is judged
+    std::function<void()> before;
+    std::string shows;  // a text of that screen alone, so it was reached
+  };
+  const screen screens[] = {
+      {"entry screen", [] { return mfirst(); }, [] {}, "Continue Map"},
+      {"load list with a preview", [] { return mload(); },
+       [] {
+         mload();
+         feed_pointer(250, 20 + 15 * 21 + 3);  // the last name shown
+       },
+       "Down"},
+      {"new-map size screen", [] { return mnew(); }, [] {}, "Create New"},
+      {"editing screen", [] { return medit(); }, [&] { editing({}); }, help},
+      {"copying, first corner", [] { return medit(); }, [&] { editing({{305, 452}}); },
+       "Select top-left corner to be copied    Right Mouse: Cancel"},
+      {"copying, second corner", [] { return medit(); }, [&] { editing({{305, 452}, {40, 40}}); },
+       "Select bottom-right corner    Right Mouse: Cancel"},
+      {"copying, new place", [] { return medit(); },
+       [&] {
+         editing({{305, 452}});
+         tick(40, 40, 1);
+         tick(80, 80, 1);
+         tick(200, 200, 0);
+       },
+       "Select top-left corner of new location    Right Mouse: Cancel"},
+      {"resize dialog", [] { return medit(); }, [&] { editing({{220, 452}}); }, "Resize"},
+      {"profile dialog", [] { return medit(); }, [&] { editing({{535, 457}}); }, "Save as a Preset"},
+      {"map check with a finding for every side", [] { return mcheck(); },
+       [] {
+         worldmap.reset();
+         clear_all_units();
+         for (int p = 0; p < 4; p++) new_unit(p, 5, UNIT_INFANTRY, p, 0);
+         mcheck_checked() = 0;
+       },
+       "Player 4 has no HQ"},
+  };
+  for (const screen& s : screens) {
+    s.before();
+    drawqueue.clear();
+    s.frame();
+    layouttest::expect_whole(s.name, 1);
+    layouttest::ink_of(s.shows);
+    if (std::string(s.name) == "editing screen") {
+      // The help line stands in the panel at the foot of the screen.
+      EXPECT_TRUE(layouttest::ink_of(help).inside({0, 385, 640, 480})) << layouttest::ink_of(help);
+    }
+    if (std::string(s.name) == "load list with a preview") {
+      int named = 0;  // in the list and over the preview
+      for (const layouttest::inked& t : layouttest::queued_texts()) named += t.text == "Wgyyyyyyyyyyyyyy31";
+      EXPECT_EQ(named, 2);
+      // Both help lines inside the black box, clear of its grey outline.
+      const layouttest::rect inside{196, 456, 369, 477};
+      for (const char* line : {"Left mouse: Select", "Right mouse: Delete"})
+        EXPECT_TRUE(layouttest::ink_of(line).inside(inside)) << line << ": " << layouttest::ink_of(line);
+    }
+    // A dialog left open would keep the pointer inside its panel.
+    free_pointer();
+    release_all();
+  }
 }
 
 // ---- the profile dialog ----

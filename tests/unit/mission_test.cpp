@@ -15,6 +15,7 @@
 #include "frontend/mapunit.h"
 #include "frontend/mission.h"
 #include "opponent/ai.h"
+#include "layout_support.h"
 #include "presentation/mouse.h"
 #include "play_support.h"
 
@@ -408,6 +409,23 @@ TEST_F(MissionPlay, DaysPassAsBothSidesTakeTheirTurns) {
   EXPECT_NE(read_file("missions/missiondebug.sav").find("Debuggery"), std::string::npos);
 }
 
+// Measured with the game's font: at the foot of the screen the days'
+// banner keeps its letters, the tail of the "y" included, on the screen and
+// on its strip.
+TEST_F(MissionPlay, TheDaysBannerAtTheFootOfTheScreenShowsWhole) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  two_sides();
+  mis = _missiondata{0, MODE_TIMED | MODE_SURVIVAL, 3, -1, -1, -1, -1, 1};
+  global.newgame = 1;
+  ASSERT_EQ(until_idle(), MISSION_INPROGRESS);
+  point(300, 100);
+  mtick();
+  const layouttest::rect strip{0, 468, 640, 480};
+  EXPECT_TRUE(layouttest::ink_of("3 Days Left").inside(strip)) << layouttest::ink_of("3 Days Left");
+  layouttest::expect_whole("mission play with the days banner below", 3);
+}
+
 TEST_F(MissionPlay, TheDayLimitRunningOutLosesAStandardMission) {
   two_sides();
   mis = _missiondata{0, MODE_TIMED | MODE_STANDARD, 1, -1, -1, -1, -1, 1};
@@ -549,6 +567,51 @@ TEST_F(MissionMode, FromTheListThroughABriefingToAVictoryAndItsMark) {
   EXPECT_EQ(mission_state(), MISSION_SELECT);
   mode_click(100, 55 + 6);
   EXPECT_TRUE(shown("Complete"));
+}
+
+// Measured with the game's font: the list with a briefing, the officers'
+// screen describing the opponent, the question before a save is overwritten
+// and the victory screen show every text whole.
+TEST_F(MissionMode, EveryScreenShowsItsTextsWhole) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  testsupport::enter_game_copy();
+  std::remove("missions/mission.sav");
+  roster[3].setdescription("Iron marshal of the northern front, who has never ordered a retreat.");
+  mode_tick();
+  mode_click(100, 55 + 6);
+  layouttest::ink_of("Start Mission");
+  layouttest::expect_whole("the mission list with a briefing", 5);
+  mode_click(535, 460);  // Start Mission
+  ASSERT_EQ(mission_state(), MISSION_SELECTPLAYER);
+  for (int k = 0; k < 30; k++) mode_tick();
+  point(480 - 100 + 10, 240);  // the opponent's portrait
+  mode_tick();
+  layouttest::ink_of("Iron marshal of the northern front, who has never ordered a retreat.");
+  layouttest::expect_whole("the briefing's officers", 6);
+  mode_click(535, 460);  // Start
+  ASSERT_EQ(mission_state(), MISSION_INPROGRESS);
+  mode_tick();
+  for (int k = 0; k < 400 && var.state != PS_NOTHING_HAPPENING; k++) mode_tick();
+  ASSERT_EQ(var.state, PS_NOTHING_HAPPENING);
+  ASSERT_TRUE(save_mission_to_file("missions/mission.sav", "Mission"));
+  var.state = PS_SAVE_GAME;
+  drawqueue.clear();
+  save_mission();
+  layouttest::ink_of("Overwrite previous save?");
+  layouttest::expect_whole("the question before a save is overwritten", 3);
+  point(360, 220);  // its "Cancel"
+  feed_buttons(1);
+  save_mission();
+  feed_buttons(0);
+  save_mission();
+  ASSERT_EQ(var.state, PS_NOTHING_HAPPENING);
+  player[1].playing = 0;
+  mode_tick();
+  ASSERT_EQ(mission_state(), MISSION_COMPLETED);
+  for (int k = 0; k < 168; k++) mode_tick();
+  layouttest::ink_of("Victory!");
+  layouttest::expect_whole("the victory screen", 2);
 }
 
 TEST_F(MissionMode, ALostTownEndsInDefeatWithoutAMark) {

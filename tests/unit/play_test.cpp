@@ -4,6 +4,7 @@
 // the game.  Expected values come from the rules, worked out by hand.
 #include "play_support.h"
 
+#include "layout_support.h"
 #include "core/battle.h"
 #include "core/choices.h"
 #include "core/humanturn.h"
@@ -824,6 +825,94 @@ TEST_F(PlayHumanTurn, PointerTilesOffTheMapHoldNothing) {
   click(5, 5);
   EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
   EXPECT_EQ(unit(0, t).ready, 1);
+}
+
+// Measured with the game's font: the panels and menus of a turn show every
+// text whole, and the damage shown over a target fits the frame drawn round it.
+TEST_F(PlayHumanTurn, MenusAndPanelsShowEveryTextWhole) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  paint(2, 2, SET_BUILDINGS, building(BLD_BASE, 0));
+  paint(6, 4, SET_BUILDINGS, building(BLD_CITY, -1));
+  const int t = make(0, UNIT_TANK, 4, 4);
+  make(0, UNIT_INFANTRY, 6, 3);
+  const int apc = make(0, UNIT_APC, 8, 8);
+  unit(0, apc).load[0] = _loadslot{1, UNIT_MECH, 99, 0, 10.0f, 0, 0, 0, 0, 0.0f};
+  make(1, UNIT_INFANTRY, 5, 4);
+  make(1, UNIT_TANK, 11, 9);
+  player[0].cash = 999;
+  start_game();
+  point(sx(3), sy(7));
+  tick();
+  layouttest::expect_whole("idle play with the status panel", 2);
+
+  player[0].power = 50;
+  rclick(300, 300);
+  tick();
+  layouttest::ink_of("Power");
+  layouttest::expect_whole("the general menu", 6);
+  click_entry("Options");
+  ASSERT_EQ(var.state, PS_OPTIONS);
+  tick();
+  layouttest::expect_whole("the options screen in play", 10);
+  click(60, 465);  // "Back"
+  ASSERT_EQ(var.state, PS_GENERAL_MENU);
+  click_entry("Save Game");
+  ASSERT_EQ(var.state, PS_SAVE_GAME);
+  tick();
+  layouttest::expect_whole("the save dialog", 11);
+  click_entry("Cancel");
+  ASSERT_TRUE(run_until(PS_NOTHING_HAPPENING, 5));
+
+  // An infantry beside an enemy on a city it may take: a long action menu.
+  click_tile(6, 3);
+  click_tile(6, 4);
+  ASSERT_TRUE(run_until(PS_ACTION_MENU));
+  tick();
+  layouttest::ink_of("Capture");
+  layouttest::expect_whole("the action menu", 4);
+  click_entry("Cancel");
+
+  click_tile(4, 4);
+  click_tile(4, 4);
+  ASSERT_TRUE(run_until(PS_ACTION_MENU));
+  click_entry("Attack");
+  ASSERT_EQ(var.state, PS_UNIT_ATTACKING);
+  point(5 * 32 - 7, 4 * 32 + 4);
+  tick();
+  layouttest::expect_whole("a target under the pointer", 1);
+  // The frame is a 1-pixel outline from (x - 1, y) to (x + width, y + 10).
+  const drawthing* d = find_text("69%");
+  ASSERT_NE(d, nullptr);
+  const layouttest::rect within{d->x, d->y + 1, d->x + normal.Width("69%"), d->y + 9};
+  EXPECT_TRUE(layouttest::ink_of("69%").inside(within)) << layouttest::ink_of("69%");
+  rclick(300, 300);
+  tick();
+  layouttest::expect_whole("the panel that continues or cancels an attack", 2);
+  click_entry("Cancel Attack");
+  ASSERT_EQ(unit(0, t).ready, 1);
+
+  click_tile(8, 8);
+  click_tile(8, 8);
+  ASSERT_TRUE(run_until(PS_ACTION_MENU));
+  click_entry("Unload");
+  ASSERT_EQ(var.state, PS_UNIT_UNLOADING);
+  tick();
+  layouttest::expect_whole("the unload menu", 3);
+  click_entry("Cancel");
+
+  ASSERT_TRUE(run_until(PS_NOTHING_HAPPENING, 5));
+  click_tile(2, 2);
+  ASSERT_EQ(var.state, PS_BUILD_MENU);
+  tick();
+  const drawthing* inf = find_text("Infantry");
+  ASSERT_NE(inf, nullptr);
+  point(inf->x, inf->y + 3);
+  tick();
+  layouttest::ink_of("Price: 1000");
+  layouttest::expect_whole("the build menu describing a unit", 14);
+  click_entry("Cancel");
+  EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 
 #include "core/dorvane.h"
 #include "editors/playeredit.h"
+#include "layout_support.h"
 #include "presentation/mouse.h"
+#include "roster_support.h"
 #include "world_support.h"
 
 namespace {
@@ -56,16 +58,8 @@ int queued_picture(const ol::Bitmap* bmp) {
   return n;
 }
 
-// A solid 80 x 80 portrait, owned by `avatars` like every portrait.
-ol::Bitmap* solid_portrait(int r, int g, int b) {
-  BITMAP* m = create_bitmap_ex(32, 80, 80);
-  clear_to_color(m, makecol_depth(32, r, g, b));
-  ol::Bitmap* pic = new ol::Bitmap();
-  pic->Load(m, 0);
-  destroy_bitmap(m);
-  avatars.push_back(pic);
-  return pic;
-}
+using rostertest::colour;
+using rostertest::solid_portrait;
 
 // The colour at the middle of a portrait file, 0xRRGGBB; -1 when it does not load.
 int file_colour(const std::string& path) {
@@ -73,8 +67,6 @@ int file_colour(const std::string& path) {
   if (!b.Load(path.c_str(), 0) || b.Width() != 80 || b.Height() != 80) return -1;
   return (int)(b.GetPixelPacked(40, 40) & 0xffffff);
 }
-
-const int colour[5] = {0xc00000, 0x00c000, 0x0000c0, 0xc0c000, 0x00c0c0};
 
 class PlayerEditFixture : public worldtest::World {
  protected:
@@ -95,28 +87,8 @@ class PlayerEditFixture : public worldtest::World {
     transition = nullptr;
     World::TearDown();
   }
-  // Player officers P0.. and mission officers M0.., each with its own
-  // colour of portrait, in memory and, for the player officers, on disk.
-  void roster(int players, int missions) {
-    for (int k = 0; k < players + missions; k++) {
-      const bool mission = k >= players;
-      const std::string name = (mission ? "M" : "P") + std::to_string(mission ? k - players : k);
-      const int c = colour[k % 5];
-      ol::Bitmap* pic = solid_portrait(c >> 16, (c >> 8) & 255, c & 255);
-      int levels[6] = {k, 0, 1, 0, 0, mission ? 2 : 0};
-      _character* o = new _character();
-      o->create(name.c_str(), ("About " + name).c_str(), CAT_LAND_UNITS, CAT_SEA_UNITS, levels,
-                ("Power of " + name).c_str(), pic);
-      character.push_back(o);
-      if (!mission) pic->Save(portrait_file(k).c_str());
-    }
-    first_mission_character = players;
-  }
-  static std::string names() {
-    std::string s;
-    for (const _character* c : character) s += std::string(c->name) + " ";
-    return s;
-  }
+  void roster(int players, int missions) { rostertest::make_roster(players, missions); }
+  static std::string names() { return rostertest::roster_names(); }
 };
 
 // ---------------------------------------------------------------- writer
@@ -138,8 +110,8 @@ TEST_F(RosterWrite, ShippedRosterReadsBackAndRewritesByteForByte) {
   update_playerdat();
   EXPECT_EQ(read_file("data/players.dat"), players);
   EXPECT_EQ(read_file("data/missionplayers.dat"), missions);
-  EXPECT_FALSE(fs::exists("data/players.dat.new"));
-  EXPECT_FALSE(fs::exists("data/missionplayers.dat.new"));
+  for (const char* left : {"data/players.dat.tmp", "data/missionplayers.dat.tmp", "data/players.dat.commit"})
+    EXPECT_FALSE(fs::exists(left)) << left;
   // And what it wrote is read as the same roster.
   std::vector<std::string> before;
   for (const _character* c : character) before.push_back(std::string(c->name) + "|" + c->description + "|" + c->powername);
@@ -241,7 +213,7 @@ TEST_F(RosterWrite, RemovingRenumbersThePortraitsBehindTheOfficer) {
   }
 }
 
-TEST_F(RosterWrite, RemovingKeepsEveryPortraitWhenAFileWillNotMove) {
+TEST_F(RosterWrite, RemovingKeepsEveryPortraitWhenAFileIsMissingOrWillNotMove) {
   roster(3, 0);
   std::remove("data/player2.bmp");  // officer 1 never had a portrait file
   remove_character(0);
@@ -253,18 +225,39 @@ TEST_F(RosterWrite, RemovingKeepsEveryPortraitWhenAFileWillNotMove) {
   delete_characters();
   release_avatars();
   roster(3, 0);
+  update_playerdat();
+  const std::string players = read_file("data/players.dat");
+  take_unsaved_message();
   // A folder with something in it where the first portrait file was: it
-  // can be neither deleted nor replaced, and moving file 3 on to file 2
-  // would destroy officer 1's portrait.
+  // can be neither removed nor replaced, so nothing of the removal happens,
+  // and the officer stays in the editor as in the files.
   std::remove("data/player1.bmp");
   fs::create_directories("data/player1.bmp/inside");
-  remove_character(0);
+  EXPECT_FALSE(remove_character(0));
   EXPECT_EQ(file_colour("data/player2.bmp"), colour[1]);
   EXPECT_EQ(file_colour("data/player3.bmp"), colour[2]);
-  EXPECT_EQ(worldtest::log_count("  couldn't move data/player2.bmp down one number; it and the files after it keep "
-                                 "their numbers"),
-            1);
+  EXPECT_EQ(read_file("data/players.dat"), players);
+  EXPECT_EQ(names(), "P0 P1 P2 ");
+  EXPECT_EQ(first_mission_character, 3);
+  EXPECT_EQ(take_unsaved_message(), "Unable to save the roster");
+}
+
+TEST_F(RosterWrite, RemovingWithoutAMusicFolderOrWithAFolderForAPortrait) {
+  // No officer has music and the folder for it is missing: nothing to move.
+  roster(3, 0);
+  fs::remove_all("data/music");
+  EXPECT_TRUE(remove_character(0));
   EXPECT_EQ(names(), "P1 P2 ");
+  EXPECT_EQ(file_colour("data/player1.bmp"), colour[1]);
+  EXPECT_FALSE(fs::exists("data/player3.bmp"));
+  EXPECT_FALSE(fs::exists("data/music"));
+  // A folder where a portrait that moves down stands is no portrait to copy.
+  fs::remove("data/player2.bmp");
+  fs::create_directories("data/player2.bmp/inside");
+  take_unsaved_message();
+  EXPECT_FALSE(remove_character(0));
+  EXPECT_EQ(names(), "P1 P2 ");
+  EXPECT_EQ(take_unsaved_message(), "Unable to save the roster");
 }
 
 TEST_F(RosterWrite, RemovingOutsideThePlayerOfficersChangesNothing) {
@@ -278,18 +271,25 @@ TEST_F(RosterWrite, RemovingOutsideThePlayerOfficersChangesNothing) {
   EXPECT_EQ(file_colour("data/player2.bmp"), colour[1]);
 }
 
-TEST_F(RosterWrite, UnwritableFileLeavesTheOldFileWhole) {
+TEST_F(RosterWrite, UnwritableFileLeavesBothFilesAsTheyWere) {
   roster(2, 1);
   update_playerdat();
   const std::string players = read_file("data/players.dat");
-  // A folder where the temporary file would go: the write cannot start.
-  fs::create_directory("data/players.dat.new");
+  const std::string missions = read_file("data/missionplayers.dat");
+  take_unsaved_message();
+  // A folder where the new file would go: the write cannot start, and the
+  // other file is not written alone either.
+  fs::create_directory("data/players.dat.tmp");
   character[0]->setname("Renamed");
-  update_playerdat();
+  character[2]->setname("Moved");
+  EXPECT_FALSE(update_playerdat());
   EXPECT_EQ(read_file("data/players.dat"), players);
-  EXPECT_EQ(worldtest::log_count("Couldn't write data/players.dat.new; data/players.dat left as it was"), 1);
-  // The other file was still written.
-  EXPECT_EQ(read_file("data/missionplayers.dat").substr(0, 5), "1\nM0\n");
+  EXPECT_EQ(read_file("data/missionplayers.dat"), missions);
+  EXPECT_EQ(take_unsaved_message(), "Unable to save the roster");
+  EXPECT_EQ(take_unsaved_message(), "");
+  fs::remove("data/players.dat.tmp");
+  EXPECT_TRUE(update_playerdat());
+  EXPECT_NE(read_file("data/missionplayers.dat").find("Moved"), std::string::npos);
 }
 
 // ---------------------------------------------------------------- dialogs
@@ -465,7 +465,7 @@ TEST_F(Portrait, StretchesTo80By80AndSavesTheFile) {
   ASSERT_TRUE(back.Load("data/player3.bmp", ol::CONVERT_MAGIC_PINK));
   EXPECT_EQ(back.Pixels(), p->Pixels());
   EXPECT_EQ(file_colour("data/player2.bmp"), colour[1]);
-  EXPECT_FALSE(fs::exists("data/player3.new.bmp"));
+  EXPECT_FALSE(fs::exists("data/player3.bmp.tmp"));
   EXPECT_EQ(worldtest::log_count("  Saving new avatar over old one..."), 1);
 }
 
@@ -632,6 +632,34 @@ TEST_F(PlayerEditScreen, RemovingToNoneAndAddingANewPlayer) {
             "1\nNew Player\nNo Description\nNo Power Name\n5\n5\n0\n0\n0\n0\n0\n0\n");
 }
 
+TEST_F(PlayerEditScreen, AChangeThatCannotBeSavedIsShownInABoxUntilOK) {
+  roster(3, 0);
+  update_playerdat();
+  const std::string players = read_file("data/players.dat");
+  // Something in the way of the new roster file: the removal cannot be saved.
+  fs::create_directory("data/players.dat.tmp");
+  screen_rest();
+  screen_click(25, 55);  // "Remove" of officer 0
+  screen_rest();
+  EXPECT_EQ(queued_text("Unable to save the roster"), 1);
+  EXPECT_EQ(queued_text("P0"), 1) << "the officer is still there, as in the files";
+  EXPECT_EQ(first_mission_character, 3);
+  EXPECT_EQ(read_file("data/players.dat"), players);
+  EXPECT_EQ(file_colour("data/player1.bmp"), colour[0]);
+  // Nothing under the box takes a click meanwhile.
+  EXPECT_EQ(screen_click(45, 466), LOOP_PLAYEREDIT);  // "Done"
+  screen_click(25, 55);                               // "Remove"
+  EXPECT_EQ(first_mission_character, 3);
+  screen_click(320, 250);  // "OK"
+  screen_rest();
+  EXPECT_EQ(queued_text("Unable to save the roster"), 0);
+  // Once the way is clear the same click removes it.
+  fs::remove("data/players.dat.tmp");
+  screen_click(25, 55);
+  EXPECT_EQ(first_mission_character, 2);
+  EXPECT_EQ(file_colour("data/player1.bmp"), colour[1]);
+}
+
 TEST_F(PlayerEditScreen, ButtonsAreDeadWhileAChooserIsOpen) {
   roster(1, 0);
   ol::Bitmap* old = character[0]->avatar;
@@ -648,6 +676,41 @@ TEST_F(PlayerEditScreen, ButtonsAreDeadWhileAChooserIsOpen) {
   EXPECT_EQ(read_file("data/player1.bmp"), file);
   EXPECT_EQ(worldtest::log_count("Error loading bitmap"), 0);
   EXPECT_EQ(screen_click(45, 466), LOOP_MENU);
+}
+
+// The shipped roster, measured with the game's font: every caption in its
+// button, the descriptions clear of the buttons beside them, on every page
+// and in each attribute dialog.
+TEST_F(PlayerEditScreen, EveryTextShowsWholeOnEveryPageAndDialog) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  testsupport::enter_game_copy();
+  fs::create_directories("data/music");
+  ASSERT_EQ(load_characters(), 0);
+  ASSERT_GE(first_mission_character, 2);
+  const int pages = (first_mission_character + 1) / 2;
+  for (int p = 1; p <= pages; p++) {
+    screen_rest();
+    ASSERT_EQ(page_shown(), p);
+    layouttest::expect_whole("player editor page " + std::to_string(p), 20);
+    screen_click(615, 230);  // "Next"
+  }
+  struct dialog {
+    const char* name;
+    int y;  // the upper officer's button
+  };
+  for (const dialog& d : {dialog{"strength", 79}, dialog{"weakness", 93}, dialog{"power", 121}}) {
+    screen_click(600, d.y);
+    for (int t = 0; t < 40; t++) screen_rest();
+    layouttest::expect_whole(std::string("the ") + d.name + " dialog", 4);
+    // Each closes on a choice, the powers' on "Done", the last button queued.
+    layouttest::rect last;
+    for (const layouttest::inked& t : layouttest::queued_texts())
+      if (t.caption) last = t.box;
+    screen_click((last.l + last.r) / 2, (last.t + last.b) / 2);
+    ASSERT_EQ(screen_rest(), LOOP_PLAYEREDIT);
+    ASSERT_EQ(page_shown(), 1) << "the " << d.name << " dialog did not close";
+  }
 }
 
 TEST_F(PlayerEditScreen, EscapeInTheNameBoxKeepsTheName) {

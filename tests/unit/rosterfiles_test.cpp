@@ -1,18 +1,77 @@
 // The roster the game ships: both files in the eleven-line officer format,
 // read here by a reader of the test's own so the files are judged apart
-// from the game's loader.
+// from the game's loader, and told the same story as the portraits the
+// build paints for them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "kit/ol.h"
 #include "support/testdir.h"
 
 namespace {
 
 const std::string content = std::string(DORVANE_SOURCE_DIR) + "/content/player/data/";
+const std::string missions = std::string(DORVANE_SOURCE_DIR) + "/content/player/missions/";
+// The portraits as the build makes them for a new game folder.
+const std::string painted = std::string(DORVANE_BUILD_DIR) + "/gen/player/data/";
+
+const char* const side_colour[4] = {"red", "blue", "green", "yellow"};
+
+// The side colour a portrait's background shows, by hue: the corner's mean
+// colour scaled to its brightest channel, nearest to pure red, blue, green or
+// yellow.  -1 when the picture does not load.
+int portrait_colour(const std::string& path) {
+  ol::Bitmap b;
+  if (!b.Load(path.c_str(), 0) || b.Width() != 80) return -1;
+  double sum[3] = {0, 0, 0};
+  for (int y = 3; y < 15; y++)
+    for (int x = 3; x < 15; x++) {
+      const uint32_t c = b.GetPixelPacked(x, y);
+      sum[0] += (c >> 16) & 255;
+      sum[1] += (c >> 8) & 255;
+      sum[2] += c & 255;
+    }
+  const double top = std::max(sum[0], std::max(sum[1], sum[2]));
+  if (top <= 0) return -1;
+  static const double pure[4][3] = {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 1, 0}};
+  int best = -1;
+  double best_d = 1e9;
+  for (int k = 0; k < 4; k++) {
+    double d = 0;
+    for (int i = 0; i < 3; i++) d += (sum[i] / top - pure[k][i]) * (sum[i] / top - pure[k][i]);
+    if (d < best_d) {
+      best_d = d;
+      best = k;
+    }
+  }
+  return best;
+}
+
+// The side colours a text names, as whole words in any case.
+std::set<int> colours_named(const std::string& text) {
+  std::set<int> found;
+  std::string word;
+  for (size_t i = 0; i <= text.size(); i++) {
+    const char c = i < text.size() ? text[i] : ' ';
+    if (std::isalpha((unsigned char)c)) {
+      word += (char)std::tolower((unsigned char)c);
+      continue;
+    }
+    for (int k = 0; k < 4; k++)
+      if (word == side_colour[k]) found.insert(k);
+    word.clear();
+  }
+  return found;
+}
 
 struct officer {
   std::string name, description, powername;
@@ -147,6 +206,83 @@ TEST_F(RosterFiles, StrengthsAndWeaknessesCoverEveryCategory) {
   }
   EXPECT_EQ(strengths, (std::set<int>{0, 1, 2, 3, 4, 5}));
   EXPECT_EQ(weaknesses, (std::set<int>{0, 1, 2, 3, 4, 5}));
+}
+
+// A description or power name that names a colour names the portrait's; and
+// the player set-up gives side k the k-th officer first, so the first four
+// wear the four sides' colours in turn.
+TEST_F(RosterFiles, EveryColourATextNamesIsItsPortraits) {
+  testsupport::headless_allegro();
+  ASSERT_EQ(colours_named("A Blue-coated, yellowish red."), (std::set<int>{0, 1}));
+  for (size_t k = 0; k < players.size() + mission.size(); k++) {
+    const bool m = k >= players.size();
+    const officer& o = m ? mission[k - players.size()] : players[k];
+    const std::string file =
+        painted + (m ? "missionplayer" + std::to_string(k - players.size() + 1) : "player" + std::to_string(k + 1)) +
+        ".bmp";
+    const int shown = portrait_colour(file);
+    ASSERT_GE(shown, 0) << file;
+    for (int named : colours_named(o.description + " " + o.powername))
+      EXPECT_EQ(side_colour[named], std::string(side_colour[shown])) << o.name << ": \"" << o.description << "\"";
+    if (!m && k < 4) EXPECT_EQ(side_colour[shown], std::string(side_colour[k])) << o.name << " starts on that side";
+  }
+}
+
+// Each mission's opponents lead the sides from the first opponent on, in the
+// order of "-OPPONENTS-": each wears the colour of the side it leads.
+TEST_F(RosterFiles, EveryMissionOpponentWearsTheColourOfItsSide) {
+  testsupport::headless_allegro();
+  int checked = 0;
+  for (int n = 0;; n++) {
+    const std::string data = testsupport::read_file(missions + "mission" + std::to_string(n) + ".dat");
+    if (data.empty()) break;
+    std::istringstream map(testsupport::read_file(missions + "mission" + std::to_string(n) + ".map"));
+    int w = 0, h = 0, sides = 0;
+    ASSERT_TRUE(map >> w >> h >> sides) << "mission " << n;
+    const size_t at = data.find("-OPPONENTS-");
+    ASSERT_NE(at, std::string::npos) << "mission " << n;
+    std::istringstream list(data.substr(at + 11));
+    std::vector<int> opponents;
+    for (int o; list >> o && o != -1;) opponents.push_back(o);
+    ASSERT_FALSE(opponents.empty());
+    const int first = sides - (int)opponents.size();
+    for (size_t j = 0; j < opponents.size(); j++) {
+      ASSERT_LT((size_t)opponents[j], mission.size());
+      const int shown = portrait_colour(painted + "missionplayer" + std::to_string(opponents[j] + 1) + ".bmp");
+      EXPECT_EQ(std::string(side_colour[shown]), side_colour[first + j])
+          << "mission " << n << ": " << mission[opponents[j]].name << " leads side " << first + j + 1;
+      checked++;
+    }
+  }
+  EXPECT_GE(checked, 3);
+}
+
+// The mended texts and portraits reach a new game folder; a folder where the
+// player has edited the roster or given an officer a portrait keeps them.
+TEST(RosterFilesCopy, ANewFolderGetsTheRosterAndAPlayersOwnFilesStay) {
+  if (std::system("cmake --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no cmake on the path to run the copy step";
+  const std::string dir = testsupport::enter_empty_dir();
+  const std::string src = DORVANE_SOURCE_DIR, gen = std::string(DORVANE_BUILD_DIR) + "/gen/player";
+  auto assemble = [&](const std::string& dest) {
+    const std::string cmd = "cmake -DOWN_DIRS= \"-DPLAYER_DIRS=" + gen + "|" + src + "/content/player\" -DDEST=" + dest +
+                            " -P " + src + "/cmake/assemble.cmake > assemble.log 2>&1";
+    return std::system(cmd.c_str());
+  };
+  ASSERT_EQ(assemble(dir + "/new"), 0) << testsupport::read_file("assemble.log");
+  for (const char* f : {"players.dat", "missionplayers.dat"})
+    EXPECT_EQ(testsupport::read_file(dir + "/new/data/" + f), testsupport::read_file(content + f)) << f;
+  for (const char* f : {"player2.bmp", "missionplayer1.bmp"})
+    EXPECT_EQ(testsupport::read_file(dir + "/new/data/" + f), testsupport::read_file(painted + f)) << f;
+
+  std::filesystem::create_directories(dir + "/old/data");
+  testsupport::write_file(dir + "/old/data/players.dat", "1\nMine\nMy own words\nMy power\n5\n5\n0\n0\n0\n0\n0\n0\n");
+  testsupport::write_file(dir + "/old/data/player2.bmp", "the player's own portrait");
+  ASSERT_EQ(assemble(dir + "/old"), 0) << testsupport::read_file("assemble.log");
+  EXPECT_EQ(testsupport::read_file(dir + "/old/data/players.dat"),
+            "1\nMine\nMy own words\nMy power\n5\n5\n0\n0\n0\n0\n0\n0\n");
+  EXPECT_EQ(testsupport::read_file(dir + "/old/data/player2.bmp"), "the player's own portrait");
+  EXPECT_EQ(testsupport::read_file(dir + "/old/data/missionplayers.dat"), testsupport::read_file(content + "missionplayers.dat"))
+      << "what the folder lacked is added";
 }
 
 TEST(RosterFilesReader, CatchesTheFaultsItIsMeantToCatch) {

@@ -3,11 +3,14 @@
 #include <allegro.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "core/ingameoptions.h"
 #include "core/savegame.h"
+#include "frontend/loadgame.h"
+#include "presentation/commit.h"
 #include "presentation/mouse.h"
 #include "world_support.h"
 
@@ -43,7 +46,7 @@ class SaveGame : public worldtest::World {
   ol::Bitmap* portrait[2] = {nullptr, nullptr};
   void SetUp() override {
     World::SetUp();
-    save_rename = std::rename;
+    commit_fault = nullptr;
     mkdir("saves", 0755);
     worldmap.length = 20;
     worldmap.height = 15;
@@ -94,7 +97,7 @@ class SaveGame : public worldtest::World {
     }
   }
   void TearDown() override {
-    save_rename = std::rename;
+    commit_fault = nullptr;
     for (int i = 0; i < 4; i++) currentcharacter[i] = nullptr;
     for (ol::Bitmap* b : portrait) delete b;
     World::TearDown();
@@ -136,11 +139,11 @@ class SaveGame : public worldtest::World {
   }
 };
 
-// Fails the rename into one chosen final name, as a crash between steps would leave it.
+// Fails every rename into one chosen final name, as a system that keeps
+// refusing it would.
 std::string fail_target;
-int failing_rename(const char* from, const char* to) {
-  if (fail_target == to) return -1;
-  return std::rename(from, to);
+int failing_rename(commit_step step, const std::string& path) {
+  return step == CS_RENAME && path == fail_target ? EACCES : 0;
 }
 
 }  // namespace
@@ -153,8 +156,8 @@ TEST_F(SaveGame, SlotThreeMatchesTheFormatByteForByte) {
   EXPECT_EQ(officers.substr(0, 2), "2\n");
   EXPECT_NE(officers.find("Asha"), std::string::npos);
   EXPECT_NE(officers.find("Brin"), std::string::npos);
-  EXPECT_FALSE(there("saves/game3.sav.tmp"));
-  EXPECT_FALSE(there("saves/game3.sav.tmp.characters"));
+  for (const char* left : {"saves/game3.sav.tmp", "saves/game3.sav.characters.tmp", "saves/game3.sav.commit"})
+    EXPECT_FALSE(there(left)) << left;
   EXPECT_EQ(savegame_caption("saves/game3.sav"), "Attack");
   EXPECT_EQ(savegame_caption("saves/game4.sav"), "Empty");
 }
@@ -182,10 +185,16 @@ TEST_F(SaveGame, UnwritableSavesFolderIsReportedAndLeavesNothing) {
   EXPECT_GE(worldtest::log_lines_containing("Unable to save saves/game2.sav"), 1);
   testsupport::write_file("saves", "a file where the folder should be");
   EXPECT_FALSE(write_savegame("saves/game2.sav", "Nowhere"));
-  // The per-turn save only logs.
-  debug_savegame();
-  EXPECT_GE(worldtest::log_lines_containing("Unable to save saves/gamedebug.sav"), 1);
   EXPECT_EQ(read_file("saves"), "a file where the folder should be");
+}
+
+TEST_F(SaveGame, DebugSaveWithoutASavesFolderSaysNothing) {
+  rmdir("saves");
+  std::remove("dordebug.txt");
+  // Every turn start writes it; a game without the folder is no fault.
+  for (int turn = 0; turn < 3; turn++) debug_savegame();
+  EXPECT_EQ(read_file("dordebug.txt"), "");
+  EXPECT_FALSE(there("saves"));
 }
 
 TEST_F(SaveGame, DebugSaveIsCaptionedDebuggery) {
@@ -195,49 +204,40 @@ TEST_F(SaveGame, DebugSaveIsCaptionedDebuggery) {
   EXPECT_TRUE(there("saves/gamedebug.sav.characters"));
 }
 
-TEST_F(SaveGame, SaveBrokenOffPartWayLeavesEveryFileOfTheSlotWhole) {
+TEST_F(SaveGame, RenameThatKeepsFailingIsReportedAndTheSlotIsNeverReadMixed) {
   give_portraits();
   ASSERT_TRUE(write_savegame("saves/game3.sav", "Old"));
-  ASSERT_TRUE(there("saves/game3.sav.p0.bmp"));
   ASSERT_TRUE(there("saves/game3.sav.p1.bmp"));
   const std::string old_save = read_file("saves/game3.sav");
-  const std::string old_officers = read_file("saves/game3.sav.characters");
-  const std::string old_p1 = read_file("saves/game3.sav.p1.bmp");
 
   // The second side has lost its portrait and its officer has a new name.
   officer[1].avatar = nullptr;
   officer[1].setname("Corin");
   player[0].cash = 9999;
 
-  // Stopped before anything was renamed: the slot is the old one.
-  save_rename = failing_rename;
-  fail_target = "saves/game3.sav.p0.bmp";
-  EXPECT_FALSE(write_savegame("saves/game3.sav", "New"));
-  EXPECT_EQ(read_file("saves/game3.sav"), old_save);
-  EXPECT_EQ(read_file("saves/game3.sav.characters"), old_officers);
-  EXPECT_EQ(read_file("saves/game3.sav.p1.bmp"), old_p1);
-
-  // Stopped before the save itself: side files may be new, the save is the
-  // old one, and the portrait it still names is still there.
+  // The system refuses the save's own rename, the last of the commit, on
+  // the first try and the second: the officers are new by then, the save
+  // is not, and the game says it did not save.
+  commit_fault = failing_rename;
   fail_target = "saves/game3.sav";
   EXPECT_FALSE(write_savegame("saves/game3.sav", "New"));
   EXPECT_EQ(read_file("saves/game3.sav"), old_save);
-  EXPECT_EQ(read_file("saves/game3.sav.p1.bmp"), old_p1);
-  const std::string officers = read_file("saves/game3.sav.characters");
-  EXPECT_TRUE(officers == old_officers || officers.find("Corin") != std::string::npos);
-  EXPECT_EQ(officers.substr(0, 2), "2\n");
-  for (const char* tmp : {"saves/game3.sav.tmp", "saves/game3.sav.tmp.characters", "saves/game3.sav.tmp.p0.bmp",
-                          "saves/game3.sav.tmp.p1.bmp"})
-    EXPECT_FALSE(there(tmp)) << tmp;
+  EXPECT_GE(worldtest::log_lines_containing("Unable to save saves/game3.sav"), 1);
+  // Such a slot is not read while the refusal lasts: it would pair the old
+  // game with the new officers.
+  EXPECT_FALSE(load_savegame("saves/game3.sav"));
+  EXPECT_GE(worldtest::log_lines_containing("an interrupted save of it could not be finished"), 1);
 
-  // A whole save replaces everything and only then drops the stale portrait.
-  save_rename = std::rename;
-  ASSERT_TRUE(write_savegame("saves/game3.sav", "New"));
-  EXPECT_EQ(read_file("saves/game3.sav").substr(0, 4), "New\n");
+  // Once the system lets it, the save is finished whole before it is read.
+  commit_fault = nullptr;
+  EXPECT_EQ(savegame_caption("saves/game3.sav"), "New");
   EXPECT_NE(read_file("saves/game3.sav").find("cash 9999\n"), std::string::npos);
   EXPECT_NE(read_file("saves/game3.sav.characters").find("Corin"), std::string::npos);
   EXPECT_TRUE(there("saves/game3.sav.p0.bmp"));
   EXPECT_FALSE(there("saves/game3.sav.p1.bmp"));
+  for (const char* left : {"saves/game3.sav.tmp", "saves/game3.sav.characters.tmp", "saves/game3.sav.p0.bmp.tmp",
+                           "saves/game3.sav.commit"})
+    EXPECT_FALSE(there(left)) << left;
 }
 
 TEST_F(SaveGame, DialogShowsSavedNamesAndCancelClosesIt) {

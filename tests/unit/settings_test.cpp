@@ -2,6 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
+#include "presentation/commit.h"
 #include "presentation/settings.h"
 #include "support/testdir.h"
 
@@ -89,14 +92,31 @@ TEST(SettingsFile, WritesTenLinesThatReadBackTheSame) {
 TEST(SettingsFile, AWriteThatFailsLeavesTheOldFileWhole) {
   enter_empty_dir();
   write_file("dorvane.ini", "MouseSpeed 5\n");
-  // The settings go to a file beside first; here that file is a full disk.
-  ASSERT_EQ(symlink("/dev/full", "dorvane.ini.tmp"), 0);
   global = _globals{};
   load_global_settings();
+  global.mousespeed = 8;
+  // The disk is full at the first write.
+  commit_fault = [](commit_step step, const std::string&) { return step == CS_WRITE ? ENOSPC : 0; };
   EXPECT_FALSE(save_global_settings());
+  commit_fault = nullptr;
   EXPECT_EQ(read_file("dorvane.ini"), "MouseSpeed 5\n");
   struct stat st;
   EXPECT_NE(lstat("dorvane.ini.tmp", &st), 0) << "nothing is left beside the settings";
+  EXPECT_NE(lstat("dorvane.ini.commit", &st), 0);
+}
+
+TEST(SettingsFile, ALinkWhereTheNewFileGoesIsNotWrittenThrough) {
+  enter_empty_dir();
+  write_file("elsewhere.txt", "not the game's");
+  ASSERT_EQ(symlink("elsewhere.txt", "dorvane.ini.tmp"), 0);
+  global = _globals{};
+  load_global_settings();
+  ASSERT_TRUE(save_global_settings());
+  EXPECT_EQ(read_file("elsewhere.txt"), "not the game's");
+  EXPECT_EQ(read_file("dorvane.ini").substr(0, 13), "MouseSpeed 2\n");
+  struct stat st;
+  ASSERT_EQ(lstat("dorvane.ini", &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
 TEST(DebugLog, ClearEmptiesAndEveryLineIsAppended) {

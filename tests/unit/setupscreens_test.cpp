@@ -4,6 +4,7 @@
 #include <allegro.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "frontend/mapfile.h"
 #include "frontend/matchsettings.h"
 #include "frontend/playersetup.h"
+#include "layout_support.h"
 #include "presentation/mouse.h"
 #include "world_support.h"
 
@@ -238,6 +240,23 @@ TEST_F(PlayerSetup, PointerOverAPortraitDescribesItsOfficer) {
   EXPECT_EQ(kind1[9], std::make_pair(280, 435));
 }
 
+// Measured with the game's font, with an officer described under the pointer.
+TEST_F(PlayerSetup, EveryTextShowsWhole) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  close_screen(do_options);
+  roster_and_sides(4, 4);
+  int powers[6] = {10, 10, 0, 0, 0, 0};
+  officer[1].create("Varga Quinlyp", "A gruff gunner who plays every range by eye, and by gut.", CAT_RANGED_ATTACKS,
+                    CAT_AIR_UNITS, powers, "Barrage", portrait[1]);
+  idle(do_options);
+  feed_pointer(portrait_x(), portrait_y(1));
+  drawqueue.clear();
+  do_options();
+  layouttest::ink_of("Varga Quinlyp");
+  layouttest::expect_whole("the player set-up", 16);
+}
+
 TEST_F(PlayerSetup, DescriptionOfNoOfficerIsFiveEmptyLines) {
   roster_and_sides(2, 2);
   for (int ch : {-1, 3, 99}) {
@@ -287,6 +306,17 @@ class MatchSettings : public Screens {
     Screens::TearDown();
   }
 };
+
+TEST_F(MatchSettings, EveryTextShowsWhole) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  close_screen(ingame_options);
+  idle(ingame_options);
+  drawqueue.clear();
+  idle(ingame_options);
+  layouttest::ink_of("Turn Time Limit");
+  layouttest::expect_whole("the match settings", 8);
+}
 
 TEST_F(MatchSettings, FundsClimbToTenThousandAndWrap) {
   gameoptions.funds = 7000;
@@ -400,15 +430,37 @@ TEST_F(LoadGame, SlotsShowSavedNamesAndEmptyOnesCannotBeChosen) {
   EXPECT_EQ(global.loadedgame, 1);
 }
 
-TEST_F(LoadGame, DeleteEmptiesTheSlotAndLeavesTheOfficerFile) {
+TEST_F(LoadGame, EveryTextShowsWhole) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  save_as(savegame_path(0), "Quagmiregypsy", 100);
+  close_screen(do_gameload);
+  idle(do_gameload);
+  feed_pointer(280, slot_y(0));
+  drawqueue.clear();
+  do_gameload();
+  layouttest::ink_of("Quagmiregypsy");
+  layouttest::expect_whole("the load-game screen", 10);
+}
+
+TEST_F(LoadGame, DeleteEmptiesTheSlotWithItsOfficersAndPortraits) {
   save_as(savegame_path(4), "Bravo", 200);
+  save_as(savegame_path(5), "Charlie", 300);
+  // Portraits of four sides, as a save of four sides leaves them.
+  for (const char* p : {"saves/game4.sav.p0.bmp", "saves/game4.sav.p3.bmp", "saves/game5.sav.p0.bmp"})
+    write_file(p, "picture");
   idle(do_gameload);
   click(do_gameload, 415, 82 + 35 * 4 + 8);
-  EXPECT_EQ(read_file("saves/game4.sav"), "");
-  EXPECT_NE(read_file("saves/game4.sav.characters"), "");
+  for (const char* gone : {"saves/game4.sav", "saves/game4.sav.characters", "saves/game4.sav.p0.bmp",
+                           "saves/game4.sav.p3.bmp", "saves/game4.sav.commit"})
+    EXPECT_FALSE(std::ifstream(gone).is_open()) << gone;
+  // The next slot keeps every file.
+  EXPECT_NE(read_file("saves/game5.sav"), "");
+  EXPECT_NE(read_file("saves/game5.sav.characters"), "");
+  EXPECT_EQ(read_file("saves/game5.sav.p0.bmp"), "picture");
   drawqueue.clear();
   idle(do_gameload);
-  EXPECT_EQ(queued_text("Empty"), 9);
+  EXPECT_EQ(queued_text("Empty"), 8);
   fresh_world();
   EXPECT_EQ(click(do_gameload, 280, slot_y(4)), MENU_LOADGAME);
   EXPECT_EQ(worldmap.get_name(), "");

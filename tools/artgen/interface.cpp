@@ -394,19 +394,23 @@ struct officer {
     double face_w;   // head half-width
 };
 
+// In roster order.  The player set-up gives side k the k-th officer, so the
+// first four wear the sides' colours in turn, and so do the next four; each
+// face fits the officer's description.  The mission officers wear the colour
+// of the side they lead in their mission: three command the blue army.
 const officer officers[12] = {
-    {0, {232, 190, 160}, {60, 40, 30}, 0, 1, 1, 0, 0, 0, 15},
-    {0, {200, 150, 110}, {20, 18, 18}, 2, 2, 0, 0, 1, 1, 14},
-    {1, {240, 204, 180}, {220, 190, 110}, 3, 0, 0, 1, 0, 1, 14.5},
-    {1, {150, 100, 70}, {30, 24, 20}, 1, 3, 2, 0, 0, 2, 16},
-    {2, {226, 180, 140}, {150, 70, 30}, 0, 4, 3, 2, 0, 0, 15},
-    {2, {120, 80, 56}, {15, 12, 12}, 0, 2, 0, 0, 1, 1, 15.5},
-    {3, {236, 196, 150}, {200, 200, 200}, 3, 1, 1, 1, 0, 2, 16},
-    {3, {214, 168, 120}, {90, 50, 20}, 2, 0, 0, 0, 2, 1, 14},
-    {0, {210, 170, 130}, {230, 230, 230}, 1, 1, 2, 2, 1, 2, 16.5},
-    {1, {236, 200, 170}, {40, 30, 20}, 0, 3, 3, 0, 0, 0, 15},
-    {2, {180, 130, 90}, {60, 40, 28}, 3, 2, 1, 1, 0, 1, 15},
-    {3, {246, 214, 190}, {170, 40, 20}, 2, 4, 0, 0, 1, 2, 14.5},
+    {0, {232, 190, 160}, {60, 40, 30}, 0, 1, 1, 0, 0, 0, 15},         // the blunt veteran
+    {1, {240, 204, 180}, {220, 190, 110}, 3, 0, 0, 1, 0, 1, 14.5},    // the gunnery professor, spectacled
+    {2, {236, 196, 150}, {200, 200, 200}, 3, 1, 1, 1, 0, 2, 16},      // the grey field surgeon
+    {3, {150, 100, 70}, {30, 24, 20}, 1, 3, 2, 0, 0, 2, 16},          // the desert tactician
+    {0, {200, 150, 110}, {20, 18, 18}, 2, 2, 0, 0, 1, 1, 14},         // the quartermaster
+    {1, {214, 168, 120}, {90, 50, 20}, 2, 0, 0, 0, 2, 1, 14},         // the harbour captain, eye patch
+    {2, {120, 80, 56}, {15, 12, 12}, 0, 2, 0, 0, 1, 1, 15.5},         // the raider
+    {3, {226, 180, 140}, {150, 70, 30}, 0, 4, 0, 2, 0, 0, 15},        // the young signaller, headset
+    {1, {210, 170, 130}, {230, 230, 230}, 1, 1, 2, 2, 1, 2, 16.5},    // the iron marshal
+    {1, {236, 200, 170}, {40, 30, 20}, 0, 3, 3, 0, 0, 0, 15},         // the admiral
+    {2, {180, 130, 90}, {60, 40, 28}, 3, 2, 0, 1, 0, 1, 15},          // the forest matriarch
+    {1, {246, 214, 190}, {170, 40, 20}, 2, 4, 0, 0, 1, 2, 14.5},      // the sun-general
 };
 
 image portrait(const officer& o, int index) {

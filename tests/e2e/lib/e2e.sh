@@ -17,7 +17,23 @@ rm -f dorvane.ini dordebug.txt ai_error.txt screenshot.png screenshot.tmp.png \
 rm -rf saves && mkdir saves
 rm -f missions/completed* missions/mission.sav* missions/missiondebug.sav*
 APP_PID=""
-trap 'if [ -n "$APP_PID" ]; then kill "$APP_PID" 2>/dev/null; fi; cd /; rm -rf "$WORK"' EXIT
+REFUSING=""
+trap 'if [ -n "$APP_PID" ]; then kill "$APP_PID" 2>/dev/null; fi; allow_writes; cd /; rm -rf "$WORK"' EXIT
+
+# refuse_writes DIR: makes the folder refuse every new file and change, as a
+# read-only folder does for the player (root passes over permission bits, so
+# it is made immutable instead).  Fails when neither works here.
+refuse_writes() {
+  if [ "$(id -u)" = 0 ]; then chattr +i "$1" 2>/dev/null || return 1; else chmod a-w "$1" || return 1; fi
+  REFUSING="$REFUSING $1"
+  if touch "$1/.probe" 2>/dev/null; then rm -f "$1/.probe"; allow_writes; return 1; fi
+}
+# allow_writes: every folder refuse_writes made refusing takes writes again.
+allow_writes() {
+  local d
+  for d in $REFUSING; do chattr -i "$WORK/$d" 2>/dev/null; chmod u+w "$WORK/$d" 2>/dev/null; done
+  REFUSING=""
+}
 
 fail() {
   echo "FAIL: $*" >&2
@@ -58,6 +74,7 @@ wait_exit() {
 }
 
 log_has() { [ -f dordebug.txt ] && grep -qxF -- "$1" dordebug.txt; }
+log_has_part() { [ -f dordebug.txt ] && grep -qF -- "$1" dordebug.txt; }
 
 # window_id NAME: the id of the visible window with that name, once it exists.
 find_window() { WID=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1); [ -n "$WID" ]; }

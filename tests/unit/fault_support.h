@@ -1,0 +1,57 @@
+// Faults put into the commit's seam (presentation/commit.h): one call of one
+// kind fails, as a full disk or a refusing folder makes it fail, or the
+// program is killed at one call.
+#pragma once
+
+#include <signal.h>
+
+#include <cerrno>
+#include <string>
+
+#include "presentation/commit.h"
+
+namespace faulttest {
+
+struct step_kind {
+  commit_step step;
+  const char* name;
+};
+constexpr step_kind every_kind[] = {{CS_OPEN, "open"},   {CS_WRITE, "write"},   {CS_FLUSH, "flush"},
+                                    {CS_FSYNC, "fsync"}, {CS_CLOSE, "close"},   {CS_RENAME, "rename"},
+                                    {CS_REMOVE, "remove"}};
+
+struct fault_plan {
+  commit_step kind = CS_OPEN;
+  int at = 0;     // the call (from 1) that fails, or is killed
+  int calls = 0;  // calls of the kind (of every kind, for a kill) seen so far
+};
+inline fault_plan& plan() {
+  static fault_plan p;
+  return p;
+}
+
+// A full disk fails writing; a refusing folder fails the rest.
+inline int fail_once(commit_step step, const std::string&) {
+  if (step != plan().kind) return 0;
+  if (++plan().calls != plan().at) return 0;
+  return step == CS_WRITE || step == CS_FLUSH || step == CS_CLOSE ? ENOSPC : EACCES;
+}
+inline int kill_once(commit_step, const std::string&) {
+  if (++plan().calls == plan().at) raise(SIGKILL);
+  return 0;
+}
+
+// Call `at` of `kind` fails, once.
+inline void fail_call(commit_step kind, int at) {
+  plan() = fault_plan{kind, at, 0};
+  commit_fault = fail_once;
+}
+// The program is killed at call `at`, whatever its kind.
+inline void kill_at_call(int at) {
+  plan() = fault_plan{CS_OPEN, at, 0};
+  commit_fault = kill_once;
+}
+// Whether the planned call was reached.
+inline bool fault_met() { return plan().calls >= plan().at; }
+
+}  // namespace faulttest

@@ -1,0 +1,424 @@
+// Every writer of the game against faults at each step of its commit: the
+// Nth open, write, flush, fsync, close, rename or removal fails (a full
+// disk, a refusing folder), or the program is killed there (a child process
+// stopped by SIGKILL).  Afterwards, and after the clean-up of the next
+// start, the files are byte for byte the old ones or the whole new ones,
+// and what the writer answered says which.  A small tmpfs adds a really
+// full disk where mounting is allowed.
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "core/gamefiles.h"
+#include "core/ingameoptions.h"
+#include "core/savegame.h"
+#include "editors/mapedit.h"
+#include "editors/playeredit.h"
+#include "frontend/loadgame.h"
+#include "frontend/mapfile.h"
+#include "frontend/mapunit.h"
+#include "frontend/mission.h"
+#include "opponent/ai_types.h"
+#include "fault_support.h"
+#include "presentation/commit.h"
+#include "roster_support.h"
+#include "world_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::read_file;
+using testsupport::write_file;
+
+using files = testsupport::folder_files;
+using testsupport::describe;
+using testsupport::snapshot;
+
+const char* const folders[] = {"saves", "missions", "maps", "ai", "data", "data/music"};
+
+void empty_folder() {
+  for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+  for (const char* d : folders) fs::create_directories(d);
+}
+
+// One writer: how the old files come about, what changes in the game
+// before the write, the write itself (1 saved, 0 not, -1 says nothing),
+// and what the game holds in memory after a write that did not save.
+struct writer {
+  const char* name;
+  std::function<void()> old_state;
+  std::function<void()> new_state;
+  std::function<int()> write;
+  // The roster in memory after a failed write is the one the files hold.
+  bool roster_follows_files = false;
+  // The files read back as the next start reads them, and what that gives
+  // for the old files and for the new ones, worked out by hand.
+  std::function<std::string()> read_back;
+  const char* old_read = nullptr;
+  const char* new_read = nullptr;
+};
+
+void PrintTo(const writer& w, std::ostream* os) { *os << w.name; }
+
+_character officer[2];
+
+void world() {
+  worldmap.reset();
+  worldmap.length = 12;
+  worldmap.height = 10;
+  worldmap.set_name("Twin Rivers");
+  for (int x = 0; x < 12; x++)
+    for (int y = 0; y < 10; y++) worldmap.tiles[x][y].change_type(SET_LAND, 3);
+  worldmap.tiles[0][0].change_type(SET_BUILDINGS, 0);
+  worldmap.tiles[11][9].change_type(SET_BUILDINGS, 1);
+  for (int p = 0; p < 4; p++) player[p].reset();
+  for (int p = 0; p < 2; p++) {
+    player[p].playing = player[p].everplaying = 1;
+    player[p].cash = 4500;
+    player[p].create_unit(UNIT_TANK, 3 + p, 4, p);
+  }
+  pturn = 0;
+  gameoptions.reset();
+  for (int i = 0; i < 2; i++) {
+    int powers[6] = {0, 0, 0, 0, 0, 0};
+    officer[i].create(i ? "Brin" : "Asha", "An officer", CAT_NONE, CAT_NONE, powers, "Push",
+                      rostertest::solid_portrait(i ? 0 : 200, 40, i ? 200 : 0));
+    currentcharacter[i] = &officer[i];
+  }
+  mis = _missiondata{2, MODE_STANDARD, 5, -1, -1, -1, -1, 1};
+  numplayers = 2;
+}
+
+// The new game: more cash, the second officer renamed and without portrait.
+void new_game() {
+  player[0].cash = 9999;
+  officer[1].setname("Corin");
+  officer[1].avatar = nullptr;
+}
+
+void map_and_profile(int weight) {
+  clear_all_units();
+  mapunit[0] = _mapunit{2, 3, 0, UNIT_INFANTRY, 1};
+  for (int t = 0; t < 18; t++) {
+    theai.weight[t] = weight + t;
+    theai.limit[t] = 10;
+  }
+}
+
+void settings(int speed) {
+  global = _globals{};
+  global.mousespeed = speed;
+  global.sfxvolume = 70;
+}
+
+// "blue" for the portrait of side 1 as the old game has it, "none" for an
+// empty picture (the file is missing), "other" otherwise.
+std::string portrait_colour(const _character* c) {
+  if (!c || !c->avatar) return "none";
+  const unsigned px = c->avatar->GetPixelPacked(40, 40);
+  if ((px >> 24) == 0) return "none";
+  return (px & 0xffffff) == 0x0028c8 ? "blue" : "other";
+}
+
+// A save's officers and their portraits through the save reader, and the
+// cash of side 0 from the save itself.
+std::string officers_of(const std::string& save) {
+  for (_character*& c : currentcharacter) c = nullptr;
+  load_saved_characters(save.c_str());
+  if (!currentcharacter[0] || !currentcharacter[1]) return "no officers";
+  const std::string text = read_file(save);
+  return std::string(text.find("cash 9999\n") != std::string::npos ? "9999 " : "4500 ") + currentcharacter[0]->name +
+         " " + currentcharacter[1]->name + " " + portrait_colour(currentcharacter[1]);
+}
+
+// The roster as start-up reads it, each player officer with the colour of
+// its portrait and the music file of its number.
+std::string roster_read() {
+  delete_characters();
+  release_avatars();
+  if (load_characters() != 0) return "no roster";
+  std::string s;
+  for (int k = 0; k < first_mission_character; k++) {
+    char c[16];
+    std::snprintf(c, sizeof c, "%06x", character[k]->avatar->GetPixelPacked(40, 40) & 0xffffff);
+    s += std::string(character[k]->name) + " " + c + " " + read_file(music_file(k)) + "; ";
+  }
+  return s;
+}
+
+void roster() {
+  delete_characters();
+  release_avatars();
+  rostertest::make_roster(3, 1);
+  update_playerdat();
+  for (int k = 0; k < 3; k++) write_file(music_file(k), "music of P" + std::to_string(k));
+}
+
+const writer writers[] = {
+    {"GameSave", [] { world(); write_savegame("saves/game3.sav", "Old"); }, new_game,
+     [] { return (int)write_savegame("saves/game3.sav", "New"); }, false,
+     [] {
+       if (!load_savegame("saves/game3.sav")) return std::string("not loaded");
+       return std::to_string(player[0].cash) + " " + currentcharacter[0]->name + " " + currentcharacter[1]->name +
+              " " + portrait_colour(currentcharacter[1]);
+     },
+     "4500 Asha Brin blue", "9999 Asha Corin none"},
+    {"DebugSave", [] { world(); debug_savegame(); }, new_game, [] { debug_savegame(); return -1; }},
+    {"MissionSave", [] { world(); save_mission_to_file("missions/mission.sav", "Mission"); }, new_game,
+     [] { return (int)save_mission_to_file("missions/mission.sav", "Mission"); }, false,
+     [] { return officers_of("missions/mission.sav"); }, "4500 Asha Brin blue", "9999 Asha Corin none"},
+    {"DeleteSave", [] { world(); write_savegame("saves/game3.sav", "Old"); }, [] {},
+     [] { return (int)delete_savegame("saves/game3.sav"); }},
+    {"Map", [] { world(); map_and_profile(1); write_map_files("Isles"); },
+     [] {
+       worldmap.tiles[5][5].change_type(SET_SEA, 0);
+       map_and_profile(40);
+     },
+     [] { return (int)write_map_files("Isles"); }},
+    {"DeleteMap", [] { world(); map_and_profile(1); write_map_files("Isles"); }, [] {},
+     [] { return (int)delete_map("Isles"); }},
+    {"Preset",
+     [] {
+       write_file("ai/ai_types.txt", "\nfirst\nfirst.ai");
+       map_and_profile(1);
+       save_new_aiprofile("first");
+     },
+     [] { map_and_profile(7); }, [] { return (int)save_new_aiprofile("second"); }},
+    {"Settings", [] { settings(3); save_global_settings(); }, [] { settings(8); },
+     [] { return (int)save_global_settings(); }},
+    {"RosterRewrite", roster, [] { character[1]->setname("Renamed"); }, [] { return (int)update_playerdat(); }},
+    {"NewOfficer", roster, [] {},
+     [] {
+       return (int)new_player_character("Nova", "", 1, 2, nullptr, "Blaze", rostertest::solid_portrait(9, 9, 9));
+     },
+     true},
+    {"RemoveOfficer", roster, [] {}, [] { return (int)remove_character(0); }, true, roster_read,
+     "P0 c00000 music of P0; P1 00c000 music of P1; P2 0000c0 music of P2; ",
+     "P1 00c000 music of P1; P2 0000c0 music of P2; "},
+    {"Portrait", roster, [] {}, [] { return (int)save_portrait(1, rostertest::solid_portrait(1, 2, 3)); }},
+    {"Music",
+     [] {
+       roster();
+       write_file("song.xm", std::string(5000, 'x'));
+     },
+     [] {}, [] { return (int)filecopy("song.xm", music_file(1)); }},
+};
+
+class Writers : public worldtest::World, public ::testing::WithParamInterface<writer> {
+ protected:
+  void SetUp() override {
+    World::SetUp();
+    commit_fault = nullptr;
+    delete_characters();
+    release_avatars();
+    const writer& w = GetParam();
+    empty_folder();
+    w.old_state();
+    old_files = snapshot();
+    old_roster = rostertest::roster_names();
+    w.new_state();
+    ASSERT_NE(w.write(), 0);
+    new_files = snapshot();
+    new_roster = rostertest::roster_names();
+    ASSERT_NE(old_files, new_files) << "the write changed nothing";
+  }
+  void TearDown() override {
+    commit_fault = nullptr;
+    for (_character*& c : currentcharacter) c = nullptr;
+    delete_characters();
+    release_avatars();
+    first_mission_character = 0;
+    World::TearDown();
+  }
+  // The old files and the game as it was before the write, then the change.
+  void arrange() {
+    empty_folder();
+    delete_characters();
+    release_avatars();
+    GetParam().old_state();
+    ASSERT_EQ(snapshot(), old_files);
+    GetParam().new_state();
+  }
+  // The files are the old ones or the whole new ones, as the writer said.
+  void expect_old_or_new(int saved, const std::string& when) {
+    const files now = snapshot();
+    const bool is_old = now == old_files, is_new = now == new_files;
+    EXPECT_TRUE(is_old || is_new) << when << ": the folder holds\n"
+                                  << describe(now) << "  neither the old files\n"
+                                  << describe(old_files) << "  nor the new ones\n"
+                                  << describe(new_files);
+    if (saved == 1) EXPECT_TRUE(is_new) << when << ": the writer said it saved";
+    if (saved == 0) EXPECT_TRUE(is_old) << when << ": the writer said it did not save";
+    if (GetParam().roster_follows_files && saved != -1 && in_process)
+      EXPECT_EQ(rostertest::roster_names(), saved ? new_roster : old_roster) << when;
+    if (GetParam().read_back)
+      EXPECT_EQ(GetParam().read_back(), is_new ? GetParam().new_read : GetParam().old_read) << when;
+  }
+  // Whether the write ran in this process, so that its roster is this one's.
+  bool in_process = true;
+  files old_files, new_files;
+  std::string old_roster, new_roster;
+};
+
+}  // namespace
+
+TEST_P(Writers, AFaultAtEachStepLeavesTheOldFilesOrTheWholeNewOnes) {
+  for (const auto& k : faulttest::every_kind)
+    for (int n = 1;; n++) {
+      const std::string when = std::string("the ") + k.name + " number " + std::to_string(n) + " failing";
+      arrange();
+      faulttest::fail_call(k.step, n);
+      const int saved = GetParam().write();
+      commit_fault = nullptr;
+      expect_old_or_new(saved, when);
+      // The next start finds nothing to finish, undo or clean.
+      const files before = snapshot();
+      recover_game_files();
+      EXPECT_EQ(snapshot(), before) << when << ": the next start changed the files";
+      if (!faulttest::fault_met()) {
+        EXPECT_NE(saved, 0) << "no fault was met, yet the write failed";
+        break;
+      }
+      ASSERT_LT(n, 200);
+    }
+}
+
+TEST_P(Writers, KilledAtEachStepTheNextStartFindsTheOldFilesOrTheWholeNewOnes) {
+  in_process = false;
+  for (int n = 1;; n++) {
+    const std::string when = "killed at step " + std::to_string(n);
+    arrange();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      faulttest::kill_at_call(n);
+      GetParam().write();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << when;
+    // The next start settles whatever the kill left.
+    recover_game_files();
+    expect_old_or_new(killed ? -1 : 1, when);
+    if (!killed) break;
+    ASSERT_LT(n, 500);
+  }
+}
+
+namespace {
+
+// Fills the disk of the working folder but for `pages` pages of 4 KB;
+// the filler file is removed again with the returned name.
+std::string fill_disk_but(int pages) {
+  const std::string filler = "filler";
+  std::FILE* f = std::fopen(filler.c_str(), "wb");
+  if (!f) return filler;
+  const std::string block(4096, 'f');
+  long size = 0;
+  while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) size += 4096;
+  std::fclose(f);
+  if (truncate(filler.c_str(), size > pages * 4096L ? size - pages * 4096L : 0) != 0) std::perror("truncate");
+  return filler;
+}
+
+}  // namespace
+
+TEST_P(Writers, OnANearlyFullDiskTheWriterSaysWhatTheFilesHold) {
+  // A tmpfs of 1 MB of its own, mounted in a child's private mount
+  // namespace so that nothing of it outlives the test.
+  int pipefd[2];
+  ASSERT_EQ(pipe(pipefd), 0);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipefd[0]);
+    const auto refuse = [&](const char* what) {
+      const std::string why = std::string(what) + ": " + std::strerror(errno);
+      if (write(pipefd[1], why.data(), why.size()) < 0) _exit(3);
+      _exit(77);
+    };
+    if (unshare(CLONE_NEWNS) != 0) refuse("a mount namespace of its own was refused");
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) refuse("making the mounts private was refused");
+    fs::create_directories("disk");
+    if (mount("tmpfs", "disk", "tmpfs", 0, "size=1m") != 0) refuse("mounting a tmpfs of 1 MB was refused");
+    if (chdir("disk") != 0) refuse("the tmpfs could not be entered");
+    int failures = 0;
+    bool saved_once = false;
+    for (int pages = 0; pages <= 64 && !saved_once; pages++) {
+      arrange();
+      const std::string filler = fill_disk_but(pages);
+      const int saved = GetParam().write();
+      fs::remove(filler);
+      expect_old_or_new(saved, "with " + std::to_string(pages) + " pages free");
+      saved_once = saved != 0 && snapshot() == new_files;
+      if (pages == 0) EXPECT_FALSE(saved_once) << "the disk was not full";
+    }
+    EXPECT_TRUE(saved_once) << "the write never went through, even with 64 pages free";
+    failures += ::testing::Test::HasFailure();
+    _exit(failures ? 1 : 0);
+  }
+  close(pipefd[1]);
+  std::string refusal;
+  char buf[256];
+  for (ssize_t n; (n = read(pipefd[0], buf, sizeof buf)) > 0;) refusal.append(buf, n);
+  close(pipefd[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no real full disk here: " << refusal;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a case failed in the child; its messages are above";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWriter, Writers, ::testing::ValuesIn(writers),
+                         [](const ::testing::TestParamInfo<writer>& i) { return std::string(i.param.name); });
+
+// A folder as an older build left it, killed in the middle of its writes:
+// the start-up clean-up takes away its temporaries and nothing else, and
+// what it saved reads as before.
+class OlderBuild : public worldtest::World {};
+
+TEST_F(OlderBuild, StartUpTakesAwayItsTemporariesAndNothingElse) {
+  for (const char* d : folders) fs::create_directories(d);
+  world();
+  ASSERT_TRUE(write_savegame("saves/game3.sav", "Old"));
+  const files kept_files = [] {
+    files f = snapshot();
+    for (const auto& [path, bytes] : files{{"saves/notes.txt", "the player's"},
+                                           {"maps/readme.txt", "the player's"},
+                                           {"maps/Isles.map", "a map"},
+                                           {"data/music/title", "the title music"},
+                                           {"data/players.dat", "1\n"},
+                                           {"data/player1.bmp", "a portrait"},
+                                           {"dorvane.ini", "MouseSpeed 4\n"}}) {
+      write_file(path, bytes);
+      f[path] = bytes;
+    }
+    return f;
+  }();
+  for (const char* left : {"saves/game3.sav.tmp", "saves/game3.sav.tmp.characters", "saves/game3.sav.tmp.p1.bmp",
+                           "saves/gamedebug.sav.tmp", "missions/mission.sav.tmp.critical", "maps/Isles.map.tmp",
+                           "maps/Isles.ai.tmp", "ai/first.ai.tmp", "data/players.dat.new", "data/player2.new.bmp",
+                           "data/music/player1.part", "dorvane.ini.tmp"})
+    write_file(left, "cut short");
+  recover_game_files();
+  EXPECT_EQ(snapshot(), kept_files) << describe(snapshot());
+  EXPECT_TRUE(load_savegame("saves/game3.sav"));
+  EXPECT_EQ(player[0].cash, 4500);
+  for (_character*& c : currentcharacter) c = nullptr;
+  release_avatars();
+}
