@@ -10,12 +10,12 @@
 
 #include "core/beaches.h"
 #include "core/globals.h"
+#include "core/ingameoptions.h"
 #include "core/logic.h"
 #include "core/map.h"
 #include "core/minimap.h"
 #include "core/player.h"
 #include "core/savegame.h"
-#include "frontend/ingameoptions.h"
 #include "frontend/mainmenu.h"
 #include "frontend/mapfile.h"
 #include "opponent/ai_types.h"

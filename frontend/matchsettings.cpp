@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/globals.h"
-#include "frontend/ingameoptions.h"
+#include "core/ingameoptions.h"
 #include "frontend/mainmenu.h"
 #include "presentation/button.h"
 #include "presentation/draw.h"

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/ingameoptions.h"
 #include "core/logic.h"
 #include "core/map.h"
 #include "core/player.h"
 #include "core/savegame.h"
-#include "frontend/ingameoptions.h"
 #include "frontend/loadgame.h"
 #include "frontend/mapfile.h"
 #include "frontend/mission.h"

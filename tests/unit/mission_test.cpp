@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "core/globals.h"
+#include "core/ingameoptions.h"
 #include "core/savegame.h"
-#include "frontend/ingameoptions.h"
 #include "frontend/mapfile.h"
 #include "frontend/mapunit.h"
 #include "frontend/mission.h"

@@ -9,7 +9,7 @@
 
 #include "core/player.h"
 #include "core/savegame.h"
-#include "frontend/ingameoptions.h"
+#include "core/ingameoptions.h"
 #include "frontend/loadgame.h"
 #include "frontend/mapfile.h"
 #include "frontend/mission.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ingameoptions.h"
 #include "core/savegame.h"
-#include "frontend/ingameoptions.h"
 #include "frontend/loadgame.h"
 #include "frontend/mapfile.h"
 #include "opponent/ai_types.h"

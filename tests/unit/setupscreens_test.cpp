@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ingameoptions.h"
 #include "core/savegame.h"
-#include "frontend/ingameoptions.h"
 #include "frontend/loadgame.h"
 #include "frontend/mainmenu.h"
 #include "frontend/mapfile.h"

@@ -1,4 +1,4 @@
-#include "frontend/ingameoptions.h"
+#include "core/ingameoptions.h"
 
 #include "presentation/settings.h"
 
