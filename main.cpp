@@ -1,6 +1,6 @@
 #include <allegro.h>
 
-#include "core/dorvane.h"
+#include "program/modes.h"
 
 int main() { return dorvane_main(); }
 END_OF_MAIN()

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "core/dorvane.h"
+#include "core/ingameoptions.h"
 #include "core/logic.h"
 #include "core/map.h"
 #include "core/minimap.h"
 #include "core/player.h"
-#include "frontend/ingameoptions.h"
 #include "presentation/draw.h"
 #include "presentation/particle.h"
 #include "presentation/settings.h"

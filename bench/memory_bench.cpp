@@ -13,12 +13,13 @@
 
 #include "core/dorvane.h"
 #include "core/globals.h"
+#include "core/ingameoptions.h"
 #include "core/logic.h"
 #include "core/player.h"
-#include "frontend/ingameoptions.h"
 #include "frontend/mapfile.h"
 #include "opponent/ai_types.h"
 #include "presentation/settings.h"
+#include "program/modes.h"
 
 static int turns_to_play = 8;
 

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "core/ingameoptions.h"
 #include "core/logic.h"
 #include "core/map.h"
 #include "core/player.h"
 #include "core/savegame.h"
-#include "frontend/ingameoptions.h"
 
 namespace fs = std::filesystem;
 

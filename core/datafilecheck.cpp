@@ -36,6 +36,23 @@ struct reader {
 
 bool check_file_body(reader& r, int depth);
 
+// The four-letter type at the reader's position, quoted, or in hex when it
+// is not printable.
+std::string type_name(const reader& r) {
+  std::string t = "'";
+  char hex[16];
+  for (size_t i = 0; i < 4; i++) {
+    const unsigned char c = r.bytes[r.pos + i];
+    if (c < 32 || c > 126) {
+      std::snprintf(hex, sizeof hex, "0x%08X", (unsigned)(r.bytes[r.pos] << 24 | r.bytes[r.pos + 1] << 16 |
+                                                           r.bytes[r.pos + 2] << 8 | r.bytes[r.pos + 3]));
+      return hex;
+    }
+    t += (char)c;
+  }
+  return t + "'";
+}
+
 bool check_bitmap(reader& r, size_t size) {
   if (size < 6) {
     r.error = "a picture too short for its header";
@@ -56,7 +73,11 @@ bool check_bitmap(reader& r, size_t size) {
       r.error = "a picture of " + std::to_string(bits) + " bits";
       return false;
   }
-  if (w < 0 || h < 0 || (size_t)w * (size_t)h * bytes_per_pixel != size - 6) {
+  if (w <= 0 || h <= 0) {
+    r.error = "a picture of " + std::to_string(w) + " x " + std::to_string(h) + " pixels";
+    return false;
+  }
+  if ((size_t)w * (size_t)h * bytes_per_pixel != size - 6) {
     r.error = "a picture of " + std::to_string(w) + " x " + std::to_string(h) + " whose size does not match";
     return false;
   }
@@ -75,6 +96,13 @@ bool check_object(reader& r, int depth) {
   if (!r.need(12, "an object header")) return false;
   const bool is_file = r.tag("FILE");
   const bool is_bitmap = r.tag("BMP ");
+  // The game draws only pictures in nested lists; the library's loaders of
+  // the other kinds (fonts, run-length sprites, palettes, samples) trust
+  // their sizes and free twice on damage, so none of them may pass.
+  if (!is_file && !is_bitmap) {
+    r.error = "an object of type " + type_name(r) + ", which the game does not use";
+    return false;
+  }
   r.pos += 4;
   const uint32_t size = r.u32();
   const uint32_t unpacked = r.u32();

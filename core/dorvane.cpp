@@ -16,11 +16,6 @@
 #include "core/logic.h"
 #include "core/map.h"
 #include "core/player.h"
-#include "editors/mapedit.h"
-#include "editors/playeredit.h"
-#include "frontend/intro.h"
-#include "frontend/mainmenu.h"
-#include "frontend/mission.h"
 #include "presentation/draw.h"
 #include "presentation/mouse.h"
 #include "presentation/retired.h"
@@ -32,18 +27,6 @@ DATAFILE* graphics = nullptr;
 DATAFILE* dunits = nullptr;
 ol::Bitmap* transition = nullptr;
 std::string title_music;
-
-mode_function loop_modes[9] = {
-    menu,                                      // LOOP_MENU
-    logic,                                     // LOOP_PLAY
-    mapedit,                                   // LOOP_MAPEDIT
-    playeredit,                                // LOOP_PLAYEREDIT
-    show_winner,                               // LOOP_WINNER
-    intro,                                     // LOOP_INTRO
-    mission,                                   // LOOP_MISSION
-    nullptr,                                   // 7: nothing, a black frame
-    [] { return do_transition(LOOP_TRANSITION); },  // LOOP_TRANSITION keeps itself
-};
 
 void timer_handler() { counter++; }
 END_OF_FUNCTION(timer_handler)
@@ -153,6 +136,41 @@ std::string load_unit_graphics(const char* path) {
   return "-";
 }
 
+bool open_kit_screen(int w, int h, bool fullscreen) { return ol::Setup::SetupScreen(w, h, fullscreen, 32, 8, 0); }
+
+bool open_screen(screen_opener try_mode) {
+  bool fullscreen = global.fullscreen == 1;
+  int tries = 0;
+  while (tries < 4) {
+    int w = 640, h = 480;
+    if (!fullscreen) {
+      switch (global.windowedres) {
+        case 1: w = 800; h = 600; break;
+        case 2: w = 1024; h = 768; break;
+        case 3: w = 1280; h = 960; break;
+        default: break;
+      }
+    }
+    if (try_mode(w, h, fullscreen)) {
+      global.screenwidth = w;
+      global.screenheight = h;
+      return true;
+    }
+    if (fullscreen) {
+      // Not a try of its own: the windowed sizes still get all four.
+      global.fullscreen = 0;
+      fullscreen = false;
+      dordebug("Couldn't start using fullscreen!  Switching to windowed.");
+      continue;
+    }
+    dordebug("Couldn't start using windowed resolution, trying next one...");
+    global.windowedres++;
+    if (global.windowedres > 3) global.windowedres = 0;
+    tries++;
+  }
+  return false;
+}
+
 std::string init_everything() {
   std::srand((unsigned)std::time(nullptr));
   // Before anything is read: a save, map or roster write that the last run
@@ -167,45 +185,13 @@ std::string init_everything() {
   load_global_settings();
   dordebug("    ...done");
 
-  bool fullscreen = global.fullscreen == 1;
   for (int i = 0; i < 4; i++) currentcharacter[i] = loadedcharacter[i] = nullptr;
 
   dordebug("  Setup::SetupScreen()...");
   set_window_title("Dorvane");
-  int tries = 0;
-  bool opened = false;
-  int w = 640, h = 480;
-  while (tries < 4) {
-    if (fullscreen) {
-      w = 640;
-      h = 480;
-    } else {
-      switch (global.windowedres) {
-        case 1: w = 800; h = 600; break;
-        case 2: w = 1024; h = 768; break;
-        case 3: w = 1280; h = 960; break;
-        default: w = 640; h = 480; break;
-      }
-    }
-    if (ol::Setup::SetupScreen(w, h, fullscreen, 32, 8, 0)) {
-      opened = true;
-      break;
-    }
-    if (fullscreen) {
-      global.fullscreen = 0;
-      fullscreen = false;
-      dordebug("Couldn't start using fullscreen!  Switching to windowed.");
-      continue;
-    }
-    dordebug("Couldn't start using windowed resolution, trying next one...");
-    global.windowedres++;
-    if (global.windowedres > 3) global.windowedres = 0;
-    tries++;
-  }
-  if (!opened) return "Couldn't set up a graphics mode (this game uses OpenGL, so maybe it's your drivers).";
+  if (!open_screen(open_kit_screen))
+    return "Couldn't set up a graphics mode (this game uses OpenGL, so maybe it's your drivers).";
   dordebug("    ...done");
-  global.screenwidth = w;
-  global.screenheight = h;
 
   ol::Settings::SetOrthographicProjection(640, 480);
   ol::Settings::SetPointSize(2.0f);
@@ -253,36 +239,43 @@ std::string init_everything() {
   return "-";
 }
 
-void run_main_loop() {
+void present_queue() { draw_all(true); }
+
+void run_loop_pass(const mode_function modes[LOOP_MODES], bool& frame_due, void (*present)()) {
+  while (counter > 0) {
+    // The mixer streams and mixes on its own thread; the tick only restarts stopped music.
+    if (global.sound) ensure_music_is_playing();
+    drawqueue.clear();
+    // Nothing queued points at a retired picture any more.
+    release_retired_bitmaps();
+    buffer_clear_to_color(makecol(0, 0, 0));
+    if (key[KEY_LCONTROL] && key[KEY_B]) global.mode = LOOP_QUIT;
+    if (global.mode != LOOP_QUIT && global.mode >= 0 && global.mode < LOOP_MODES && modes[global.mode])
+      global.mode = modes[global.mode]();
+    frame_due = true;
+    counter--;
+  }
+  if (frame_due) {
+    present();
+    frame_due = false;
+  }
+  if (key[KEY_D] && global.mode == LOOP_PLAY) {
+    save_debug_info();
+    save_pathmap_info();
+    save_unitmap_info();
+  }
+  if (key[KEY_F12]) {
+    // Written beside and renamed into place, so "screenshot.png" is always a whole picture.
+    if (ol::Canvas::Save("screenshot.tmp.png")) std::rename("screenshot.tmp.png", "screenshot.png");
+    counter = 0;
+  }
+}
+
+void run_main_loop(const mode_function modes[LOOP_MODES]) {
+  // Due before the first tick: the loop shows a black frame at once.
   bool frame_due = true;
   while (global.mode != LOOP_QUIT) {
-    while (counter > 0) {
-      // The mixer streams and mixes on its own thread; the tick only restarts stopped music.
-      if (global.sound) ensure_music_is_playing();
-      drawqueue.clear();
-      // Nothing queued points at a retired picture any more.
-      release_retired_bitmaps();
-      buffer_clear_to_color(makecol(0, 0, 0));
-      if (key[KEY_LCONTROL] && key[KEY_B]) global.mode = LOOP_QUIT;
-      if (global.mode != LOOP_QUIT && global.mode >= 0 && global.mode <= 8 && loop_modes[global.mode])
-        global.mode = loop_modes[global.mode]();
-      frame_due = true;
-      counter--;
-    }
-    if (frame_due) {
-      draw_all(true);
-      frame_due = false;
-    }
-    if (key[KEY_D] && global.mode == LOOP_PLAY) {
-      save_debug_info();
-      save_pathmap_info();
-      save_unitmap_info();
-    }
-    if (key[KEY_F12]) {
-      // Written beside and renamed into place, so "screenshot.png" is always a whole picture.
-      if (ol::Canvas::Save("screenshot.tmp.png")) std::rename("screenshot.tmp.png", "screenshot.png");
-      counter = 0;
-    }
+    run_loop_pass(modes, frame_due, present_queue);
     rest(1);
   }
 }
@@ -315,7 +308,7 @@ void shut_down() {
   std::exit(0);
 }
 
-int dorvane_main() {
+int run_program(const mode_function modes[LOOP_MODES]) {
   title_music = "data/music/title";
   dordebug("-CLEAR-");
   dordebug("");
@@ -325,6 +318,8 @@ int dorvane_main() {
   if (r != "-") {
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     dordebug(r);
+    // The window just closes: the reason must reach whoever started the game.
+    std::fprintf(stderr, "dorvane: %s\n", r.c_str());
     return 1;
   }
   global.mode = LOOP_INTRO;
@@ -333,6 +328,6 @@ int dorvane_main() {
   worldmap.reset();
   var.newturn = 1;
   dordebug("Finished doing the initial setup and loading, going into the actual game...");
-  run_main_loop();
+  run_main_loop(modes);
   shut_down();
 }

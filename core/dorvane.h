@@ -14,23 +14,42 @@ extern DATAFILE* dunits;
 extern ol::Bitmap* transition;
 extern std::string title_music;
 
-// The function of each main-loop mode (index = mode 0-8), called once per
-// tick; a null entry calls nothing, so the tick passes with a black frame.
-// The modes join this table as their screens exist; a test harness may put
-// its own screen into an entry before running the loop.
+// The function of a main-loop mode, called once per tick; it returns the
+// next mode.  The loop runs a table of them indexed by mode (0-8), in which a
+// null entry calls nothing, so the tick passes with a black frame.  The
+// screens of the modes live on higher floors, which hand the table in.
 using mode_function = int (*)();
-extern mode_function loop_modes[9];
+constexpr int LOOP_MODES = 9;
 
 std::string init_everything();
 void timer_handler();
 int do_transition(int m);
 
+// Opens one screen mode, true when it opened.
+using screen_opener = bool (*)(int w, int h, bool fullscreen);
+// The drawing kit's screen in 32-bit colour with a depth buffer.
+bool open_kit_screen(int w, int h, bool fullscreen);
+// Opens the screen the settings ask for, falling back as they allow: a
+// failed full screen turns the setting off and goes on windowed without
+// using up a try; each failed window size moves the size setting on to the
+// next (640 x 480 after 1280 x 960), four tries in all.  On success the
+// opened size is in `global`.
+bool open_screen(screen_opener try_mode);
+
+// One pass of the main loop: every pending tick through the modes' table,
+// the frame of the last one presented (when a tick ran since the last
+// frame), then D in play (the debug dumps) and F12 (a screenshot, and the
+// ticks spent on it are dropped).
+void run_loop_pass(const mode_function modes[LOOP_MODES], bool& frame_due, void (*present)());
+// Replays the draw queue and shows the frame.
+void present_queue();
 // Runs the main loop until the mode is LOOP_QUIT.
-void run_main_loop();
+void run_main_loop(const mode_function modes[LOOP_MODES]);
 // Writes the settings, releases what start-up loaded and ends the process with status 0.
 [[noreturn]] void shut_down();
-// The whole program: start-up, main loop, shut-down.  Returns 1 when start-up fails.
-int dorvane_main();
+// The whole program over the modes' table: start-up, main loop, shut-down.
+// Returns 1 when start-up fails.
+int run_program(const mode_function modes[LOOP_MODES]);
 
 // Loads "data/dorvane.dat" into the tile, mouse, interface and explosion
 // image sets and builds the animated-tile table; "-" or the error text.

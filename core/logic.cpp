@@ -26,14 +26,13 @@ bool check_explodes() {
 #include "core/dorvane.h"
 #include "core/explosions.h"
 #include "core/humanturn.h"
+#include "core/ingameoptions.h"
 #include "core/map.h"
 #include "core/minimap.h"
 #include "core/player.h"
 #include "core/rules.h"
 #include "core/savegame.h"
 #include "core/scrolling.h"
-#include "frontend/ingameoptions.h"
-#include "opponent/ai.h"
 #include "presentation/button.h"
 #include "presentation/draw.h"
 #include "presentation/gameoptions.h"
@@ -45,8 +44,16 @@ bool check_explodes() {
 bool turnstart_after_defeat = false;
 
 namespace {
+struct computer_turn_hook {
+  computer_turn_function turn = nullptr;
+  bool missing_logged = false;
+};
+computer_turn_hook& registered_computer_turn() {
+  static computer_turn_hook hook;
+  return hook;
+}
 
-constexpr int CASH_CAP = 1000000;
+constexpr int CASH_CAP = CASH_MAX;
 
 struct time_up_state {
   bool first = true;
@@ -131,8 +138,20 @@ void init_logic() {
   place_pointer(320, 240);
 }
 
+void set_computer_turn(computer_turn_function turn) { registered_computer_turn() = computer_turn_hook{turn, false}; }
+
+int computer_turn(int p, bool reset) {
+  computer_turn_hook& hook = registered_computer_turn();
+  if (hook.turn) return hook.turn(p, reset);
+  if (!hook.missing_logged) {
+    hook.missing_logged = true;
+    dordebug("No computer opponent is registered: computer sides pass their turns.");
+  }
+  return AIRET_TURNOVER;
+}
+
 void ai() {
-  const int r = do_ai(pturn);
+  const int r = computer_turn(pturn);
   switch (r / 10) {
     case 1:
       var.state = PS_AI_POWERFLASH;
@@ -171,7 +190,7 @@ void ai_menu() {
   if (items[0].clicked()) {
     first = true;
     // The next computer turn, in this game or another, starts afresh.
-    do_ai(pturn, true);
+    computer_turn(pturn, true);
     var.state = PS_QUIT;
     free_pointer();
   } else if (items[1].clicked()) {
@@ -251,7 +270,7 @@ void begin_play() {
   turnstart_after_defeat = false;
   reset_battle();
   // A game won in the middle of a computer turn leaves that turn open.
-  do_ai(pturn, true);
+  computer_turn(pturn, true);
 }
 
 void check_defeats() {
@@ -290,7 +309,7 @@ void draw_map_and_turn_clock() {
 
 void run_explosions_and_clock() {
   if (var.state == PS_NOTHING_HAPPENING && check_explodes()) var.state = PS_EXPLODES;
-  if (var.state != PS_OPTIONS) do_particles();
+  if (var.state != PS_OPTIONS) do_particles(worldmap.view_left(), worldmap.view_top());
 
   if (timed_state(var.state) && gameoptions.timelimit != TIMELIMIT_NONE) var.timeleft--;
 }
@@ -343,7 +362,7 @@ bool run_shared_play_state() {
       return true;
     case PS_WINDELAY:
       // A second pass of the particles makes them run at double speed.
-      do_particles();
+      do_particles(worldmap.view_left(), worldmap.view_top());
       windelay();
       stop_music();
       return true;

@@ -35,6 +35,15 @@ enum {
 // Results of one tick of the computer side's turn.
 enum { AIRET_CONTINUE = 0, AIRET_TURNOVER = 1, AIRET_POWER = 10, AIRET_BUSY = 20, AIRET_EXPLODE = 30 };
 
+// The computer opponent's turn for side p, one tick a call: an AIRET_* code;
+// with reset true only its turn start is re-armed.  The opponent is built on
+// the play loop, so it hands its turn function down here before play starts.
+using computer_turn_function = int (*)(int p, bool reset);
+void set_computer_turn(computer_turn_function turn);
+// One tick of the registered computer turn.  Without one a computer side
+// cannot move: its turn passes at once, and the log says so.
+int computer_turn(int p, bool reset = false);
+
 struct _playvars {
   bool newturn;
   bool cancelattack;

@@ -72,6 +72,9 @@ struct _map {
   int offsetx, offsety;              // pixel offset while the view glides
 
   void reset();
+  // The map pixel at the screen's top-left corner.
+  int view_left() const { return scrollx * MAP_TILE_SIZE - offsetx; }
+  int view_top() const { return scrolly * MAP_TILE_SIZE - offsety; }
   std::string get_name() const { return name; }
   void set_name(const std::string& n) { name = n; }
   // Also held to the grid, so a size from a damaged file cannot lead a

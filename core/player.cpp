@@ -2,6 +2,7 @@
 
 #include <allegro.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +24,7 @@ _character* loadedcharacter[4] = {nullptr, nullptr, nullptr, nullptr};
 namespace {
 // A roster file is hand-editable; a count beyond this can only be damage,
 // and trusting it would let one digit make start-up allocate without bound.
-constexpr int MAX_ROSTER_COUNT = 1000;
+constexpr int MAX_ROSTER_COUNT = ROSTER_FILE_MAX;
 
 char* copy_text(const char* s) {
   if (!s) return nullptr;
@@ -41,7 +42,12 @@ std::string read_line(std::ifstream* in) {
 }
 
 // The leading decimal integer of a line, 0 when there is none.
-int line_number(std::ifstream* in) { return std::atoi(read_line(in).c_str()); }
+// atoi would overflow on a long run of digits; a value past an int is held
+// to the int's range, which every caller narrows further.
+int line_number(std::ifstream* in) {
+  const long long v = std::strtoll(read_line(in).c_str(), nullptr, 10);
+  return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
+}
 
 std::string numbered(const char* pattern, const std::string& text, int k) {
   char buf[1200];
@@ -52,7 +58,11 @@ std::string numbered(const char* pattern, const std::string& text, int k) {
 ol::Bitmap* load_portrait(const std::string& file) {
   ol::Bitmap* bmp = new ol::Bitmap(80, 80);
   avatars.push_back(bmp);
-  bmp->Load(file.c_str(), ol::CONVERT_MAGIC_PINK);
+  std::string why;
+  // A missing portrait is an officer without a picture; a file that is
+  // there and refused is worth a line, since the player put it there.
+  if (!bmp->Load(file.c_str(), ol::CONVERT_MAGIC_PINK, &why) && exists(file.c_str()))
+    dordebug("Portrait " + file + " refused: " + why);
   return bmp;
 }
 
@@ -75,6 +85,12 @@ bool read_roster(const char* file, const char* portraits, const char* extra_line
   std::ifstream in(file);
   if (!in.is_open()) {
     dordebug(std::string("Couldn't load ") + file);
+    return false;
+  }
+  // The editor always writes the count line: a file without one is damage,
+  // not a roster of nobody.
+  if (in.peek() == std::char_traits<char>::eof()) {
+    dordebug(std::string("Couldn't load ") + file + ": the file is empty");
     return false;
   }
   const int n = roster_count(&in, file);
@@ -246,7 +262,8 @@ void load_character(std::ifstream* in, _character* ch) {
   int strength = line_number(in);
   int weakness = line_number(in);
   int powers[6];
-  for (int& k : powers) k = line_number(in);
+  for (int k = 0; k < 6; k++)
+    powers[k] = held_to(line_number(in), 0, POWER_LEVEL_MAX[k], "Officer " + name + ": power level " + std::to_string(k));
   // Categories index the names the set-up shows and the damage bonuses;
   // a value outside them can only be damage, and "None" is harmless.
   if (strength < CAT_DIRECT_ATTACKS || strength > CAT_NONE) {

@@ -96,6 +96,21 @@ extern _character* currentcharacter[4];
 extern _character* loadedcharacter[4];
 
 int pow_needed(int* powers);
+
+// The highest level of each power kind the player editor offers; the meter
+// never needs more than all of them together.
+constexpr int POWER_LEVEL_MAX[6] = {10, 10, 10, 5, 5, 4};
+constexpr int POWER_NEEDED_MAX = 500 * 10 + 250 * 10 + 250 * 10 + 500 * 5 + 500 * 5 + 200 * 4;
+// Income stops here, so no side's funds ever pass it.
+constexpr int CASH_MAX = 1000000;
+// A roster file holds at most this many officers; a side's officer is one
+// of the two files' together, or -1 for none.
+constexpr int ROSTER_FILE_MAX = 1000;
+constexpr int OFFICER_INDEX_MAX = 2 * ROSTER_FILE_MAX - 1;
+// Teams are 1-4 in a skirmish, 0 and 1 in a mission.
+constexpr int TEAM_MAX = 4;
+// A side starts at most one turn in a mission day before the day passes.
+constexpr int TOOKTURN_MAX = 1;
 // 0 ranged, 1 other armed, 2 foot soldiers, 3 APC, 4 the rest.
 int move_priority(const _unit* u);
 // Reads one eleven-line officer record; the portrait is the last one in `avatars`.

@@ -7,10 +7,10 @@
 #include <sstream>
 #include <string>
 
+#include "core/ingameoptions.h"
 #include "core/logic.h"
 #include "core/map.h"
 #include "core/player.h"
-#include "frontend/ingameoptions.h"
 #include "presentation/button.h"
 #include "presentation/commit.h"
 #include "presentation/draw.h"

@@ -359,7 +359,7 @@ int medit() {
     snprintf(text, sizeof text, "%-1d, %-1d", px / 32 + worldmap.scrollx, py / 32 + worldmap.scrolly);
     buffer_textout_ex(normal, text, 10, 432, black, 1.0f);
   }
-  do_particles();
+  do_particles(worldmap.view_left(), worldmap.view_top());
   draw_mouse();
   return MAPEDIT_EDIT;
 }

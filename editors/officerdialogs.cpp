@@ -101,7 +101,7 @@ struct power_dialog {
   _button finish;
 };
 
-const int power_limits[6] = {10, 10, 10, 5, 5, 4};
+const int* const power_limits = POWER_LEVEL_MAX;
 
 }  // namespace
 

@@ -239,6 +239,12 @@ int playeredit() {
   else if (s.changing_music != -1)
     s.changing_music = (short)change_music(s.changing_music);
 
+  if (!import_notice().empty() && import_ticks() > 0) {
+    import_ticks()--;
+    buffer_rectfill(0, 436, 640, 454, makecol(0, 0, 0), 0.8f);
+    buffer_textout_centre_ex(normal, import_notice(), 320, 439, makecol(255, 64, 64), 1.0f);
+  }
+
   if (s.selecting != SEL_NONE && transition) {
     draw_all(transition);
     buffer_blit(transition, 0, 0, 1.0f);

@@ -31,6 +31,10 @@ int change_music(int i);
 // does not load, and then nothing changes.  A portrait that loads but
 // cannot be saved is used all the same, and the editor is told.
 bool import_avatar(int i, const std::string& file);
+// Why the last picture import was refused ("" after a good one), and the
+// ticks it stays on the screen.
+std::string& import_notice();
+int& import_ticks();
 // Copies from to to as a commit: to is replaced only once the whole copy is
 // on disk.  False when from cannot be read or to cannot be written.
 bool filecopy(std::string from, std::string to);

@@ -25,12 +25,25 @@ BITMAP* to_allegro(const ol::Bitmap& pic) {
   return b;
 }
 
+// Long enough to read the reason a picture was refused (4 seconds).
+constexpr int IMPORT_NOTICE_TICKS = 200;
+
 struct chooser_state {
   bool first = true;
   _fileselect f;
 };
 
 }  // namespace
+
+std::string& import_notice() {
+  static std::string text;
+  return text;
+}
+
+int& import_ticks() {
+  static int ticks = 0;
+  return ticks;
+}
 
 bool import_avatar(int i, const std::string& file) {
   if (i < 0 || i >= (int)character.size()) {
@@ -40,11 +53,15 @@ bool import_avatar(int i, const std::string& file) {
   // The drawing kit's loader reads every format the chooser offers (PNG and
   // JPEG through their add-ons) at the file's own colour depth.
   ol::Bitmap loaded;
-  if (!loaded.Load(file.c_str(), 0)) {
+  std::string why;
+  if (!loaded.Load(file.c_str(), 0, &why)) {
     dordebug("Error loading bitmap");
-    dordebug(file);
+    dordebug(file + ": " + why);
+    import_notice() = "Picture refused: " + why;
+    import_ticks() = IMPORT_NOTICE_TICKS;
     return false;
   }
+  import_notice().clear();
   dordebug("  Loading new avatar bitmap...");
   BITMAP* src = to_allegro(loaded);
   BITMAP* scaled = create_bitmap_ex(32, 80, 80);

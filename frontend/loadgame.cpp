@@ -10,12 +10,12 @@
 
 #include "core/beaches.h"
 #include "core/globals.h"
+#include "core/ingameoptions.h"
 #include "core/logic.h"
 #include "core/map.h"
 #include "core/minimap.h"
 #include "core/player.h"
 #include "core/savegame.h"
-#include "frontend/ingameoptions.h"
 #include "frontend/mainmenu.h"
 #include "frontend/mapfile.h"
 #include "opponent/ai_types.h"
@@ -86,6 +86,14 @@ struct save_words {
   bool labelled(int& v, const std::string& what, long lo = INT_MIN, long hi = INT_MAX) {
     return label(what) && number(v, what, lo, hi);
   }
+  // A value the game never makes but that harms nothing when held to its
+  // range: read, and held there with a line in the log.
+  bool held(int& v, const std::string& what, long lo, long hi) {
+    if (!number(v, what)) return false;
+    v = held_to(v, lo, hi, "Save: " + what);
+    return true;
+  }
+  bool labelled_held(int& v, const std::string& what, long lo, long hi) { return label(what) && held(v, what, lo, hi); }
   bool labelled_real(float& v, const std::string& what, float lo, float hi) {
     return label(what) && real(v, what, lo, hi);
   }
@@ -143,14 +151,15 @@ bool read_side(save_words& r, _savedside& s, int p, int width, int height) {
   }
   if (s.everplaying != 1) return true;
   int n = 0;
-  if (!r.labelled(s.number, who + " officer")) return false;
-  if (!r.labelled(s.cash, who + " cash")) return false;
-  if (!r.labelled(s.power, who + " power meter")) return false;
+  // The turn music is named after it, one above.
+  if (!r.labelled_held(s.number, who + " officer", -1, OFFICER_INDEX_MAX)) return false;
+  if (!r.labelled_held(s.cash, who + " cash", 0, CASH_MAX)) return false;
+  if (!r.labelled_held(s.power, who + " power meter", 0, POWER_NEEDED_MAX)) return false;
   if (!r.labelled(s.controller, who + " controller", CTRL_HUMAN, CTRL_COMPUTER)) return false;
   if (!r.labelled(s.powered, who + " power flag", 0, 1)) return false;
   if (!r.labelled(n, who + " unit count", 0, 50)) return false;
-  if (!r.labelled(s.team, who + " team")) return false;
-  if (!r.labelled(s.tookturn, who + " turns taken")) return false;
+  if (!r.labelled_held(s.team, who + " team", 0, TEAM_MAX)) return false;
+  if (!r.labelled_held(s.tookturn, who + " turns taken", 0, TOOKTURN_MAX)) return false;
   s.units.resize(n);
   for (int i = 0; i < n; i++)
     if (!read_unit(r, s.units[i], width, height, who + " unit " + std::to_string(i))) return false;
@@ -203,8 +212,10 @@ bool read_savegame(std::istream& in, _savedgame& g, std::string& fault) {
     r.fault = "side " + std::to_string(g.pturn) + " is to move but no longer plays";
     ok = false;
   }
-  ok = ok && r.number(g.funds, "the funds per building") && r.number(g.showdamage, "the show-damage flag", 0, 1) &&
-       r.number(g.timelimit, "the turn time limit") && r.number(g.timeleft, "the time left");
+  ok = ok && r.held(g.funds, "the funds per building", 0, FUNDS_MAX) &&
+       r.number(g.showdamage, "the show-damage flag", 0, 1) && r.number(g.timelimit, "the turn time limit") &&
+       r.held(g.timeleft, "the time left", 0, TIMELIMIT_MAX);
+  if (ok) g.timelimit = held_timelimit(g.timelimit, "Save: the turn time limit");
   if (ok) {
     // The writer ends the time left with a line feed and then the map name;
     // without it the file was cut short inside its last number.
@@ -292,22 +303,25 @@ void apply_savegame(const _savedgame& g, const std::string& path) {
   clear_particles();
 }
 
-bool load_savegame(const std::string& path) {
+bool load_savegame(const std::string& path, std::string* why) {
   // A save the program was stopped in is settled before it is read; one
   // that cannot be settled is part old, part new and is not read.
   if (!recover_commit(path)) {
     dordebug("Unable to load " + path + ": an interrupted save of it could not be finished; nothing loaded");
+    if (why) *why = "an interrupted save of it could not be finished";
     return false;
   }
   std::ifstream in(path);
   if (!in.is_open()) {
     dordebug("Unable to load " + path + ": the file cannot be opened");
+    if (why) *why = "the file cannot be opened";
     return false;
   }
   _savedgame g;
   std::string fault;
   if (!read_savegame(in, g, fault)) {
     dordebug("Unable to load " + path + ": " + fault + "; nothing loaded");
+    if (why) *why = fault;
     return false;
   }
   in.close();
@@ -325,6 +339,8 @@ int do_gameload() {
     // A damaged debug save is tried once per press of Z, not on every tick
     // the key stays down.
     bool zrefused = false;
+    // Why the last chosen save was refused; shown until another is tried.
+    std::string refusal;
   };
   static loadgame_state st;
 
@@ -364,11 +380,18 @@ int do_gameload() {
   else if (zheld && !st.zrefused)
     path = DEBUG_SAVE;
   if (!path.empty()) {
-    if (load_savegame(path)) {
+    std::string why;
+    if (load_savegame(path, &why)) {
       st.first = 1;
+      st.refusal.clear();
       return LOOP_PLAY;
     }
     if (chosen < 0 || chosen > 8) st.zrefused = true;
+    st.refusal = "This save cannot be loaded: " + why + ".";
+  }
+  if (!st.refusal.empty()) {
+    buffer_rectfill(120, 402, 520, 448, makecol(0, 0, 0), 0.8f);
+    multiline_textout_ex(normal, st.refusal, 130, 408, 380, makecol(255, 96, 96), 1.0f);
   }
   if (chosen == 9) {
     st.first = 1;

@@ -56,7 +56,8 @@ void apply_savegame(const _savedgame& g, const std::string& path);
 // Reads, checks and applies the save at `path`.  A file that cannot be
 // opened or is damaged changes nothing and gives false with a log line
 // naming the file and the fault.
-bool load_savegame(const std::string& path);
+// `why`, when given, receives the reason of a refusal for the screen.
+bool load_savegame(const std::string& path, std::string* why = nullptr);
 
 // One tick of the load-game screen: MENU_LOADGAME to stay, MENU_MAIN after
 // "Back", LOOP_PLAY once a save was loaded.

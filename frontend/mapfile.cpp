@@ -27,40 +27,42 @@ bool tile_code_known(int code) {
   return false;
 }
 
-bool read_map_header(std::istream& in, _mapheader& h, const std::string& what) {
+namespace {
+// Logs a refusal of the map `what` and hands its reason to the screen.
+bool refuse(const std::string& what, const std::string& reason, const std::string& tail, std::string* why) {
+  dordebug(what + ": " + reason + tail);
+  if (why) *why = reason;
+  return false;
+}
+}  // namespace
+
+bool read_map_header(std::istream& in, _mapheader& h, const std::string& what, std::string* why) {
   _mapheader r;
-  if (!(in >> r.width >> r.height >> r.players)) {
-    dordebug(what + ": the map file ends before its size and player count");
-    return false;
-  }
-  if (r.width < 1 || r.width > MAP_MAX_L || r.height < 1 || r.height > MAP_MAX_H) {
-    dordebug(what + ": a map of " + std::to_string(r.width) + " x " + std::to_string(r.height) +
-             " tiles does not fit the 50 x 50 grid; the map is refused");
-    return false;
-  }
-  if (r.players < 2 || r.players > 4) {
-    dordebug(what + ": a map for " + std::to_string(r.players) + " players; 2 to 4 can play, the map is refused");
-    return false;
-  }
+  if (!(in >> r.width >> r.height >> r.players))
+    return refuse(what, "the map file ends before its size and player count", "", why);
+  if (r.width < 1 || r.width > MAP_MAX_L || r.height < 1 || r.height > MAP_MAX_H)
+    return refuse(what,
+                  "a map of " + std::to_string(r.width) + " x " + std::to_string(r.height) +
+                      " tiles does not fit the 50 x 50 grid",
+                  "; the map is refused", why);
+  if (r.players < 2 || r.players > 4)
+    return refuse(what, "a map for " + std::to_string(r.players) + " players; 2 to 4 can play",
+                  ", the map is refused", why);
   h = r;
   return true;
 }
 
-bool read_map_tiles(std::istream& in, const _mapheader& h, std::vector<int>& codes, const std::string& what) {
+bool read_map_tiles(std::istream& in, const _mapheader& h, std::vector<int>& codes, const std::string& what,
+                    std::string* why) {
   std::vector<int> read((size_t)h.width * h.height);
   for (int y = 0; y < h.height; y++)
     for (int x = 0; x < h.width; x++) {
       int code;
-      if (!(in >> code)) {
-        dordebug(what + ": the map file ends before tile (" + std::to_string(x) + ", " + std::to_string(y) +
-                 "); the map is refused");
-        return false;
-      }
-      if (!tile_code_known(code)) {
-        dordebug(what + ": tile (" + std::to_string(x) + ", " + std::to_string(y) + ") has code " +
-                 std::to_string(code) + ", which names no tile; the map is refused");
-        return false;
-      }
+      const std::string tile = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      if (!(in >> code)) return refuse(what, "the map file ends before tile " + tile, "; the map is refused", why);
+      if (!tile_code_known(code))
+        return refuse(what, "tile " + tile + " has code " + std::to_string(code) + ", which names no tile",
+                      "; the map is refused", why);
       read[(size_t)y * h.width + x] = code;
     }
   codes.swap(read);
@@ -96,17 +98,18 @@ std::vector<_maprecord> read_map_units(std::istream& in, const _mapheader& h, in
   return out;
 }
 
-bool load_map_for_play(const std::string& path, const std::string& name) {
+bool load_map_for_play(const std::string& path, const std::string& name, std::string* why) {
   std::ifstream in(path);
   if (!in.is_open()) {
     dordebug("Unable to open the map " + path);
+    if (why) *why = "the file cannot be opened";
     return false;
   }
   // Everything is read and checked before the game in memory is touched, so
   // a damaged file leaves the previous map and sides as they were.
   _mapheader h;
   std::vector<int> codes;
-  if (!read_map_header(in, h, path) || !read_map_tiles(in, h, codes, path)) return false;
+  if (!read_map_header(in, h, path, why) || !read_map_tiles(in, h, codes, path, why)) return false;
   const std::vector<_maprecord> records = read_map_units(in, h, h.players * 50, path);
 
   worldmap.reset();

@@ -23,10 +23,12 @@ struct _maprecord {
 // Reads and checks the three header numbers; false (with a log line naming
 // `what`) for a short header, a width or height outside 1-50 or players
 // outside 2-4.
-bool read_map_header(std::istream& in, _mapheader& h, const std::string& what);
+// `why`, when given, receives the reason of a refusal for the screen.
+bool read_map_header(std::istream& in, _mapheader& h, const std::string& what, std::string* why = nullptr);
 // Reads the header's width x height tile codes, row 0 first; false (with a
 // log line) for a short file or a code naming no tile of its set.
-bool read_map_tiles(std::istream& in, const _mapheader& h, std::vector<int>& codes, const std::string& what);
+bool read_map_tiles(std::istream& in, const _mapheader& h, std::vector<int>& codes, const std::string& what,
+                    std::string* why = nullptr);
 // Reads unit records up to the end marker, the end of the file or `limit`
 // records; records off the map, with an owner outside 0-3 or a type outside
 // 0-17 are skipped with a log line.
@@ -40,4 +42,4 @@ bool tile_code_known(int code);
 // records, then rebuilds the beach groups, the teleport list and the minimap.
 // A file that cannot be opened or is refused leaves everything as it was and
 // gives false.
-bool load_map_for_play(const std::string& path, const std::string& name);
+bool load_map_for_play(const std::string& path, const std::string& name, std::string* why = nullptr);

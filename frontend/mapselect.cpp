@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "frontend/mainmenu.h"
 #include "frontend/mapfile.h"
@@ -21,7 +22,8 @@ struct mapselect_state {
   int lastsel = -1;
   int mapnum = 0;
   int players = 0;
-  bool refused = false;  // the highlighted map's header was refused: no count to show
+  bool refused = false;  // the highlighted map was refused: its reason is shown instead
+  std::string why;
   _listbox mapbox;
 };
 mapselect_state& selection_screen() {
@@ -29,13 +31,16 @@ mapselect_state& selection_screen() {
   return s;
 }
 
-// Reads the player count of a map's header.  A file that does not open
-// leaves the count shown before; a refused header (logged) leaves none.
+// Reads the player count of a map's header and checks its tiles, so a map
+// that "Next" would refuse says why as soon as it is highlighted.  A file
+// that does not open leaves the count shown before.
 void header_players(const std::string& path, mapselect_state& s) {
   std::ifstream in(path);
   if (!in.is_open()) return;
   _mapheader h;
-  s.refused = !read_map_header(in, h, path);
+  std::vector<int> codes;
+  s.why.clear();
+  s.refused = !read_map_header(in, h, path, &s.why) || !read_map_tiles(in, h, codes, path, &s.why);
   if (!s.refused) s.players = h.players;
 }
 }  // namespace
@@ -51,6 +56,7 @@ int do_load() {
     s.mapnum = (int)maplist.size();
     s.lastsel = -1;
     s.refused = false;
+    s.why.clear();
     s.mapbox.init(195, 55, 175, 330);
     s.mapbox.clear();
     if (s.mapnum > 0)
@@ -82,17 +88,24 @@ int do_load() {
       header_players(path, s);
     }
     opt[1].check();
-    if (opt[1].clicked() && load_map_for_play(path, name)) {
-      load_ai(name);
-      s.first = true;
-      return MENU_PLAYERS;
+    if (opt[1].clicked()) {
+      if (load_map_for_play(path, name, &s.why)) {
+        load_ai(name);
+        s.first = true;
+        return MENU_PLAYERS;
+      }
+      s.refused = true;
     }
     buffer_rectfill(391, 146, 609, 384, makecol(0, 0, 0), 1.0f);
     buffer_rect(390, 145, 610, 385, makecol(32, 32, 32), 1.0f);
     buffer_textout_ex(normal, name, 400, 150, makecol(255, 255, 255), 1.0f);
-    if (!s.refused)
+    if (!s.refused) {
       buffer_textout_ex(normal, std::to_string(s.players) + " Players", 400, 163, makecol(255, 255, 255), 1.0f);
-    draw_minimap(400, 178, path);
+      draw_minimap(400, 178, path);
+    } else {
+      multiline_textout_ex(normal, "This map cannot be played: " + s.why + ".", 400, 170, 200,
+                           makecol(255, 96, 96), 1.0f);
+    }
   }
 
   draw_mouse();
@@ -106,5 +119,6 @@ void mapselect_rearm() {
   s.mapnum = 0;
   s.players = 0;
   s.refused = false;
+  s.why.clear();
   s.mapbox.clear();
 }

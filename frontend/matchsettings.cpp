@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/globals.h"
-#include "frontend/ingameoptions.h"
+#include "core/ingameoptions.h"
 #include "frontend/mainmenu.h"
 #include "presentation/button.h"
 #include "presentation/draw.h"
@@ -15,9 +15,7 @@
 namespace {
 
 constexpr int FUNDS_STEP = 1000;
-constexpr int FUNDS_MAX = 10000;
 constexpr int TIMELIMIT_STEP = 1000;
-constexpr int TIMELIMIT_MAX = 15000;
 constexpr int TICKS_PER_SECOND = 50;
 
 std::string funds_caption() { return std::to_string(gameoptions.funds); }

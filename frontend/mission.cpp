@@ -10,11 +10,11 @@
 #include "core/beaches.h"
 #include "core/dorvane.h"
 #include "core/globals.h"
+#include "core/ingameoptions.h"
 #include "core/logic.h"
 #include "core/map.h"
 #include "core/minimap.h"
 #include "core/player.h"
-#include "frontend/ingameoptions.h"
 #include "frontend/mapfile.h"
 #include "frontend/mapunit.h"
 #include "opponent/ai_types.h"
@@ -129,6 +129,7 @@ bool read_missionfile(std::istream& in, const _missionmap& m, _missionfile& f, s
       }
     } else if (w == "-DAYS-") {
       ok = r.number(f.days, "the days");
+      if (ok) f.days = held_to(f.days, -1, DAYS_MAX, "Mission data: the days");
     } else if (w == "-DEFEND-") {
       ok = read_tile(r, f.defendx, f.defendy, "the defend tile", m);
       defend = ok;
@@ -154,11 +155,17 @@ bool read_missionfile(std::istream& in, const _missionmap& m, _missionfile& f, s
         }
     } else if (w == "-FUNDS-") {
       ok = r.number(f.funds, "the funds");
+      if (ok) f.funds = held_to(f.funds, 0, FUNDS_MAX, "Mission data: the funds");
     } else if (w == "-STARTINGCASH-") {
       f.startingcash.assign(m.players, 0);
-      for (int i = 0; ok && i < m.players; i++) ok = r.number(f.startingcash[i], "the cash of side " + std::to_string(i));
+      for (int i = 0; ok && i < m.players; i++) {
+        const std::string what = "the cash of side " + std::to_string(i);
+        ok = r.number(f.startingcash[i], what);
+        if (ok) f.startingcash[i] = held_to(f.startingcash[i], 0, CASH_MAX, "Mission data: " + what);
+      }
     } else if (w == "-TIME-") {
       ok = r.number(f.timelimit, "the turn time");
+      if (ok) f.timelimit = held_timelimit(f.timelimit, "Mission data: the turn time");
     }
     // Any other word is a comment.
   }
@@ -220,21 +227,28 @@ bool load_missiondata() {
   return true;
 }
 
-bool start_mission(int n) {
+bool start_mission(int n, std::string* why) {
   const std::string mappath = mission_path(n, ".map"), datpath = mission_path(n, ".dat");
+  std::string reason;
+  if (!why) why = &reason;
   // Both files are read and checked before the game in memory is touched.
   _mapheader h;
   {
     std::ifstream map(mappath);
     if (!map.is_open()) {
       dordebug("Unable to start the mission: " + mappath + " cannot be opened");
+      *why = mappath + " cannot be opened";
       return false;
     }
-    if (!read_map_header(map, h, mappath)) return false;
+    if (!read_map_header(map, h, mappath, why)) {
+      *why = mappath + ": " + *why;
+      return false;
+    }
   }
   std::ifstream dat(datpath);
   if (!dat.is_open()) {
     dordebug("Unable to start the mission: " + datpath + " cannot be opened");
+    *why = datpath + " cannot be opened";
     return false;
   }
   const _missionmap m{h.width, h.height, h.players, mission_officer_count()};
@@ -242,9 +256,13 @@ bool start_mission(int n) {
   std::string fault;
   if (!read_missionfile(dat, m, f, fault)) {
     dordebug("Unable to load the mission " + datpath + ": " + fault + "; nothing loaded");
+    *why = datpath + ": " + fault;
     return false;
   }
-  if (!load_map_for_play(mappath, "mission" + std::to_string(n))) return false;
+  if (!load_map_for_play(mappath, "mission" + std::to_string(n), why)) {
+    *why = mappath + ": " + *why;
+    return false;
+  }
 
   mis.number = n;
   apply_missionfile(f);
@@ -274,6 +292,8 @@ struct select_state {
   _button back, start, situation, preview, load;
   // A damaged debug save is tried once per press of Z.
   bool zrefused = false;
+  // Why the last start or continue was refused; shown until the next try.
+  std::string refusal;
   _listbox files;
 };
 select_state& select_statics() {
@@ -332,6 +352,16 @@ int mission() {
 
 // ------------------------------------------------------- the mission list
 
+std::vector<std::string> read_mission_titles(std::istream& in) {
+  std::vector<std::string> titles;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) titles.push_back(line);
+  }
+  return titles;
+}
+
 int select_mission() {
   select_state& st = select_statics();
   _listbox& files = st.files;
@@ -347,6 +377,7 @@ int select_mission() {
     st.showmap = false;
     st.text.clear();
     st.zrefused = false;
+    st.refusal.clear();
     std::ifstream list("missions/missionlist.txt");
     st.ok = list.is_open();
     st.back.init(10, 455, 100, 20, "Back", 0);
@@ -356,11 +387,7 @@ int select_mission() {
     files.clear();
     files.init(50, 55, 200, 350);
     if (st.ok) {
-      std::string line;
-      while (std::getline(list, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) files.additem(line.c_str());
-      }
+      for (const std::string& t : read_mission_titles(list)) files.additem(t.c_str());
     } else {
       files.additem("Unable to load 'missionlist.txt'");
     }
@@ -387,6 +414,7 @@ int select_mission() {
       st.showmap = false;
       st.oldsel = s;
       st.text.clear();
+      st.refusal.clear();
       std::ifstream dat(mission_path(s, ".dat"));
       std::string line;
       if (dat.is_open() && std::getline(dat, line)) std::getline(dat, st.text);
@@ -407,10 +435,17 @@ int select_mission() {
     st.preview.check();
     if (st.situation.clicked()) st.showmap = false;
     if (st.preview.clicked()) st.showmap = true;
-    if (st.start.clicked() && start_mission(s)) {
-      st.first = true;
-      return MISSION_SELECTPLAYER;
+    if (st.start.clicked()) {
+      if (start_mission(s, &st.refusal)) {
+        st.first = true;
+        return MISSION_SELECTPLAYER;
+      }
+      st.refusal = "This mission cannot start: " + st.refusal + ".";
     }
+  }
+  if (!st.refusal.empty()) {
+    buffer_rectfill(291, 366, 614, 446, makecol(0, 0, 0), 0.8f);
+    multiline_textout_ex(normal, st.refusal, 300, 372, 303, makecol(255, 96, 96), 1.0f);
   }
 
   std::string savepath;
@@ -425,12 +460,14 @@ int select_mission() {
   if (!savepath.empty()) {
     // A save that vanished or is damaged since the list was built keeps the
     // user on the list; the log names the fault.
-    if (load_mission(savepath)) {
+    std::string why;
+    if (load_mission(savepath, &why)) {
       st.first = true;
       global.loadedgame = 1;
       global.newgame = 1;
       return MISSION_INPROGRESS;
     }
+    st.refusal = "The saved mission cannot be loaded: " + why + ".";
     if (savepath == "missions/missiondebug.sav") st.zrefused = true;
   }
 

@@ -82,7 +82,8 @@ int mission_officer_count();
 // Loads mission n for play as the mission list starts it; false (with a log
 // line) when its map or data file is missing or damaged, and then nothing
 // has changed.
-bool start_mission(int n);
+// `why`, when given, receives the reason of a refusal for the screen.
+bool start_mission(int n, std::string* why = nullptr);
 
 // One tick of mode 6: LOOP_MISSION while it goes on, LOOP_MENU when it ends.
 int mission();
@@ -93,6 +94,8 @@ void mission_rearm();
 
 // One tick of the mission list: the mission states it leads to.
 int select_mission();
+// The titles of the mission list, its lines that are not empty, in order.
+std::vector<std::string> read_mission_titles(std::istream& in);
 // One tick of the briefing: 1 to stay, 0 back to the list, 2 to play.
 int select_missionplayers();
 // One tick of a mission in play: 2 on, 3 won, 4 lost, 5 left.
@@ -114,7 +117,7 @@ void debug_mission();
 // file; the marks come from the save's marks side file, or from the data
 // file when that is missing or damaged.  A file that is missing or damaged changes nothing and gives false
 // with a log line naming the file and the fault.
-bool load_mission(const std::string& path);
+bool load_mission(const std::string& path, std::string* why = nullptr);
 
 // One tick of an end screen: its own state until Enter, then MISSION_EXIT.
 int victory();

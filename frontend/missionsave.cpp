@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/ingameoptions.h"
 #include "core/logic.h"
 #include "core/map.h"
 #include "core/player.h"
 #include "core/savegame.h"
-#include "frontend/ingameoptions.h"
 #include "frontend/loadgame.h"
 #include "frontend/mapfile.h"
 #include "frontend/mission.h"
@@ -96,6 +96,11 @@ bool read_mission_save(std::istream& in, _savedgame& g, mission_trailer& m, std:
   shared << m.funds << "\n" << m.showdamage << "\n" << m.timelimit << "\n" << m.timeleft << "\nmission\n";
   std::istringstream again(shared.str());
   if (!read_savegame(again, g, fault)) return false;
+  // The shared reader held these to their ranges; the trailer keeps the same.
+  m.funds = g.funds;
+  m.timelimit = g.timelimit;
+  m.timeleft = g.timeleft;
+  m.days = held_to(m.days, -1, DAYS_MAX, "Mission save: the days left");
 
   if (m.number < 0) fault = "the mission number is " + std::to_string(m.number);
   else if (m.players < 2 || m.players > 4) fault = "the player count is " + std::to_string(m.players);
@@ -230,16 +235,20 @@ bool save_mission_to_file(const std::string& path, const std::string& caption) {
 // game's own does.
 void debug_mission() { commit_mission("missions/missiondebug.sav", "Debuggery"); }
 
-bool load_mission(const std::string& path) {
+bool load_mission(const std::string& path, std::string* why) {
+  std::string reason;
+  if (!why) why = &reason;
   // A save the program was stopped in is settled before it is read; one
   // that cannot be settled is part old, part new and is not read.
   if (!recover_commit(path)) {
     dordebug("Unable to load the mission save " + path + ": an interrupted save of it could not be finished; nothing loaded");
+    *why = "an interrupted save of it could not be finished";
     return false;
   }
   std::ifstream in(path);
   if (!in.is_open()) {
     dordebug("Unable to load the mission save " + path + ": the file cannot be opened");
+    *why = "the file cannot be opened";
     return false;
   }
   _savedgame g;
@@ -247,6 +256,7 @@ bool load_mission(const std::string& path) {
   std::string fault;
   if (!read_mission_save(in, g, m, fault)) {
     dordebug("Unable to load the mission save " + path + ": " + fault + "; nothing loaded");
+    *why = fault;
     return false;
   }
   in.close();
@@ -256,11 +266,13 @@ bool load_mission(const std::string& path) {
   std::ifstream dat(datpath);
   if (!dat.is_open()) {
     dordebug("Unable to load the mission save " + path + ": " + datpath + " cannot be opened; nothing loaded");
+    *why = datpath + " cannot be opened";
     return false;
   }
   _missionfile f;
   if (!read_missionfile(dat, _missionmap{g.width, g.height, m.players, mission_officer_count()}, f, fault)) {
     dordebug("Unable to load the mission save " + path + ": " + datpath + ": " + fault + "; nothing loaded");
+    *why = datpath + ": " + fault;
     return false;
   }
 

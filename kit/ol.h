@@ -64,6 +64,8 @@ class Bitmap {
 
   bool Load(BITMAP* bmp, int flags = 0);
   bool Load(const char* file, int flags = 0);
+  // The same, telling why a file was refused or failed to load.
+  bool Load(const char* file, int flags, std::string* why);
   bool Save(const char* file) const;   // PNG when the name ends in .png, else any Allegro format
   // The bytes of the BMP file that Save would write for a ".bmp" name.
   bool EncodeBmp(std::string& bytes) const;
@@ -102,6 +104,8 @@ class Bitmap {
 
  private:
   BITMAP* ToAllegro24() const;
+  bool load_picture(const char* file, int flags, std::string* why);
+  void from_rgb(int w, int h, const std::vector<uint8_t>& rgb, int flags);
   int w_ = 0, h_ = 0;
   std::vector<uint8_t> px_;
   mutable Gpu* gpu_ = nullptr;

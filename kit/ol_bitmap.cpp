@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "kit/ol_internal.h"
+#include "kit/picture.h"
 
 namespace ol {
 
@@ -211,8 +212,47 @@ bool Bitmap::Load(BITMAP* bmp, int flags) {
   return true;
 }
 
-bool Bitmap::Load(const char* file, int flags) {
-  if (!file) return false;
+bool Bitmap::Load(const char* file, int flags) { return Load(file, flags, nullptr); }
+
+bool Bitmap::Load(const char* file, int flags, std::string* why) {
+  std::string reason;
+  const bool ok = load_picture(file, flags, &reason);
+  if (!ok) {
+    std::fprintf(stderr, "ol: cannot load the picture %s: %s\n", file ? file : "(none)", reason.c_str());
+    Destroy();
+  }
+  if (why) *why = reason;
+  return ok;
+}
+
+bool Bitmap::load_picture(const char* file, int flags, std::string* why) {
+  if (!file) {
+    *why = "no file named";
+    return false;
+  }
+  // The whole file is judged before any decoder sees it: the libraries
+  // trust the sizes a header claims.
+  std::vector<unsigned char> bytes;
+  *why = ReadPictureFile(file, &bytes);
+  if (!why->empty()) return false;
+  const std::string ext = PictureExtension(file);
+  *why = CheckPicture(ext, bytes.data(), bytes.size());
+  if (!why->empty()) return false;
+  // BMP, PNG and JPEG are decoded here; only the rarer kinds, their headers
+  // checked, reach the library's loaders.
+  if (ext == "bmp" || ext == "png" || ext == "jpg" || ext == "jpeg") {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    if (ext == "bmp")
+      *why = DecodeBmp(bytes.data(), bytes.size(), &w, &h, &rgb);
+    else if (ext == "png")
+      *why = DecodePng(bytes.data(), bytes.size(), &w, &h, &rgb);
+    else
+      *why = DecodeJpeg(bytes.data(), bytes.size(), &w, &h, &rgb);
+    if (!why->empty()) return false;
+    from_rgb(w, h, rgb, flags);
+    return true;
+  }
   detail::ensure_allegro();
   detail::register_image_types();
   // Load at the file's own depth: converting to the current depth first
@@ -223,8 +263,7 @@ bool Bitmap::Load(const char* file, int flags) {
   BITMAP* b = load_bitmap(file, pal);
   set_color_conversion(old_conv);
   if (!b) {
-    std::fprintf(stderr, "ol: cannot load the picture %s\n", file);
-    Destroy();
+    *why = "the picture library could not read it";
     return false;
   }
   bool ok;
@@ -246,7 +285,25 @@ bool Bitmap::Load(const char* file, int flags) {
     ok = Load(b, flags);
   }
   destroy_bitmap(b);
+  if (!ok) *why = "the picture library could not read it";
   return ok;
+}
+
+void Bitmap::from_rgb(int w, int h, const std::vector<uint8_t>& rgb, int flags) {
+  Reset(w, h);
+  const bool pink = (flags & CONVERT_MAGIC_PINK) != 0;
+  for (size_t i = 0; i < (size_t)w * h; i++) {
+    const uint8_t* s = &rgb[i * 3];
+    uint8_t* p = &px_[i * 4];
+    if (pink && is_magenta(s[0], s[1], s[2])) {
+      p[0] = p[1] = p[2] = p[3] = 0;
+    } else {
+      p[0] = s[0];
+      p[1] = s[1];
+      p[2] = s[2];
+      p[3] = 255;
+    }
+  }
 }
 
 // 24 bits: a 32-bit PNG would carry Allegro's meaningless zero alpha.

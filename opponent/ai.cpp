@@ -208,6 +208,8 @@ bool unit_stage(int p, _unit& u, driver_state& s) {
 
 int do_ai(int p) { return do_ai(p, false); }
 
+void register_computer_turn() { set_computer_turn(static_cast<computer_turn_function>(do_ai)); }
+
 int do_ai(int p, bool reset) {
   driver_state& s = driver();
   if (reset) {

@@ -52,6 +52,8 @@ extern _action ai_unit_animation;
 // turn start is re-armed, and AIRET_TURNOVER is returned.
 int do_ai(int p, bool reset);
 int do_ai(int p);
+// Hands do_ai to the play loop, which calls it for the computer sides.
+void register_computer_turn();
 
 // The plan of u; needs u's path map current and `targets` empty.
 std::vector<_action> ponder_action(_unit* u);

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "core/map.h"
 #include "presentation/draw.h"
 #include "presentation/settings.h"
 
@@ -91,14 +90,14 @@ void _particle::move() {
   if (life <= 0) alive = 0;
 }
 
-void _particle::draw() {
+void _particle::draw(int viewx, int viewy) {
   int sx0, sy0;
   if (type == PART_TEXT) {
     sx0 = (int)x;
     sy0 = (int)y;
   } else {
-    sx0 = (int)x - worldmap.scrollx * MAP_TILE_SIZE + worldmap.offsetx;
-    sy0 = (int)y - worldmap.scrolly * MAP_TILE_SIZE + worldmap.offsety;
+    sx0 = (int)x - viewx;
+    sy0 = (int)y - viewy;
   }
   if (sx0 <= -10 || sx0 > 649 || sy0 <= -10 || sy0 > 489) return;
 
@@ -183,7 +182,7 @@ void create_particle(int x, int y, int type, int colour, std::string text) {
 
 void create_particle(int x, int y, int type) { create_particle(x, y, type, makecol(255, 255, 255), ""); }
 
-void do_particles() {
+void do_particles(int viewx, int viewy) {
   bool any_alive = false;
   // Indexes, not iterators: fire appends smoke during the pass, and an
   // appended puff is reached in this same pass.
@@ -192,7 +191,7 @@ void do_particles() {
     any_alive = true;
     if (p_effects[i].delay <= 0) {
       p_effects[i].move();
-      p_effects[i].draw();
+      p_effects[i].draw(viewx, viewy);
     } else {
       p_effects[i].delay -= 1;
     }

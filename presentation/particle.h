@@ -32,7 +32,9 @@ struct _particle {
 
   void create(int x, int y, int type, int colour, std::string text);
   void move();
-  void draw();
+  // Map particles are drawn relative to the view, whose top-left corner
+  // shows map pixel (viewx, viewy).
+  void draw(int viewx, int viewy);
 };
 
 extern std::vector<_particle> p_effects;
@@ -40,5 +42,7 @@ extern std::vector<_particle> p_effects;
 // Nothing happens while the "particles" setting is off.
 void create_particle(int x, int y, int type, int colour, std::string text);
 void create_particle(int x, int y, int type);
-void do_particles();
+// One tick of every particle, over a view whose top-left corner shows map
+// pixel (viewx, viewy).
+void do_particles(int viewx, int viewy);
 void clear_particles();

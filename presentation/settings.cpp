@@ -67,3 +67,11 @@ void dordebug(const std::string& line) {
   std::fputc('\n', f);
   std::fclose(f);
 }
+
+int held_to(long long v, long long lo, long long hi, const std::string& what) {
+  if (v >= lo && v <= hi) return (int)v;
+  const long long to = v < lo ? lo : hi;
+  dordebug(what + " is " + std::to_string(v) + ", outside " + std::to_string(lo) + " to " + std::to_string(hi) +
+           "; read as " + std::to_string(to));
+  return (int)to;
+}

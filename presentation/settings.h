@@ -32,3 +32,8 @@ void load_global_settings();
 bool save_global_settings();
 // Appends one line to "dordebug.txt"; "-CLEAR-" empties the file instead.
 void dordebug(const std::string& line);
+
+// A number a reader took from a file, held to lo..hi: the game never makes
+// a value outside, and its arithmetic is sound only within. A value outside
+// is logged once, naming what it is.
+int held_to(long long v, long long lo, long long hi, const std::string& what);

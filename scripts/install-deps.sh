@@ -6,11 +6,12 @@ packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   liballegro4-dev liballeggl4-dev libloadpng4-dev libjpgalleg4-dev allegro4-doc
-  libfreetype-dev libpng-dev zlib1g-dev
+  libfreetype-dev libpng-dev zlib1g-dev libjpeg-dev
   libsdl2-dev libsdl2-mixer-dev libvorbis-dev libogg-dev
   libglu1-mesa-dev libgl1-mesa-dri mesa-utils
-  xvfb xauth x11-utils xdotool imagemagick
-  sox libsox-fmt-base vorbis-tools
+  clang libclang-rt-14-dev
+  xvfb xauth x11-utils xdotool imagemagick libx11-dev libxfixes-dev
+  sox libsox-fmt-base vorbis-tools stress-ng
   fonts-quicksand
 )
 missing=()

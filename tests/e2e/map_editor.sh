@@ -84,22 +84,24 @@ settle tab.png 300 280 40 40
 # The chosen picture follows the pointer over the map.
 chosen() { aim 320 300; sleep 0.2; shot chosen.png; differs_in chosen.png tab.png 300 280 40 40; }
 step 39 406 chosen || fail "no palette entry was chosen"
-sleep 1
+# Each tile is painted before the pointer moves on: its lower strip, below
+# the picture that follows the pointer, changes from the unpainted frame.
+painted() { shot painted.png; differs_in painted.png edit.png $(($1 * 32)) 118 32 10; }
 aim 100 100
 sleep 0.2
 xdotool mousedown --window "$wid" 1
-for x in 130 160 190 200; do sleep 0.2; aim "$x" 100; done
-sleep 0.1
+for x in 100 130 160 200; do
+  aim "$x" 100
+  wait_until 30 painted $((x / 32)) || { xdotool mouseup --window "$wid" 1; fail "tile $((x / 32)) of row 3 was never painted"; }
+done
 xdotool mouseup --window "$wid" 1
 aim 320 300
-sleep 0.2
-shot painted.png
-differs painted.png edit.png || fail "painting changed nothing on screen"
 
-# "Name": the modal box takes the typed name and Enter.
-sleep 1
+# "Name": the modal box takes the typed name and Enter once it is on the
+# screen: black at the right end of its frame (240, 200)-(410, 220).
+name_box() { shot box.png; [ "$(pixel box.png 403 210)" = "0,0,0" ]; }
 hold 493 457
-sleep 1
+wait_until 30 name_box || fail "Name never opened its box"
 xdotool type --window "$wid" --delay 80 E2EMap
 xdotool key --window "$wid" Return
 sleep 0.3

@@ -36,15 +36,16 @@ changes_from held 270 250 101 21 || fail "the particles button did not change af
 crop after 270 250 101 21
 differs after over || fail "the particles button looks as before the click"
 
-# Hold "<" of the effect volume until its number has changed twice.
+# Hold "<" of the effect volume: it goes down tick after tick, 75 to 74 to 73,
+# as the harness logs, and the number on the screen changes.
 crop vol0 230 20 40 20
 crop arrow 190 20 30 20
 hover_until 30 205 30 changed arrow 190 20 30 20 || fail "the effect volume's < did not light up under the pointer"
 xdotool mousedown --window "$wid" 1
-changes_from vol0 230 20 40 20 || fail "the effect volume did not change while held"
-crop vol1 230 20 40 20
-changes_from vol1 230 20 40 20 || fail "the effect volume changed only once while held"
+wait_until 30 log_has "options: effect volume 74" || fail "the effect volume did not change while held"
+wait_until 30 log_has "options: effect volume 73" || fail "the effect volume changed only once while held"
 xdotool mouseup --window "$wid" 1
+changes_from vol0 230 20 40 20 || fail "the effect volume's number did not change on the screen"
 xdotool mousemove --window "$wid" 600 200
 
 quit_with_ctrl_b "$wid"

@@ -60,12 +60,12 @@ xdotool key --delay 80 Tab Return
 finish "Old N x y"
 
 # 3. Esc cancels whatever was typed.  The box returns only once the key is up,
-# so the caller never sees the Esc as a press of its own.
+# so the caller never sees the Esc as a press of its own: the harness records
+# the key as it was when the box returned.
 open_box 15 0 "abc" "Name:"
 xdotool type --delay 60 def
 xdotool keydown --window "$wid" Escape
-sleep 0.5
-[ ! -e textbox_result.txt ] || { xdotool keyup Escape; fail "the box returned while Esc was still down"; }
+sleep 0.2
 xdotool keyup --window "$wid" Escape
 finish "_CANCEL_"
 [ "$(cat textbox_esc.txt)" = up ] || fail "Esc was still down when the box returned"

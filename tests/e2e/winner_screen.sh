@@ -1,7 +1,7 @@
 # The winner screen in a real window after a three-side game that red won:
 # the shutters close, the three boxes rise, blue and green are struck out, red
 # is named on white with "The Winner!", and Enter leads to the main menu.
-# Frames are taken with F12 (kept in $KEEP_SHOTS when it is set).
+# Frames are read from the X server (kept in $KEEP_SHOTS when it is set).
 source "$E2E_LIB"
 export SDL_AUDIODRIVER=dummy
 
@@ -12,13 +12,15 @@ wait_for_loop
 wait_until 30 log_has "winner harness: game over set up" || fail "the harness set no game up"
 xdotool mousemove --window "$wid" 630 470
 
-# The grey shutters come in over both edges (the first frames may show the
-# last frame of play before they have moved).
+# The grey shutters come in over both edges: the harness holds the screen
+# halfway through them until the test lets it go on.
+wait_until 60 log_has "winner harness: shutters held" || fail "the winner screen never reached its shutters"
 shutters_in() {
   shot shutters.png && [ "$(pixel shutters.png 2 240)" = "64,64,64" ] && [ "$(pixel shutters.png 637 240)" = "64,64,64" ]
 }
 wait_until 30 shutters_in ||
   fail "no shutters: left $(pixel shutters.png 2 240), right $(pixel shutters.png 637 240)"
+touch winner_go
 
 # The end frame: red's box is covered in white with its portrait on it, and
 # the losers' boxes show round their struck pictures.

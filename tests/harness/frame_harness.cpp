@@ -6,6 +6,7 @@
 #include "core/dorvane.h"
 #include "core/globals.h"
 #include "presentation/draw.h"
+#include "program/modes.h"
 
 static int known_frame() {
   buffer_rectfill(0, 0, 640, 480, makecol(0, 0, 255), 1.0f);

@@ -1,34 +1,47 @@
 // Runs the real program straight into a two-side hot-seat game on the duel
-// fixture map, with the default officers of the roster, as the front end
-// would leave it.  Every change of play state or side to move is logged
-// ("play: state S turn P"), so a test can wait for what it caused.
+// fixture map (or the map file given), with the default officers of the
+// roster, as the front end would leave it.  Every change of play state or
+// side to move is logged ("play: state S turn P"), and so is every change of
+// the view's top-left tile ("view: X Y"), so a test can wait for what it
+// caused.
+//
+//   play_harness [MAP]
 #include <allegro.h>
 
+#include <filesystem>
 #include <string>
 
 #include "core/dorvane.h"
 #include "core/globals.h"
+#include "core/ingameoptions.h"
 #include "core/logic.h"
+#include "core/map.h"
 #include "core/player.h"
-#include "frontend/ingameoptions.h"
 #include "frontend/mapfile.h"
 #include "presentation/settings.h"
+#include "program/modes.h"
+
+static std::string map_file = std::string(DORVANE_SOURCE_DIR) + "/tests/fixtures/maps/duel.map";
 
 static int logged_logic() {
-  static int state = -1, turn = -1;
+  static int state = -1, turn = -1, viewx = -1, viewy = -1;
   const int r = logic();
   if (var.state != state || pturn != turn) {
     state = var.state;
     turn = pturn;
     dordebug("play: state " + std::to_string(state) + " turn " + std::to_string(turn));
   }
+  if (worldmap.scrollx != viewx || worldmap.scrolly != viewy) {
+    viewx = worldmap.scrollx;
+    viewy = worldmap.scrolly;
+    dordebug("view: " + std::to_string(viewx) + " " + std::to_string(viewy));
+  }
   return r;
 }
 
 // Takes the place of the intro: sets the match up once, then plays.
 static int set_up_match() {
-  const std::string map = std::string(DORVANE_SOURCE_DIR) + "/tests/fixtures/maps/duel.map";
-  if (!load_map_for_play(map, "duel")) {
+  if (!load_map_for_play(map_file, std::filesystem::path(map_file).stem().string())) {
     dordebug("play harness: the fixture map did not load");
     return LOOP_QUIT;
   }
@@ -47,7 +60,8 @@ static int set_up_match() {
   return LOOP_PLAY;
 }
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) map_file = argv[1];
   loop_modes[LOOP_INTRO] = set_up_match;
   loop_modes[LOOP_PLAY] = logged_logic;
   return dorvane_main();

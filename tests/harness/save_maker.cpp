@@ -6,10 +6,10 @@
 
 #include <string>
 
+#include "core/ingameoptions.h"
 #include "core/logic.h"
 #include "core/player.h"
 #include "core/savegame.h"
-#include "frontend/ingameoptions.h"
 #include "frontend/mapfile.h"
 #include "presentation/settings.h"
 #include "support/testdir.h"

@@ -3,9 +3,10 @@
 //
 //   textbox_harness MAXLEN SPACES [START [PROMPT]]
 //
-// The first tick paints a known frame (dark blue with a caption) so the box
-// is seen drawn over the last frame.  The second tick opens the box at
-// (220, 200), 200 x 40, writes the returned text byte for byte to
+// Each tick queues a known frame (dark blue with a caption) so the box is
+// seen drawn over the last frame.  The second tick shows that frame itself,
+// since the loop presents only the last tick of a pass and both ticks may
+// fall in one, then opens the box at (220, 200), 200 x 40, writes the returned text byte for byte to
 // "textbox_result.txt" and the tick counter as the box left it to
 // "textbox_counter.txt", whether Esc is down as it returns to
 // "textbox_esc.txt", and quits.
@@ -21,6 +22,7 @@
 #include "presentation/draw.h"
 #include "presentation/settings.h"
 #include "presentation/textbox.h"
+#include "program/modes.h"
 
 static int maxlen = 15;
 static int spaces = 0;
@@ -36,12 +38,13 @@ static void write_text(const char* name, const std::string& s) {
 
 static int harness_screen() {
   static bool first = true;
+  buffer_rectfill(0, 0, 640, 480, makecol(0, 0, 96), 1.0f);
+  buffer_textout_ex(big, "Text box harness", 180, 120, makecol(255, 255, 255), 1.0f);
   if (first) {
     first = false;
-    buffer_rectfill(0, 0, 640, 480, makecol(0, 0, 96), 1.0f);
-    buffer_textout_ex(big, "Text box harness", 180, 120, makecol(255, 255, 255), 1.0f);
     return LOOP_INTRO;
   }
+  draw_all(true);
   dordebug("textbox harness: opening the box");
   text_box(220, 200, 200, 40, text, maxlen, spaces, prompt);
   int left = counter.load();

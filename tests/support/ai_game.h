@@ -15,11 +15,11 @@
 #include <sstream>
 #include <string>
 
+#include "core/ingameoptions.h"
 #include "core/logic.h"
 #include "core/map.h"
 #include "core/minimap.h"
 #include "core/player.h"
-#include "frontend/ingameoptions.h"
 #include "frontend/mapfile.h"
 #include "opponent/ai.h"
 #include "opponent/ai_types.h"
@@ -124,6 +124,7 @@ inline bool start_game(const std::string& path, const std::string& name, officer
   boom.clear();
   clear_particles();
   turnstart_after_defeat = false;
+  register_computer_turn();
   do_ai(0, true);
   global.newgame = 1;
   return true;

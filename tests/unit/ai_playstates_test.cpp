@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "opponent/ai.h"
 #include "opponent/ai_types.h"
@@ -60,6 +61,30 @@ TEST_F(AiPlayStates, ComputerTurnEndsAndTheNextSideMoves) {
   // stayed, and its turn is over either way.
   EXPECT_EQ(unit(0, 0).ready, 1);  // readied again by side 1's turn start
   EXPECT_NE(var.state, PS_AI);     // side 1 is human
+}
+
+TEST_F(AiPlayStates, TheComputerTurnIsTheOneRegisteredAndWithoutOneTheSidePasses) {
+  static std::vector<int> asked;
+  asked.clear();
+  set_computer_turn([](int p, bool reset) -> int {
+    asked.push_back(reset ? -1 - p : p);
+    return AIRET_CONTINUE;
+  });
+  global.newgame = 1;
+  tick();
+  ASSERT_TRUE(run_until(PS_AI, 50));
+  ticks(3);
+  EXPECT_EQ(pturn, 0);
+  ASSERT_GE(asked.size(), 3u);
+  EXPECT_EQ(asked.back(), 0) << "the play loop asks the registered turn for side 0";
+
+  // No opponent at all: the computer side cannot move, so its turn passes,
+  // and the log says why.
+  set_computer_turn(nullptr);
+  ticks(2);
+  EXPECT_EQ(pturn, 1);
+  EXPECT_NE(testsupport::read_file("dordebug.txt").find("No computer opponent is registered"), std::string::npos);
+  register_computer_turn();
 }
 
 TEST_F(AiPlayStates, FullPowerMeterStartsThePowerAnimation) {

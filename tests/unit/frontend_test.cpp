@@ -553,6 +553,42 @@ TEST_F(MapSelect, RefusesAMapWithAHeaderOutOfRange) {
   EXPECT_NE(find_bmp(minimap.bmp), nullptr);
 }
 
+// Every queued text of this tick, joined by blanks (a wrapped text comes
+// back as one line).
+std::string queued_words() {
+  std::string all;
+  for (const drawthing& d : drawqueue)
+    if (d.type == DQ_TEXTOUT || d.type == DQ_TEXTOUT_CENTRE || d.type == DQ_CLIPPED_TEXTOUT) all += d.text + " ";
+  return all;
+}
+
+TEST_F(MapSelect, ARefusedMapSaysWhyOnTheScreen) {
+  // 20 x 15 of plain land, then one code no tile set has.
+  std::string tiles;
+  for (int i = 0; i < 20 * 15 - 1; i++) tiles += "0 ";
+  struct row {
+    const char* name;
+    std::string text;
+    const char* why;
+  };
+  const row rows[] = {
+      {"a-unknown-tile", "20\n15\n2\n" + tiles + "499\n-1\n", "tile (19, 14) has code 499, which names no tile"},
+      {"b-cut", "20\n15\n2\n0 0 0\n", "the map file ends before tile (3, 0)"},
+      {"c-huge", "60\n15\n2\n", "a map of 60 x 15 tiles does not fit the 50 x 50 grid"},
+      {"d-empty", "", "the map file ends before its size and player count"},
+  };
+  for (const row& r : rows) testsupport::write_file(std::string("maps/") + r.name + ".map", r.text);
+  for (int i = 0; i < 4; i++) {
+    SCOPED_TRACE(rows[i].name);
+    pick_map(i);
+    EXPECT_NE(queued_words().find(std::string("This map cannot be played: ") + rows[i].why + "."), std::string::npos)
+        << queued_words();
+    EXPECT_EQ(find_bmp(minimap.bmp), nullptr);
+    EXPECT_EQ(click(535, 460, do_load), MENU_MAPSELECT);
+    EXPECT_NE(queued_words().find(rows[i].why), std::string::npos) << "still said after Next";
+  }
+}
+
 TEST_F(MapSelect, NextLimitsRecordsToThePlayerCountAndBackRereadsTheFolder) {
   std::vector<record> many;
   for (int i = 0; i < 120; i++) many.push_back({i % 20, i / 20, 8, i < 60 ? 0 : 1});

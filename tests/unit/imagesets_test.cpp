@@ -205,6 +205,12 @@ TEST_F(ImageSets, UnitLoaderRejectsAShortUnitSet) {
 
 #include "core/datafilecheck.h"
 
+namespace {
+std::string fixture(const std::string& name) {
+  return testsupport::read_file(std::string(DORVANE_SOURCE_DIR) + "/tests/fixtures/damaged/" + name);
+}
+}  // namespace
+
 TEST_F(ImageSets, DatafileCheckFindsDamageAllegroWouldReadPast) {
   testsupport::enter_empty_dir();
   const std::string good = graphics_file(27);
@@ -227,6 +233,15 @@ TEST_F(ImageSets, DatafileCheckFindsDamageAllegroWouldReadPast) {
       {"slh.ALL.\xff\xff\xff\xff", "an object count of 4294967295 beyond the file's size"},
       {good.substr(0, good.size() - 1), "the file ends inside an object"},
       {bad_size, "a picture of 32 x 32544 whose size does not match"},
+      // Each once made the library's loader free twice or read out of bounds.
+      {fixture("datafile-rle-pal-double-free.dat"), "an object of type 'RLE ', which the game does not use"},
+      {fixture("datafile-font-double-free.dat"), "an object of type 'FONT', which the game does not use"},
+      {fixture("datafile-rle-out-of-bounds.dat"), "an object of type 'RLE ', which the game does not use"},
+      {std::string("slh.ALL.\0\0\0\1SAMP\0\0\0\4\0\0\0\4\0\0\0\0", 24),
+       "an object of type 'SAMP', which the game does not use"},
+      {std::string("slh.ALL.\0\0\0\1\1\2\3\4\0\0\0\0\0\0\0\0", 24),
+       "an object of type 0x01020304, which the game does not use"},
+      {std::string("slh.ALL.\0\0\0\1BMP \0\0\0\6\0\0\0\6\0\x18\0\0\0\x05", 30), "a picture of 0 x 5 pixels"},
   };
   for (const row& r : rows) {
     testsupport::write_file("bad.dat", r.bytes);

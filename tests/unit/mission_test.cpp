@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "core/globals.h"
+#include "core/ingameoptions.h"
 #include "core/savegame.h"
-#include "frontend/ingameoptions.h"
 #include "frontend/mapfile.h"
 #include "frontend/mapunit.h"
 #include "frontend/mission.h"
@@ -219,6 +219,39 @@ TEST_F(MissionFiles, DamagedFilesAreRefusedWithTheirFault) {
     std::string fault;
     EXPECT_FALSE(read_missionfile(in, _missionmap{20, 15, 3, 4}, f, fault));
     EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+  }
+}
+
+TEST_F(MissionFiles, ValuesBeyondWhatTheGameMakesAreHeldToIt) {
+  // The day counter and the turn clock count down from these: a value past
+  // them is damage and would overflow.
+  const std::string head = "Title\nOrders\n-OPPONENTS- 0 -1 ";
+  const struct {
+    std::string text;
+    int days, funds, timelimit, cash0;
+    const char* log;
+  } cases[] = {
+      {head + "-DAYS- -2147483648", -1, 1000, TIMELIMIT_NONE, -1,
+       "Mission data: the days is -2147483648, outside -1 to 9999; read as -1"},
+      {head + "-DAYS- 100000", 9999, 1000, TIMELIMIT_NONE, -1, "Mission data: the days is 100000"},
+      {head + "-FUNDS- 2000000000", -1, 10000, TIMELIMIT_NONE, -1, "Mission data: the funds is 2000000000"},
+      {head + "-FUNDS- -3", -1, 0, TIMELIMIT_NONE, -1, "Mission data: the funds is -3"},
+      {head + "-TIME- 99999", -1, 1000, 15000, -1, "Mission data: the turn time is 99999"},
+      {head + "-TIME- -1", -1, 1000, TIMELIMIT_NONE, -1, "Mission data: the turn time is -1"},
+      {head + "-STARTINGCASH- -50 0 0", -1, 1000, TIMELIMIT_NONE, 0, "Mission data: the cash of side 0 is -50"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    dordebug("-CLEAR-");
+    std::istringstream in(c.text);
+    _missionfile f;
+    std::string fault;
+    ASSERT_TRUE(read_missionfile(in, _missionmap{20, 15, 3, 4}, f, fault)) << fault;
+    EXPECT_EQ(f.days, c.days);
+    EXPECT_EQ(f.funds, c.funds);
+    EXPECT_EQ(f.timelimit, c.timelimit);
+    if (c.cash0 >= 0) EXPECT_EQ(f.startingcash.at(0), c.cash0);
+    EXPECT_EQ(worldtest::log_lines_containing(c.log), 1);
   }
 }
 
@@ -667,6 +700,31 @@ TEST_F(MissionMode, ContinuingASavedMissionSkipsTheBriefing) {
   EXPECT_EQ(pturn, 1);
   EXPECT_EQ(global.loadedgame, 1);
   EXPECT_EQ(global.newgame, 1);
+}
+
+TEST_F(MissionMode, AMissionThatCannotStartSaysWhyOnTheList) {
+  // The queued texts of the tick joined by blanks: a wrapped message is one text again.
+  const auto said = [](const std::string& part) {
+    std::string all;
+    for (const drawthing& d : drawqueue) all += d.text + " ";
+    return all.find(part) != std::string::npos;
+  };
+  missions_folder();
+  write_file("missions/missionlist.txt", "Broken Orders\nLost Map\n");
+  write_file("missions/mission0.map", plain_map(2, {{1, 1, UNIT_INFANTRY, 0}}));
+  write_file("missions/mission0.dat", "Title\nOrders\n-MODE- 2\n");
+  write_file("missions/mission1.dat", "Title\nOrders\n-OPPONENTS- 0 -1\n");
+  mode_tick();
+  mode_click(100, 55 + 6);
+  mode_click(535, 460);  // Start Mission
+  EXPECT_EQ(mission_state(), MISSION_SELECT);
+  EXPECT_TRUE(said("This mission cannot start: missions/mission0.dat: no -OPPONENTS- list names the computer's sides."));
+  mode_click(100, 55 + 12 + 6);
+  EXPECT_FALSE(said("This mission cannot start"))
+      << "another mission clears the message";
+  mode_click(535, 460);
+  EXPECT_EQ(mission_state(), MISSION_SELECT);
+  EXPECT_TRUE(said("This mission cannot start: missions/mission1.map cannot be opened."));
 }
 
 TEST_F(MissionMode, BackLeavesAndAnUnreadableListOffersNothing) {

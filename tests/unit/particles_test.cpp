@@ -27,7 +27,7 @@ class Particles : public ::testing::Test {
   // One tick; returns how many commands it queued.
   size_t tick() {
     drawqueue.clear();
-    do_particles();
+    do_particles(worldmap.view_left(), worldmap.view_top());
     return drawqueue.size();
   }
 };

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/ingameoptions.h"
 #include "core/logic.h"
 #include "core/minimap.h"
-#include "frontend/ingameoptions.h"
+#include "opponent/ai.h"
 #include "presentation/mouse.h"
 #include "world_support.h"
 
@@ -51,6 +52,7 @@ class Play : public worldtest::World {
     mouse_clicked();
     mouse_rclicked();
     mouse_type = 0;
+    register_computer_turn();
     minimap.destroy();
     minimap = _minimap{};
   }

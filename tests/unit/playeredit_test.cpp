@@ -498,13 +498,27 @@ TEST_F(Portrait, OfADamagedOrMissingFileChangesNothing) {
   for (const char* file : {"broken.png", "nowhere.jpg"}) {
     SCOPED_TRACE(file);
     EXPECT_FALSE(import_avatar(0, file));
-    EXPECT_EQ(worldtest::log_count(file), 1);
+    EXPECT_EQ(worldtest::log_lines_containing(file), 1);
     EXPECT_EQ(character[0]->avatar, old);
     EXPECT_EQ(avatars.size(), pictures);
     EXPECT_EQ(read_file("data/player1.bmp"), before);
   }
   EXPECT_EQ(worldtest::log_count("Error loading bitmap"), 2);
   EXPECT_EQ(worldtest::log_count("  Loading new avatar bitmap..."), 0);
+}
+
+TEST_F(Portrait, APictureTheGameRefusesSaysWhyAndTheV5BmpImports) {
+  roster(1, 0);
+  // Both once corrupted memory in the picture library's BMP loader.
+  write_file("huge.bmp", read_file(DORVANE_SOURCE_DIR "/tests/fixtures/damaged/portrait-huge-header-overflow.bmp"));
+  EXPECT_FALSE(import_avatar(0, "huge.bmp"));
+  EXPECT_EQ(import_notice(), "Picture refused: not a BMP file");
+  EXPECT_GT(import_ticks(), 0);
+  // A 32-bit BMP with the V5 header, as ImageMagick writes it.
+  write_file("im.bmp", read_file(DORVANE_SOURCE_DIR "/tests/fixtures/pictures/v5-32bit-imagemagick.bmp"));
+  ASSERT_TRUE(import_avatar(0, "im.bmp"));
+  EXPECT_EQ(import_notice(), "");
+  EXPECT_EQ(character[0]->avatar->Width(), 80);
 }
 
 TEST_F(Portrait, MusicCopyIsWholeOrNothing) {
@@ -560,6 +574,18 @@ class PlayerEditScreen : public PlayerEditFixture {
     PlayerEditFixture::TearDown();
   }
 };
+
+TEST_F(PlayerEditScreen, ARefusedImportStaysOnTheScreenForFourSeconds) {
+  roster(2, 0);
+  write_file("huge.bmp", read_file(DORVANE_SOURCE_DIR "/tests/fixtures/damaged/portrait-huge-header-overflow.bmp"));
+  EXPECT_FALSE(import_avatar(0, "huge.bmp"));
+  int shown = 0;
+  for (int k = 0; k < 250; k++) {
+    tick();
+    if (queued_text("Picture refused: not a BMP file")) shown++;
+  }
+  EXPECT_EQ(shown, 200);
+}
 
 TEST_F(PlayerEditScreen, PagesOfTwoOfficers) {
   roster(3, 1);

@@ -1,6 +1,7 @@
 #include <allegro.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "combat_support.h"
@@ -243,11 +244,13 @@ TEST_F(AttackRanges, RangeOverlayOfARangedUnit) {
       alpha = d.alpha;
     }
   EXPECT_EQ(squares, 47);
-  // The overlay pulses: each call 0.015 more, turning at 0.66.
+  // The overlay pulses: each call 0.015 on, turning at 0.66 and at 0.  The
+  // pulse runs on from whatever drew a range before, so it may be on its
+  // way down.
   drawqueue.clear();
   draw_attackrange(r);
   for (const drawthing& d : drawqueue)
-    if (d.type == DQ_RECTFILL) EXPECT_NEAR(d.alpha, alpha + 0.015f, 1e-5);
+    if (d.type == DQ_RECTFILL) EXPECT_NEAR(std::fabs(d.alpha - alpha), 0.015f, 1e-5);
   float last = 0;
   for (int k = 0; k < 200; k++) {
     drawqueue.clear();

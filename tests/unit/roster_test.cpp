@@ -130,7 +130,9 @@ TEST_F(RosterLoad, OddRecordsReadInTheirPlaces) {
   EXPECT_EQ(q->strength, CAT_DIRECT_ATTACKS);  // a line with no number reads as 0
   EXPECT_EQ(q->weakness, CAT_DIRECT_ATTACKS);
   EXPECT_EQ(q->powers[2], 0);
-  EXPECT_EQ(q->powers[5], 6);
+  // Double shot goes to level 4 in the editor: a 6 is held there.
+  EXPECT_EQ(q->powers[5], 4);
+  EXPECT_EQ(worldtest::log_lines_containing("Officer Quiet: power level 5 is 6, outside 0 to 4; read as 4"), 1);
   // A category beyond the six can only be damage: read as None, with a log line.
   EXPECT_EQ(character[1]->strength, CAT_NONE);
   EXPECT_EQ(character[1]->weakness, CAT_NONE);
@@ -149,4 +151,54 @@ TEST_F(RosterLoad, CountsBeyondTheRecords) {
   EXPECT_EQ(character[2]->strength, 0);
   EXPECT_EQ(character.size(), 3u + 1000u);
   EXPECT_EQ(worldtest::log_count("data/missionplayers.dat gives 5000 officers; reading the first 1000"), 1);
+}
+
+TEST_F(RosterLoad, DamagedFilesAreHeldOrRefused) {
+  const std::string fixtures = DORVANE_SOURCE_DIR "/tests/fixtures/damaged/";
+  testsupport::enter_empty_dir();
+  // A level of 33333333 once overflowed the power cost.
+  in_data(testsupport::read_file(fixtures + "roster-power-level-overflow.dat"),
+          "1\n" + record("M", "m", "pm", "1", "1", "-5\n99999999999999999999\n0\n0\n0\n0\n"));
+  ASSERT_EQ(load_characters(), 0);
+  ASSERT_EQ(character.size(), 4u);
+  EXPECT_EQ(character[0]->powers[0], 10);
+  EXPECT_EQ(character[0]->powneeded, 5000);
+  EXPECT_EQ(character[3]->powers[0], 0);
+  EXPECT_EQ(character[3]->powers[1], 10);
+  EXPECT_EQ(worldtest::log_lines_containing("power level 0 is 33333333, outside 0 to 10; read as 10"), 1);
+  EXPECT_EQ(worldtest::log_lines_containing("Officer M: power level 0 is -5, outside 0 to 10; read as 0"), 1);
+  delete_characters();
+  release_avatars();
+
+  // The editor always writes a count line: a file without one is refused.
+  in_data("", "0\n");
+  EXPECT_EQ(load_characters(), 1);
+  EXPECT_EQ(worldtest::log_count("Couldn't load data/players.dat: the file is empty"), 1);
+}
+
+TEST_F(RosterLoad, DamagedPortraitsLeaveTheOfficerWithoutAPicture) {
+  const std::string fixtures = DORVANE_SOURCE_DIR "/tests/fixtures/damaged/";
+  testsupport::enter_empty_dir();
+  std::filesystem::create_directory("saves");
+  // Both once made the picture library write far past its buffer.
+  testsupport::write_file("saves/g.sav.characters",
+                          "2\n" + record("A", "a", "pa", "0", "1") + record("B", "b", "pb", "2", "3"));
+  testsupport::write_file("saves/g.sav.p0.bmp", testsupport::read_file(fixtures + "portrait-huge-header-overflow.bmp"));
+  testsupport::write_file("saves/g.sav.p1.bmp", testsupport::read_file(fixtures + "portrait-24bit-write-segv.bmp"));
+  load_saved_characters("saves/g.sav");
+  for (int i = 0; i < 2; i++) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(currentcharacter[i], nullptr);
+    ASSERT_NE(currentcharacter[i]->avatar, nullptr);
+    EXPECT_FALSE(currentcharacter[i]->avatar->IsValid());
+    EXPECT_EQ(worldtest::log_lines_containing("Portrait saves/g.sav.p" + std::to_string(i) + ".bmp refused"), 1);
+  }
+  // The officers file with a level of 33333333.
+  testsupport::write_file("saves/h.sav.characters",
+                          testsupport::read_file(fixtures + "officers-power-level-overflow.characters"));
+  load_saved_characters("saves/h.sav");
+  ASSERT_NE(currentcharacter[0], nullptr);
+  EXPECT_LE(currentcharacter[0]->powneeded, POWER_NEEDED_MAX);
+  EXPECT_EQ(worldtest::log_lines_containing("Portrait saves/h.sav"), 0) << "a missing portrait is no refusal";
+  for (_character*& c : currentcharacter) c = nullptr;
 }

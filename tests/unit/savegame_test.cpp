@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <string>
 
+#include "core/ingameoptions.h"
 #include "core/savegame.h"
 #include "frontend/loadgame.h"
 #include "presentation/commit.h"
-#include "frontend/ingameoptions.h"
 #include "presentation/mouse.h"
 #include "world_support.h"
 

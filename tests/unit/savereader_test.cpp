@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ingameoptions.h"
 #include "core/savegame.h"
-#include "frontend/ingameoptions.h"
 #include "frontend/loadgame.h"
 #include "frontend/mapfile.h"
 #include "opponent/ai_types.h"
@@ -43,7 +43,7 @@ std::string slot_block(int s, const std::string& values) {
 std::string hand_save() {
   std::string s = "Attack\n3\n2\n3 400 3\n3 3 401\n";
   s += "playing 1\neverplaying 1\nnumber 1\ncash 4500\npower 120\ncontroller 1\npowered 0\nunits 2\nteam 2\n"
-       "tookturn 3\n";
+       "tookturn 1\n";
   s += "unittype 17\nunittilex 2\nunittiley 1\nunithealth 7.5\nunitammo 8\nunitgas 60\nunitready 1\n"
        "unitcapturing -1\nunitsubmerged 0\n" +
        slot_block(0, empty_slot) + slot_block(1, empty_slot);
@@ -53,7 +53,7 @@ std::string hand_save() {
                      "subammo -1\nsubgas -1\n") +
        slot_block(1, empty_slot);
   s += "playing 1\neverplaying 1\nnumber 0\ncash 300\npower 0\ncontroller 0\npowered 1\nunits 1\nteam 1\n"
-       "tookturn 2\n";
+       "tookturn 0\n";
   s += "unittype 8\nunittilex 1\nunittiley 1\nunithealth 3\nunitammo 0\nunitgas 99\nunitready 1\n"
        "unitcapturing 12\nunitsubmerged 0\n" +
        slot_block(0, empty_slot) + slot_block(1, empty_slot);
@@ -147,7 +147,7 @@ TEST_F(SaveReader, HandWrittenSaveRestoresMapSidesAndSettings) {
   EXPECT_EQ(a.power, 120);
   EXPECT_EQ(a.controller, CTRL_COMPUTER);
   EXPECT_EQ(a.team, 2);
-  EXPECT_EQ(a.tookturn, 3);
+  EXPECT_EQ(a.tookturn, 1);
   ASSERT_EQ(a.units_in_play(), 2);
   EXPECT_EQ(a.units[0].type, UNIT_TANK);
   EXPECT_FLOAT_EQ(a.units[0].health, 7.5f);
@@ -260,7 +260,7 @@ TEST_F(SaveReader, RandomGamesSurviveSaveLoadSave) {
       pl.controller = pick(0, 1);
       pl.powered = pick(0, 1);
       pl.team = pick(1, 4);
-      pl.tookturn = pick(0, 30);
+      pl.tookturn = pick(0, TOOKTURN_MAX);
       currentcharacter[p] = &officer[pl.number];
       const int n = pl.playing ? pick(0, 8) : 0;
       for (int k = 0; k < n; k++) {
@@ -385,6 +385,50 @@ TEST_F(SaveReader, DamagedValuesLoadNothingAndTheLogSaysWhy) {
     for (_player& p : player) p.reset();
     worldmap.reset();
   }
+}
+
+TEST_F(SaveReader, ValuesBeyondWhatTheGameMakesAreHeldToIt) {
+  // Each would overflow later arithmetic: the meter charging in battle, the
+  // turn counter and the time left ticking down.
+  struct held_case {
+    const char* what;
+    const char* from;
+    const char* to;
+    const char* log;
+  };
+  const held_case cases[] = {
+      {"power meter", "power 120\n", "power 2147483647\n",
+       "Save: side 0 power meter is 2147483647, outside 0 to 15800; read as 15800"},
+      {"negative cash", "cash 4500\n", "cash -5\n", "Save: side 0 cash is -5, outside 0 to 1000000; read as 0"},
+      {"team", "team 2\n", "team 9\n", "Save: side 0 team is 9, outside 0 to 4; read as 4"},
+      {"officer", "number 1\n", "number 2147483647\n",
+       "Save: side 0 officer is 2147483647, outside -1 to 1999; read as 1999"},
+      {"turns taken", "tookturn 1\n", "tookturn 2147483647\n",
+       "Save: side 0 turns taken is 2147483647, outside 0 to 1; read as 1"},
+      {"funds", "3000\n0\n5000\n1234", "99999\n0\n5000\n1234",
+       "Save: the funds per building is 99999, outside 0 to 10000; read as 10000"},
+      {"time limit", "3000\n0\n5000\n1234", "3000\n0\n-7\n1234",
+       "Save: the turn time limit is -7, outside -999 to -999; read as -999"},
+      {"time left", "3000\n0\n5000\n1234", "3000\n0\n5000\n-2147483648",
+       "Save: the time left is -2147483648, outside 0 to 15000; read as 0"},
+  };
+  for (const held_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dordebug("-CLEAR-");
+    std::string s = hand_save();
+    replace_once(s, c.from, c.to);
+    std::istringstream in(s);
+    _savedgame g;
+    std::string fault;
+    ASSERT_TRUE(read_savegame(in, g, fault)) << fault;
+    EXPECT_EQ(worldtest::log_count(c.log), 1) << read_file("dordebug.txt");
+  }
+  // The damaged save that once overflowed in its first battle.
+  std::ifstream in(DORVANE_SOURCE_DIR "/tests/fixtures/damaged/save-power-meter-max.sav");
+  _savedgame g;
+  std::string fault;
+  ASSERT_TRUE(read_savegame(in, g, fault)) << fault;
+  EXPECT_EQ(g.sides[0].power, POWER_NEEDED_MAX);
 }
 
 TEST_F(SaveReader, MapNameDecidesTheProfileButNeverItsFolder) {

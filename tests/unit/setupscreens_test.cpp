@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ingameoptions.h"
 #include "core/savegame.h"
-#include "frontend/ingameoptions.h"
 #include "frontend/loadgame.h"
 #include "frontend/mainmenu.h"
 #include "frontend/mapfile.h"
@@ -428,6 +428,30 @@ TEST_F(LoadGame, SlotsShowSavedNamesAndEmptyOnesCannotBeChosen) {
   EXPECT_EQ(worldmap.get_name(), "Small Field");
   EXPECT_EQ(pturn, 1);
   EXPECT_EQ(global.loadedgame, 1);
+}
+
+TEST_F(LoadGame, ADamagedSaveSaysWhyOnTheScreen) {
+  // The queued texts of the tick joined by blanks: a wrapped message is one text again.
+  const auto said = [](const std::string& part) {
+    std::string all;
+    for (const drawthing& d : drawqueue) all += d.text + " ";
+    return all.find(part) != std::string::npos;
+  };
+  save_as(savegame_path(2), "Broken", 100);
+  // The map width of a grid no map fits.
+  std::string text = read_file(savegame_path(2));
+  const size_t at = text.find('\n') + 1;
+  text.replace(at, text.find('\n', at) - at, "99");
+  write_file(savegame_path(2), text);
+  fresh_world();
+  idle(do_gameload);
+  drawqueue.clear();
+  EXPECT_EQ(click(do_gameload, 280, slot_y(2)), MENU_LOADGAME);
+  EXPECT_TRUE(said("This save cannot be loaded: the map width is 99, outside 1 to 50."));
+  drawqueue.clear();
+  idle(do_gameload);
+  EXPECT_TRUE(said("This save cannot be loaded: the map width is 99, outside 1 to 50."))
+      << "the reason stays on the screen";
 }
 
 TEST_F(LoadGame, EveryTextShowsWhole) {

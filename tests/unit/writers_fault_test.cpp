@@ -21,10 +21,10 @@
 #include <string>
 
 #include "core/gamefiles.h"
+#include "core/ingameoptions.h"
 #include "core/savegame.h"
 #include "editors/mapedit.h"
 #include "editors/playeredit.h"
-#include "frontend/ingameoptions.h"
 #include "frontend/loadgame.h"
 #include "frontend/mapfile.h"
 #include "frontend/mapunit.h"
