@@ -163,8 +163,12 @@ TEST_P(AiGame, PlaysToAWinnerOrTheTurnLimitWithEveryCodeOnItsTile) {
   int end_units = 0;
   for (const _player& p : player) end_units += p.units_in_play();
   EXPECT_TRUE(changed || battles || end_units != start_units) << "nothing was captured, fought or built";
-  if (c.ferries) EXPECT_GT(landings, 0) << "no transport set its cargo down";
-  if (c.teleports) EXPECT_GT(teleport_ticks, 0) << "no teleporter was used";
+  if (c.ferries) {
+    EXPECT_GT(landings, 0) << "no transport set its cargo down";
+  }
+  if (c.teleports) {
+    EXPECT_GT(teleport_ticks, 0) << "no teleporter was used";
+  }
   RecordProperty("turns", r.turns);
   RecordProperty("ticks", std::to_string(r.ticks));
   RecordProperty("longest_turn", r.longest_turn);
