@@ -57,7 +57,7 @@ void draw_playerstats(int code) {
     if (w > 255) w = 1;
     buffer_textout_ex(normal, format_int("Power: %-1d", side.power), x + 5, 100, pc, alpha);
   } else {
-    buffer_rectfill(x + 2, 97, x + side.power * 127 / needed, 112, pc, alpha);
+    buffer_rectfill(x + 2, 97, x + std::max(0, std::min(side.power, needed)) * 127 / needed, 112, pc, alpha);
     buffer_textout_ex(normal, format_int("Power: %-1d", side.power), x + 5, 100, white, alpha);
   }
 }

@@ -185,6 +185,21 @@ void ensure_officers(const _savedgame& g) {
   }
 }
 
+// A side's meter never runs past its own officer's power cost (the battles
+// cap it there, and the general menu offers the power only at that value).
+// A save may hold any meter the widest officer allows, so once the officers
+// are known a meter above its officer's cost is held to it.
+void hold_meters_to_officers() {
+  for (int p = 0; p < 4; p++) {
+    const _character* c = currentcharacter[p];
+    if (player[p].everplaying != 1 || !c || player[p].power <= c->powneeded) continue;
+    dordebug("Loaded game: side " + std::to_string(p) + " power meter is " + std::to_string(player[p].power) +
+             ", above its officer's cost of " + std::to_string(c->powneeded) + "; read as " +
+             std::to_string(c->powneeded));
+    player[p].power = c->powneeded;
+  }
+}
+
 }  // namespace
 
 bool read_savegame(std::istream& in, _savedgame& g, std::string& fault) {
@@ -281,6 +296,7 @@ void apply_savegame(const _savedgame& g, const std::string& path) {
   }
   load_saved_characters(path.c_str());
   ensure_officers(g);
+  hold_meters_to_officers();
   pturn = g.pturn;
   gameoptions.funds = g.funds;
   gameoptions.showdamage = g.showdamage == 1;

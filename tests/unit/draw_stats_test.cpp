@@ -96,6 +96,19 @@ TEST_F(Panels, PowerBarGrowsWithTheMeterAndFlashesWhenFull) {
   EXPECT_EQ(getr(c1), 255);
   EXPECT_LE(getg(c1), getg(c2) == 0 ? 255 : getg(c2));
   EXPECT_NE(c1, c2);
+
+  // A meter past its cost (nothing the game makes, but a save may carry
+  // one) or below zero keeps its bar inside the panel.
+  for (int meter : {900, 16000, -40}) {
+    SCOPED_TRACE(meter);
+    player[0].power = meter;
+    drawqueue.clear();
+    draw_playerstats(0);
+    bar = &drawqueue[drawqueue.size() - 2];
+    ASSERT_EQ(bar->type, DQ_RECTFILL);
+    EXPECT_GE(bar->x, 510);
+    EXPECT_LE(bar->x + bar->w, 510 + 130);
+  }
 }
 
 TEST_F(Panels, UnitPanelSidesAndCargoLines) {

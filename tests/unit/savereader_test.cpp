@@ -256,7 +256,8 @@ TEST_F(SaveReader, RandomGamesSurviveSaveLoadSave) {
       pl.everplaying = 1;
       pl.number = pick(0, 3);
       pl.cash = pick(0, 1000000);
-      pl.power = pick(0, 5000);
+      // A meter never passes its own officer's power cost.
+      pl.power = pick(0, officer[pl.number].powneeded);
       pl.controller = pick(0, 1);
       pl.powered = pick(0, 1);
       pl.team = pick(1, 4);
@@ -429,6 +430,30 @@ TEST_F(SaveReader, ValuesBeyondWhatTheGameMakesAreHeldToIt) {
   std::string fault;
   ASSERT_TRUE(read_savegame(in, g, fault)) << fault;
   EXPECT_EQ(g.sides[0].power, POWER_NEEDED_MAX);
+}
+
+TEST_F(SaveReader, AMeterAboveItsOfficersCostIsHeldToIt) {
+  // Side 0 leads roster officer 1, whose power costs 500; side 1 leads
+  // officer 0, whose costs nothing.  A meter past its cost would never
+  // offer the power (the menu asks for the cost exactly) and would draw its
+  // bar far past the panel.
+  character = {&officer[0], &officer[1]};
+  first_mission_character = 2;
+  ASSERT_EQ(officer[1].powneeded, 500);
+  std::string s = hand_save();
+  replace_once(s, "power 120\n", "power 15800\n");
+  write_file("saves/game2.sav", s);
+  dordebug("-CLEAR-");
+  ASSERT_TRUE(load_savegame("saves/game2.sav"));
+  EXPECT_EQ(player[0].power, 500);
+  EXPECT_EQ(player[1].power, 0);
+  EXPECT_EQ(worldtest::log_count("Loaded game: side 0 power meter is 15800, above its officer's cost of 500; read as 500"),
+            1)
+      << read_file("dordebug.txt");
+  // A meter within its cost loads as it was.
+  write_file("saves/game2.sav", hand_save());
+  ASSERT_TRUE(load_savegame("saves/game2.sav"));
+  EXPECT_EQ(player[0].power, 120);
 }
 
 TEST_F(SaveReader, MapNameDecidesTheProfileButNeverItsFolder) {
