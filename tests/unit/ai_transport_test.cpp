@@ -324,35 +324,29 @@ const std::vector<std::string> coast = {
 };
 
 TEST_F(AiTransport, CarryingCopterSetsItsSoldierDownFromLandNeverFromTheSea) {
-  load(coast);
-  _unit* cop = make(0, UNIT_T_COPTER, 1, 2);
-  carry(cop, 0, UNIT_INFANTRY);
-  pathmap(cop);
-  check_tcopter_options(cop);
+  // From (1, 2), alone or with every tile beside the city on land taken.
+  const auto plan = [this](int x, bool crowded) {
+    SetUp();
+    load(coast);
+    _unit* cop = make(0, UNIT_T_COPTER, x, 2);
+    carry(cop, 0, UNIT_INFANTRY);
+    if (crowded)
+      for (const _loc& l : {_loc(5, 1), _loc(5, 3), _loc(6, 2)}) make(0, UNIT_TANK, l.x, l.y);
+    pathmap(cop);
+    check_tcopter_options(cop);
+  };
+  plan(1, false);
   expect_action(0, ACTION_MOVE, 5, 1);
   expect_goal(5, 2);
   expect_action(1, ACTION_UNLOAD1, 5, 2);
 
-  // With every tile beside the city on land taken it closes in over the
-  // sea, and keeps its soldier aboard.
-  SetUp();
-  load(coast);
-  cop = make(0, UNIT_T_COPTER, 1, 2);
-  carry(cop, 0, UNIT_INFANTRY);
-  for (const _loc& l : {_loc(5, 1), _loc(5, 3), _loc(6, 2)}) make(0, UNIT_TANK, l.x, l.y);
-  pathmap(cop);
-  check_tcopter_options(cop);
+  // Crowded out, it closes in over the sea and keeps its soldier aboard.
+  plan(1, true);
   expect_action(0, ACTION_MOVE, 4, 2);
   expect_action(1, ACTION_NONE, -1, -1);
 
   // Already hovering there, it still does not drop it.
-  SetUp();
-  load(coast);
-  cop = make(0, UNIT_T_COPTER, 4, 2);
-  carry(cop, 0, UNIT_INFANTRY);
-  for (const _loc& l : {_loc(5, 1), _loc(5, 3), _loc(6, 2)}) make(0, UNIT_TANK, l.x, l.y);
-  pathmap(cop);
-  check_tcopter_options(cop);
+  plan(4, true);
   for (int i = 0; i < 3; i++) EXPECT_NE(action[i].type, ACTION_UNLOAD1) << "action " << i;
 }
 
