@@ -381,18 +381,20 @@ void _unit::reposition(int dx, int dy) {
   pixely = (short)(pixely + dy);
 }
 
-bool unit_unloadable_here(int x, int y, int tx, int ty, int type) {
+bool tile_open_to_cargo(int tx, int ty, int type) {
   if (!worldmap.in_bounds(tx, ty)) return false;
   const _tile& t = worldmap.tiles[tx][ty];
-  bool open = false;
   switch (t.set) {
-    case SET_LAND: open = t.number != 4 || is_foot(type); break;
-    case SET_RIVER: open = is_foot(type); break;
+    case SET_LAND: return t.number != 4 || is_foot(type);
+    case SET_RIVER: return is_foot(type);
     case SET_SHOAL:
-    case SET_BUILDINGS: open = true; break;
-    default: open = false; break;
+    case SET_BUILDINGS: return true;
+    default: return false;
   }
-  return open && t.unit == -1 && tile_distance(x, y, tx, ty) == 1;
+}
+
+bool unit_unloadable_here(int x, int y, int tx, int ty, int type) {
+  return tile_open_to_cargo(tx, ty, type) && worldmap.tiles[tx][ty].unit == -1 && tile_distance(x, y, tx, ty) == 1;
 }
 
 std::vector<_loc> find_unload_locations(const _unit* transport, int type) {

@@ -111,6 +111,10 @@ int angle_direction(int a);
 
 std::vector<_loc> find_unload_locations(const _unit* transport, int type);
 void show_unload_locations(const std::vector<_loc>& locs);
+// Whether cargo of that type may be set down on (tx, ty) by its set and
+// number alone, whoever carries it: land (mountains for soldiers only),
+// rivers for soldiers, beaches and buildings; never the sea nor a special tile.
+bool tile_open_to_cargo(int tx, int ty, int type);
 bool unit_unloadable_here(int x, int y, int tx, int ty, int type);
 
 // Health as shown and as used for capture: 0-10.

@@ -10,6 +10,7 @@
 #include "core/player.h"
 #include "core/rules.h"
 #include "core/scrolling.h"
+#include "core/units.h"
 #include "opponent/ai_action_attack.h"
 #include "opponent/ai_action_other.h"
 #include "opponent/ai_action_transport.h"
@@ -331,9 +332,12 @@ void unload(_unit* u, int k, int x, int y) {
   // The cargo comes down only beside its transport, on a free tile it can
   // stand on: anywhere else it would land on another unit, out of the
   // water's reach of a Lander, or where it could never move again.
+  // Nor does it come down from a transport over the open sea, or onto a
+  // tile a human's cargo is refused.
   const int movetype = u->get_properties(slot.type).movetype;
   if (!worldmap.in_bounds(x, y) || any_unit_here(x, y) != -1 || tile_distance(u->tilex, u->tiley, x, y) != 1 ||
-      moves_needed(movetype, x, y) >= IMPASSABLE) {
+      moves_needed(movetype, x, y) >= IMPASSABLE || !tile_open_to_cargo(x, y, slot.type) ||
+      !worldmap.in_bounds(u->tilex, u->tiley) || worldmap.tiles[u->tilex][u->tiley].get_set() == SET_SEA) {
     dordebug("Unload refused: the " + unit_name(slot.type) + " carried at (" + std::to_string(u->tilex) + ", " +
              std::to_string(u->tiley) + ") cannot come down on tile (" + std::to_string(x) + ", " +
              std::to_string(y) + ")");

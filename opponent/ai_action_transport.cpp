@@ -53,6 +53,10 @@ bool boots_can_stand(_loc l) {
   return worldmap.in_bounds(l.x, l.y) && moves_needed(MT_BOOTS, l.x, l.y) < IMPASSABLE;
 }
 
+// A transport sets its cargo down from any tile but the open sea: the rule
+// the human's transports keep, a Lander's beaches and ports included.
+bool may_unload_from(_loc l) { return worldmap.in_bounds(l.x, l.y) && worldmap.tiles[l.x][l.y].get_set() != SET_SEA; }
+
 }  // namespace
 
 bool next_to_needy_friendly(int p, int x, int y) {
@@ -174,11 +178,16 @@ void check_tcopter_options(_unit* u) {
     v = a_free_space(u, v.x, v.y);
     if (!found(v)) return;
   }
-  const _loc m = closest_move_to_destination(p, slot, mt, b, x, y, v, carrying ? 1 : 0);
+  // Carrying, it makes for a tile beside v off the open sea, from where the
+  // soldier can come down; only when none is free does it close in anyway.
+  _loc m;
+  if (carrying) m = closest_move_to_destination(p, slot, mt, b, x, y, v, 1, true);
+  if (!found(m)) m = closest_move_to_destination(p, slot, mt, b, x, y, v, carrying ? 1 : 0);
   if (found(m)) {
     set_move(m, v);
-    if (carrying && tile_distance(m.x, m.y, v.x, v.y) == 1 && boots_can_stand(v)) set_action(1, ACTION_UNLOAD1, v);
-  } else if (carrying && tile_distance(x, y, v.x, v.y) == 1 && boots_can_stand(v)) {
+    if (carrying && tile_distance(m.x, m.y, v.x, v.y) == 1 && boots_can_stand(v) && may_unload_from(m))
+      set_action(1, ACTION_UNLOAD1, v);
+  } else if (carrying && tile_distance(x, y, v.x, v.y) == 1 && boots_can_stand(v) && may_unload_from(_loc(x, y))) {
     set_action(0, ACTION_UNLOAD1, v);
   }
 }
@@ -188,6 +197,7 @@ void check_unload(_unit* u, int x, int y) {
   // them they come first: a plan that still looked empty would let a later
   // planner put a move in front, and the cargo would then be set down from
   // the far end of it.
+  if (!may_unload_from(_loc(x, y))) return;
   int next = plan_none() ? 0 : 1;
   _loc d1;
   if (u->load[0].loaded) {
@@ -229,11 +239,16 @@ void check_lander_options(_unit* u) {
   if (s1 && s2) {
     const int foot = (is_foot(u->load[0].type) || is_foot(u->load[1].type)) ? 1 : 0;
     g = closest_enemy_beach(p, x, y, foot);
-  } else if (s1 || s2) {
+  } else if ((s1 || s2) && may_unload_from(_loc(x, y))) {
     const int type = s1 ? u->load[0].type : u->load[1].type;
     const int foot = is_foot(type) ? 1 : 0;
     if (found(reachable_enemy_building(p, foot ? MT_BOOTS : MT_TREADS, x, y, foot))) check_unload(u, x, y);
     return;
+  } else if (s1 || s2) {
+    // Out on the open sea its one unit cannot come down where it is, nor can
+    // a second board: it makes for the enemy's beach as a full Lander does.
+    const int type = s1 ? u->load[0].type : u->load[1].type;
+    g = closest_enemy_beach(p, x, y, is_foot(type) ? 1 : 0);
   } else {
     int beststep = UNREACHED;
     for (_unit* w : need_transport) {

@@ -33,6 +33,8 @@ _loc unloadable_point(int x, int y, int foot, _loc exclude) {
     if (!worldmap.in_bounds(nx[k], ny[k])) continue;
     if (any_unit_here(nx[k], ny[k]) != -1) continue;
     if (moves_needed(mt, nx[k], ny[k]) > 98) continue;
+    // Cargo comes down only where a human's may: never on a teleporter.
+    if (!tile_open_to_cargo(nx[k], ny[k], foot ? UNIT_INFANTRY : UNIT_TANK)) continue;
     return _loc(nx[k], ny[k]);
   }
   return _loc();

@@ -168,13 +168,18 @@ _loc closest_move_to_needy_friendly(int p, int slot, int movetype, int, int sx, 
   return closest_move(p, slot, movetype, sx, sy, dest.x, dest.y, -1);
 }
 
-_loc closest_move_to_destination(int p, int slot, int movetype, int, int sx, int sy, _loc dest, int r) {
+_loc closest_move_to_destination(int p, int slot, int movetype, int budget, int sx, int sy, _loc dest, int r) {
+  return closest_move_to_destination(p, slot, movetype, budget, sx, sy, dest, r, false);
+}
+
+_loc closest_move_to_destination(int p, int slot, int movetype, int, int sx, int sy, _loc dest, int r, bool off_sea) {
   int best = UNREACHED;
   _loc pick;
   for (int y = dest.y - r; y <= dest.y + r; y++)
     for (int x = dest.x - r; x <= dest.x + r; x++) {
       if (!worldmap.in_bounds(x, y) || tile_distance(x, y, dest.x, dest.y) != r) continue;
       if (any_unit_here(x, y) != -1) continue;
+      if (off_sea && worldmap.tiles[x][y].get_set() == SET_SEA) continue;
       if (step_at(x, y) < best) {
         best = step_at(x, y);
         pick = _loc(x, y);

@@ -21,6 +21,9 @@ _loc closest_move_to_enemy_building(int p, int slot, int movetype, int budget, i
 _loc closest_move_to_enemy_unit(int p, int slot, int movetype, int budget, int sx, int sy, _loc* goal);
 _loc closest_move_to_needy_friendly(int p, int slot, int movetype, int budget, int sx, int sy, _loc* goal);
 _loc closest_move_to_destination(int p, int slot, int movetype, int budget, int sx, int sy, _loc dest, int r);
+// The same, heading only for tiles off the open sea when off_sea is set: a
+// transport over the sea cannot set its cargo down.
+_loc closest_move_to_destination(int p, int slot, int movetype, int budget, int sx, int sy, _loc dest, int r, bool off_sea);
 _loc closest_move_to_empty_copter(int p, int slot, int movetype, int budget, int sx, int sy, _loc* goal);
 _loc closest_move_to_available_lander(int p, int slot, int movetype, int budget, int sx, int sy, _loc* goal);
 

@@ -2,8 +2,9 @@
 // every unit in play stands on a tile that carries its code and no other
 // unit stands there; a carried unit is out of play, on no tile, in one slot
 // of one transport; fuel, ammunition and health stay in range; cargo comes
-// down only beside its transport.  The computer-versus-computer games and
-// the randomised human turns run the same watch after every tick.
+// down only beside its transport, never from the open sea, onto a tile open
+// to it.  The computer-versus-computer games and the randomised human turns
+// run the same watch after every tick.
 #pragma once
 
 #include <sstream>
@@ -320,6 +321,10 @@ class watch {
               if (tile_distance(n.tilex, n.tiley, t.tilex, t.tiley) != 1)
                 return "cargo set down " + std::to_string(tile_distance(n.tilex, n.tiley, t.tilex, t.tiley)) +
                        " tiles from its transport: " + describe(n) + " from " + describe(t);
+              if (worldmap.tiles[t.tilex][t.tiley].get_set() == SET_SEA)
+                return "cargo set down from the open sea: " + describe(n) + " from " + describe(t);
+              if (!tile_open_to_cargo(n.tilex, n.tiley, n.type))
+                return "cargo set down on a tile closed to it: " + describe(n) + " from " + describe(t);
               explained_unit[p][j] = landed = true;
             }
             if (!landed) return "cargo in slot " + std::to_string(k) + " vanished from " + describe(t);

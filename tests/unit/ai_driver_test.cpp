@@ -487,6 +487,7 @@ TEST_F(AiAct, UnloadOnlyOntoAFreeTileBesideTheTransportThatTheCargoCanEnter) {
     const char* what;
     int type, x, y;
     bool dropped;
+    int boat_set = SET_SHOAL;  // what the transport stands on
   };
   const row rows[] = {
       {"beside it", UNIT_TANK, 4, 4, true},
@@ -496,11 +497,15 @@ TEST_F(AiAct, UnloadOnlyOntoAFreeTileBesideTheTransportThatTheCargoCanEnter) {
       {"a mountain for treads", UNIT_TANK, 5, 3, false},
       {"a mountain for boots", UNIT_MECH, 5, 3, true},
       {"open sea", UNIT_MECH, 3, 3, false},
+      {"a teleporter", UNIT_MECH, 4, 2, false},
+      {"from the open sea", UNIT_TANK, 4, 4, false, SET_SEA},
   };
   for (const row& r : rows) {
     SetUp();
     worldmap.tiles[5][3].change_type(SET_LAND, 4);  // a mountain
     worldmap.tiles[3][3].change_type(SET_SEA, 0);
+    worldmap.tiles[4][2].change_type(SET_SPECIAL, 0);
+    worldmap.tiles[4][3].change_type(r.boat_set, 0);
     _unit& boat = add(0, UNIT_LANDER, 4, 3);
     boat.load[0] = _loadslot{1, (short)r.type, 50, 3, 10.0f, 0, 0, 0, 0, 0.0f};
     act(&boat, _action{ACTION_UNLOAD1, r.x, r.y, -1, -1});

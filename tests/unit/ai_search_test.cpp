@@ -228,6 +228,10 @@ TEST_F(AiSearchDestination, UnloadPointsInOrderAndExclusion) {
   EXPECT_TRUE(can_unload_from_here(5, 5, 1));
   // At the map's corner the tiles off the map are never offered.
   EXPECT_EQ(unloadable_point(0, 0, 1), _loc(1, 0));
+  // Nor is a teleporter, where a human's cargo cannot come down either.
+  paint(7, 8, SET_SPECIAL, 0);
+  EXPECT_EQ(unloadable_point(8, 8, 1), _loc(9, 8));
+  EXPECT_EQ(unloadable_point(8, 8, 0), _loc(9, 8));
 }
 
 class AiSearchFlood : public Planner {};

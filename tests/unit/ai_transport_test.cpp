@@ -302,6 +302,52 @@ TEST_F(AiTransport, LanderWithOneUnitDropsItOnlyWhereItCanReachAnEnemyBuilding) 
       expect_action(0, ACTION_NONE, -1, -1, r.what);
     expect_action(1, ACTION_NONE, -1, -1, r.what);
   }
+
+  // Out on the open sea beside the enemy's beach nothing comes down where it
+  // floats, as a human's Lander cannot unload there: it lands on the beach.
+  SetUp();
+  load(islands);
+  _unit* boat = make(0, UNIT_LANDER, 9, 3);
+  carry(boat, 0, UNIT_MECH);
+  pathmap(boat);
+  check_lander_options(boat);
+  expect_action(0, ACTION_MOVE, 10, 3, "open sea");
+  expect_goal(10, 3);
+  expect_action(1, ACTION_UNLOAD1, 11, 3, "open sea");
+}
+
+// The enemy's city on a coast, the copter coming over the sea: the tile
+// beside the city nearest to it is open sea (4, 2), from where a soldier
+// cannot come down.
+const std::vector<std::string> coast = {
+    "..sss.....", "..sss.....", "..ssse....", "..sss.....", "..sss.....",
+};
+
+TEST_F(AiTransport, CarryingCopterSetsItsSoldierDownFromLandNeverFromTheSea) {
+  // From (1, 2), alone or with every tile beside the city on land taken.
+  const auto plan = [this](int x, bool crowded) {
+    SetUp();
+    load(coast);
+    _unit* cop = make(0, UNIT_T_COPTER, x, 2);
+    carry(cop, 0, UNIT_INFANTRY);
+    if (crowded)
+      for (const _loc& l : {_loc(5, 1), _loc(5, 3), _loc(6, 2)}) make(0, UNIT_TANK, l.x, l.y);
+    pathmap(cop);
+    check_tcopter_options(cop);
+  };
+  plan(1, false);
+  expect_action(0, ACTION_MOVE, 5, 1);
+  expect_goal(5, 2);
+  expect_action(1, ACTION_UNLOAD1, 5, 2);
+
+  // Crowded out, it closes in over the sea and keeps its soldier aboard.
+  plan(1, true);
+  expect_action(0, ACTION_MOVE, 4, 2);
+  expect_action(1, ACTION_NONE, -1, -1);
+
+  // Already hovering there, it still does not drop it.
+  plan(4, true);
+  for (int i = 0; i < 3; i++) EXPECT_NE(action[i].type, ACTION_UNLOAD1) << "action " << i;
 }
 
 TEST_F(AiTransport, TeleportShortcutForALongMove) {
