@@ -62,7 +62,7 @@ void play_one(const std::string& path, const std::string& name, int seed, int ma
   aigame::headless_world();
   aigame::officers off;
   if (!aigame::install_map(path, name) || !aigame::start_game("maps/" + name + ".map", name, off, true)) {
-    std::snprintf(o.error, sizeof o.error, "refused");
+    std::snprintf(o.error, sizeof o.error, "refused (%s)", path.c_str());
     return;
   }
   std::srand(seed);
@@ -228,7 +228,8 @@ int main(int argc, char** argv) {
     } else if (a == "--verbose") {
       verbose = true;
     } else if (!source_given && std::filesystem::is_directory(a)) {
-      source = a;
+      // Each game runs in a folder of its own, so the maps are named from the root.
+      source = std::filesystem::absolute(a).lexically_normal().string();
       source_given = true;
     } else {
       only.push_back(a);
