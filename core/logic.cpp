@@ -53,7 +53,6 @@ computer_turn_hook& registered_computer_turn() {
   return hook;
 }
 
-constexpr int CASH_CAP = CASH_MAX;
 
 struct time_up_state {
   bool first = true;
@@ -126,7 +125,7 @@ void init_logic() {
   clear_particles();
   if (!global.loadedgame) {
     const long long cash = (long long)side.cash + (long long)buildings_owned(pturn) * gameoptions.funds;
-    side.cash = cash > CASH_CAP ? CASH_CAP : (int)cash;
+    side.cash = cash > CASH_MAX ? CASH_MAX : (int)cash;
     side.powered = 0;
     repair_units(pturn);
     decrease_gas(pturn);

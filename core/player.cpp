@@ -22,9 +22,6 @@ _character* currentcharacter[4] = {nullptr, nullptr, nullptr, nullptr};
 _character* loadedcharacter[4] = {nullptr, nullptr, nullptr, nullptr};
 
 namespace {
-// A roster file is hand-editable; a count beyond this can only be damage,
-// and trusting it would let one digit make start-up allocate without bound.
-constexpr int MAX_ROSTER_COUNT = ROSTER_FILE_MAX;
 
 char* copy_text(const char* s) {
   if (!s) return nullptr;
@@ -66,13 +63,15 @@ ol::Bitmap* load_portrait(const std::string& file) {
   return bmp;
 }
 
-// Reads the count line of a roster file, held to 0..MAX_ROSTER_COUNT.
+// Reads the count line of a roster file, held to 0..ROSTER_FILE_MAX: the file
+// is hand-editable, a count beyond can only be damage, and trusting it would
+// let one digit make start-up allocate without bound.
 int roster_count(std::ifstream* in, const char* file) {
   int n = line_number(in);
-  if (n > MAX_ROSTER_COUNT) {
+  if (n > ROSTER_FILE_MAX) {
     dordebug(std::string(file) + " gives " + std::to_string(n) + " officers; reading the first " +
-             std::to_string(MAX_ROSTER_COUNT));
-    n = MAX_ROSTER_COUNT;
+             std::to_string(ROSTER_FILE_MAX));
+    n = ROSTER_FILE_MAX;
   }
   if (n < 0) {
     dordebug(std::string(file) + " gives " + std::to_string(n) + " officers; reading none");

@@ -347,7 +347,7 @@ int _unit::load_unit(const _unit* u) {
 
 bool _unit::can_unload_unit(int slot) const {
   if (slot < 0 || slot > 1 || !load[slot].loaded) return false;
-  if (!worldmap.in_bounds(tilex, tiley) || worldmap.tiles[tilex][tiley].set == SET_SEA) return false;
+  if (!may_unload_from(tilex, tiley)) return false;
   static const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
   for (int k = 0; k < 4; k++) {
     const int nx = tilex + dx[k], ny = tiley + dy[k];
@@ -380,6 +380,8 @@ void _unit::reposition(int dx, int dy) {
   pixelx = (short)(pixelx + dx);
   pixely = (short)(pixely + dy);
 }
+
+bool may_unload_from(int x, int y) { return worldmap.in_bounds(x, y) && worldmap.tiles[x][y].set != SET_SEA; }
 
 bool tile_open_to_cargo(int tx, int ty, int type) {
   if (!worldmap.in_bounds(tx, ty)) return false;

@@ -111,6 +111,9 @@ int angle_direction(int a);
 
 std::vector<_loc> find_unload_locations(const _unit* transport, int type);
 void show_unload_locations(const std::vector<_loc>& locs);
+// Whether a transport standing on (x, y) may set cargo down: anywhere on the
+// map but the open sea (a Lander from a beach or a port).
+bool may_unload_from(int x, int y);
 // Whether cargo of that type may be set down on (tx, ty) by its set and
 // number alone, whoever carries it: land (mountains for soldiers only),
 // rivers for soldiers, beaches and buildings; never the sea nor a special tile.

@@ -337,7 +337,7 @@ void unload(_unit* u, int k, int x, int y) {
   const int movetype = u->get_properties(slot.type).movetype;
   if (!worldmap.in_bounds(x, y) || any_unit_here(x, y) != -1 || tile_distance(u->tilex, u->tiley, x, y) != 1 ||
       moves_needed(movetype, x, y) >= IMPASSABLE || !tile_open_to_cargo(x, y, slot.type) ||
-      !worldmap.in_bounds(u->tilex, u->tiley) || worldmap.tiles[u->tilex][u->tiley].get_set() == SET_SEA) {
+      !may_unload_from(u->tilex, u->tiley)) {
     dordebug("Unload refused: the " + unit_name(slot.type) + " carried at (" + std::to_string(u->tilex) + ", " +
              std::to_string(u->tiley) + ") cannot come down on tile (" + std::to_string(x) + ", " +
              std::to_string(y) + ")");

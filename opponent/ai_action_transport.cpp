@@ -53,10 +53,6 @@ bool boots_can_stand(_loc l) {
   return worldmap.in_bounds(l.x, l.y) && moves_needed(MT_BOOTS, l.x, l.y) < IMPASSABLE;
 }
 
-// A transport sets its cargo down from any tile but the open sea: the rule
-// the human's transports keep, a Lander's beaches and ports included.
-bool may_unload_from(_loc l) { return worldmap.in_bounds(l.x, l.y) && worldmap.tiles[l.x][l.y].get_set() != SET_SEA; }
-
 }  // namespace
 
 bool next_to_needy_friendly(int p, int x, int y) {
@@ -185,9 +181,9 @@ void check_tcopter_options(_unit* u) {
   if (!found(m)) m = closest_move_to_destination(p, slot, mt, b, x, y, v, carrying ? 1 : 0);
   if (found(m)) {
     set_move(m, v);
-    if (carrying && tile_distance(m.x, m.y, v.x, v.y) == 1 && boots_can_stand(v) && may_unload_from(m))
+    if (carrying && tile_distance(m.x, m.y, v.x, v.y) == 1 && boots_can_stand(v) && may_unload_from(m.x, m.y))
       set_action(1, ACTION_UNLOAD1, v);
-  } else if (carrying && tile_distance(x, y, v.x, v.y) == 1 && boots_can_stand(v) && may_unload_from(_loc(x, y))) {
+  } else if (carrying && tile_distance(x, y, v.x, v.y) == 1 && boots_can_stand(v) && may_unload_from(x, y)) {
     set_action(0, ACTION_UNLOAD1, v);
   }
 }
@@ -197,7 +193,7 @@ void check_unload(_unit* u, int x, int y) {
   // them they come first: a plan that still looked empty would let a later
   // planner put a move in front, and the cargo would then be set down from
   // the far end of it.
-  if (!may_unload_from(_loc(x, y))) return;
+  if (!may_unload_from(x, y)) return;
   int next = plan_none() ? 0 : 1;
   _loc d1;
   if (u->load[0].loaded) {
@@ -239,7 +235,7 @@ void check_lander_options(_unit* u) {
   if (s1 && s2) {
     const int foot = (is_foot(u->load[0].type) || is_foot(u->load[1].type)) ? 1 : 0;
     g = closest_enemy_beach(p, x, y, foot);
-  } else if ((s1 || s2) && may_unload_from(_loc(x, y))) {
+  } else if ((s1 || s2) && may_unload_from(x, y)) {
     const int type = s1 ? u->load[0].type : u->load[1].type;
     const int foot = is_foot(type) ? 1 : 0;
     if (found(reachable_enemy_building(p, foot ? MT_BOOTS : MT_TREADS, x, y, foot))) check_unload(u, x, y);

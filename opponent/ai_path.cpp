@@ -179,7 +179,7 @@ _loc closest_move_to_destination(int p, int slot, int movetype, int, int sx, int
     for (int x = dest.x - r; x <= dest.x + r; x++) {
       if (!worldmap.in_bounds(x, y) || tile_distance(x, y, dest.x, dest.y) != r) continue;
       if (any_unit_here(x, y) != -1) continue;
-      if (off_sea && worldmap.tiles[x][y].get_set() == SET_SEA) continue;
+      if (off_sea && !may_unload_from(x, y)) continue;
       if (step_at(x, y) < best) {
         best = step_at(x, y);
         pick = _loc(x, y);

@@ -321,7 +321,7 @@ class watch {
               if (tile_distance(n.tilex, n.tiley, t.tilex, t.tiley) != 1)
                 return "cargo set down " + std::to_string(tile_distance(n.tilex, n.tiley, t.tilex, t.tiley)) +
                        " tiles from its transport: " + describe(n) + " from " + describe(t);
-              if (worldmap.tiles[t.tilex][t.tiley].get_set() == SET_SEA)
+              if (!may_unload_from(t.tilex, t.tiley))
                 return "cargo set down from the open sea: " + describe(n) + " from " + describe(t);
               if (!tile_open_to_cargo(n.tilex, n.tiley, n.type))
                 return "cargo set down on a tile closed to it: " + describe(n) + " from " + describe(t);
