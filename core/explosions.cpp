@@ -12,11 +12,32 @@
 #include "presentation/particle.h"
 #include "presentation/sound.h"
 
+namespace {
+// The explosion being played: which one, and whether the view has reached it
+// (which is when its wreck leaves the tile).
+struct explosion_in_progress {
+  bool first = true;
+  bool scrolling = false;
+  int n = -1;
+  int x = 0, y = 0;
+};
+explosion_in_progress playing;
+}  // namespace
+
+void clear_explosions() {
+  boom.clear();
+  // An explosion cut short must not leave the next one, queued in the same
+  // place of the list, believing the view has already reached it: that one
+  // would never take its wreck off the tile.
+  playing = explosion_in_progress();
+}
+
 int do_explodes() {
-  static bool first = true;
-  static bool scrolling = false;
-  static int n = -1;
-  static int x = 0, y = 0;
+  bool& first = playing.first;
+  bool& scrolling = playing.scrolling;
+  int& n = playing.n;
+  int& x = playing.x;
+  int& y = playing.y;
   if (first) {
     n = -1;
     for (int i = 0; i < (int)boom.size(); i++)

@@ -121,7 +121,7 @@ void init_logic() {
     for (_player& p : player)
       if (p.playing == 1) p.ready_units();
   if (gameoptions.timelimit != TIMELIMIT_NONE) var.timeleft = gameoptions.timelimit;
-  boom.clear();
+  clear_explosions();
   clear_particles();
   if (!global.loadedgame) {
     const long long cash = (long long)side.cash + (long long)buildings_owned(pturn) * gameoptions.funds;

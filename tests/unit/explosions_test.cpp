@@ -109,6 +109,23 @@ TEST_F(Explosions, NothingQueuedEndsAtOnce) {
   EXPECT_LT(n, 200);
 }
 
+TEST_F(Explosions, ATurnStartInTheMiddleOfAnExplosionLeavesTheNextOneWhole) {
+  worldmap.length = 50;
+  var.state = PS_EXPLODES;
+  add(1, UNIT_TANK, 8, 6)->kill();
+  ASSERT_EQ(do_explodes(), 0);  // under way, the view already at it
+  init_logic();                 // the turn passes (time up) and empties the queue
+  // The next wreck takes the same place in the queue and needs a glide of its own.
+  _unit* next = add(1, UNIT_TANK, 30, 6);
+  next->kill();
+  var.state = PS_EXPLODES;
+  int n = 1;
+  while (do_explodes() == 0 && n < 200) n++;
+  EXPECT_LT(n, 200);
+  EXPECT_EQ(any_unit_here(30, 6), -1) << "the wreck was left standing on its tile";
+  EXPECT_GT(worldmap.scrollx, 0) << "the view never went to it";
+}
+
 class DefeatSequence : public Explosions {
  protected:
   static int run(int limit = 1000) {
