@@ -179,6 +179,8 @@ std::string init_everything() {
 
   dordebug("  Setup::SetupProgram()...");
   if (!ol::Setup::SetupProgram(true, true, true)) return "Couldn't set up the program for some reason.";
+  // Every press and release is recorded as it happens, not only as a tick sees the buttons.
+  listen_to_mouse();
   dordebug("    ...done");
 
   dordebug("  load_global_settings()...");
@@ -243,6 +245,8 @@ void present_queue() { draw_all(true); }
 
 void run_loop_pass(const mode_function modes[LOOP_MODES], bool& frame_due, void (*present)()) {
   while (counter > 0) {
+    // The presses and releases since the last tick, for this tick's screen.
+    take_pointer_events();
     // The mixer streams and mixes on its own thread; the tick only restarts stopped music.
     if (global.sound) ensure_music_is_playing();
     drawqueue.clear();

@@ -234,10 +234,10 @@ int do_unitmenu(int kind, int x, int y, int p) {
     for (int j = 0; j < s.lastitem; j++) s.items[j].check();
   if (!s.limit)
     for (int j = 0; j < s.lastitem; j++) {
-      if (!s.items[j].mouseover()) {
-        s.items[j].clicked();
-        continue;
-      }
+      // Asked of every item each tick, so a click whose pointer has already
+      // moved off still buys what it was released on.
+      const bool click = s.items[j].clicked();
+      if (!click && !s.items[j].mouseover()) continue;
       s.unittype = unit_type(s.items[j].get_text());
       if (s.unittype < 0 || s.unittype > 17) continue;
       const int price = unit_price[s.unittype];
@@ -245,7 +245,7 @@ int do_unitmenu(int kind, int x, int y, int p) {
       buffer_textout_ex(normal, "Price: " + std::to_string(price), 175, 75,
                         price > side.cash ? makecol(255, 0, 0) : makecol(0, 0, 0), 1.0f);
       describe_unit(s.unittype);
-      if (s.items[j].clicked() && side.cash >= price) {
+      if (click && side.cash >= price) {
         // No free slot means no unit, and then no money changes hands either.
         if (side.create_unit(s.unittype, x, y, p) < 0) {
           dordebug("do_unitmenu: no free unit slot for player " + std::to_string(p));

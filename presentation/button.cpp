@@ -26,6 +26,8 @@ void _button::init(int x_, int y_, int w_, int h_, std::string caption, const ol
   pressed = false;
   soundplayed = false;
   active = true;
+  // A button set up afresh (a new caption, a new screen) owns no press made before.
+  catcher.forget();
 }
 
 void _button::init(int x_, int y_, int w_, int h_, std::string caption, int style_) {
@@ -42,18 +44,17 @@ bool _button::mouseover() const {
 bool _button::mousedown() const { return mouseover() && (pointer_buttons() & 1); }
 
 bool _button::clicked() {
-  if (!active) return false;
-  if (pressed) {
-    // The release may happen anywhere; the click counts once the pointer is
-    // back over the button with the button up.
-    if (!(pointer_buttons() & 1) && mouseover()) {
-      pressed = false;
-      return true;
-    }
+  if (!active) {
+    pressed = false;
     return false;
   }
-  if (mousedown()) pressed = true;
-  return false;
+  pointer_click where;
+  const bool click = catcher.take(0, x, y, x + w, y + h, &where);
+  pressed = catcher.armed();
+  // A click too quick for any tick to see the button held was never heard
+  // in check: it is heard now.
+  if (click && where.quick) play_sound(SFX_CLICK);
+  return click;
 }
 
 void _button::draw() const {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kit/ol.h"
+#include "presentation/mouse.h"
 
 struct _button {
   bool pressed = false;      // armed by a press over the button, waiting for the release
@@ -18,6 +19,7 @@ struct _button {
   bool active = false;
   int16_t x = 0, y = 0, w = 0, h = 0;
   const ol::Bitmap* bitmap = nullptr;  // shown instead of box and caption; not owned
+  click_catcher catcher;               // the presses that belong to this button
 
   void init(int x, int y, int w, int h, std::string caption, const ol::Bitmap* bitmap, int style);
   void init(int x, int y, int w, int h, std::string caption, int style);
@@ -27,7 +29,7 @@ struct _button {
   bool mouseover() const;
   // Over the button with the left button held: for actions that repeat every tick.
   bool mousedown() const;
-  // True once per completed click.
+  // True once per click pressed and released over the button.
   bool clicked();
   // Draws, fades a text link and plays the click sound; reports nothing.
   void check();

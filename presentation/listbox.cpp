@@ -25,6 +25,7 @@ void _listbox::init(int nx, int ny, int nw, int nh) {
   count = 0;
   sel = -1;
   top = 0;
+  catcher.forget();
   up.init(nx + nw - 9, ny - 1, 10, 10, 0);
   down.init(nx + nw - 9, ny + nh - 9, 10, 10, 0);
 }
@@ -88,7 +89,16 @@ void _listbox::check() {
   bool inside = x < px && px < x + w - 2 && y < py && py < y + h;
   int rows = h / listbox_textheight;
 
-  if (delay > 0) {
+  // An arrow held steps on its own, every few ticks; a click on it so quick
+  // that no tick saw it held still steps once.
+  const bool up_armed = up.pressed, down_armed = down.pressed;
+  const bool up_tapped = up.clicked() && !up_armed;
+  const bool down_tapped = down.clicked() && !down_armed;
+
+  if (up_tapped || down_tapped) {
+    scroll(up_tapped ? -1 : 1);
+    delay = step_delay;
+  } else if (delay > 0) {
     delay--;
   } else if (up.mousedown()) {
     scroll(-1);
@@ -106,8 +116,11 @@ void _listbox::check() {
     delay = step_delay;
   }
 
-  if (inside && mouse_clicked()) {
-    int i = top + (py - y) / listbox_textheight;
+  // A row is chosen by a click pressed and released inside the list; the row
+  // is the one under the release.
+  pointer_click where;
+  if (catcher.take(0, x + 1, y + 1, x + w - 3, y + h - 1, &where)) {
+    int i = top + (where.y - y) / listbox_textheight;
     sel = (int16_t)(i < count ? i : -1);
   }
 

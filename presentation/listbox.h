@@ -21,6 +21,7 @@ struct _listbox {
   int16_t top = 0;
   int16_t delay = 0;  // ticks before an arrow or arrow key may step again
   char** items = nullptr;  // heap copies owned by the list box
+  click_catcher catcher;   // the presses that belong to the rows
 
   _listbox() = default;
   ~_listbox();

@@ -48,9 +48,57 @@ int window_from_logical(int pixel, int window, int logical);
 // The last window pixel that shows a logical one.
 int window_last_of_logical(int pixel, int window, int logical);
 
-// True once, at the first call after the left (right) button was seen held
-// and is now up.  One flag each for the whole program: the first caller to
-// ask after a release gets it.
+// Clicks.  Presses and releases are recorded as they happen (by the mouse
+// driver's callback, or by fed input), each with the point where it happened,
+// so a click quicker than a tick, or one whose pointer has moved on by the
+// time the tick looks, still counts.
+//
+// A press belongs to the first widget asked, in the tick the press is taken
+// up, whose area holds it; the click is that widget's when the release falls
+// inside the same area, and no one's otherwise.  So a click is used once, a
+// press released off a widget never fires it later, and a screen opened by a
+// click does not see that click.
+
+// Starts the next tick: takes up what happened since the last one.  The main
+// loop calls it before each tick's screen runs.
+void take_pointer_events();
+// Forgets every press and release so far, and the press of a button still
+// held: what the player did while a modal box had the screen is not a click.
+void drop_pointer_events();
+// Hooks the recording to the mouse driver; once, after the mouse is installed.
+void listen_to_mouse();
+
+// Where a taken click was released, and whether it was so quick that no tick
+// saw the button held.
+struct pointer_click {
+  int x = 0, y = 0;
+  bool quick = false;
+};
+
+// One widget's claim on clicks.  Each catcher is one widget: a copy is a new
+// widget with no claims.
+class click_catcher {
+ public:
+  click_catcher() = default;
+  click_catcher(const click_catcher&) {}
+  click_catcher& operator=(const click_catcher&) {
+    forget();
+    return *this;
+  }
+  // True once per click of `button` (0 left, 1 right) pressed and released
+  // inside the rectangle, corners included.
+  bool take(int button, int x1, int y1, int x2, int y2, pointer_click* where = nullptr);
+  // A press of ours is still held.
+  bool armed() const;
+  // Gives up every claim, as a widget set up afresh.
+  void forget() { id_ = 0; }
+
+ private:
+  unsigned id_ = 0;
+};
+
+// True once per left (right) click anywhere on the screen: one catcher each
+// for the whole program, so the first caller to ask gets the click.
 bool mouse_clicked();
 bool mouse_rclicked();
 

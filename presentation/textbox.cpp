@@ -6,6 +6,7 @@
 
 #include "kit/ol.h"
 #include "presentation/draw.h"
+#include "presentation/mouse.h"
 #include "presentation/settings.h"
 
 static const char cancel_text[] = "_CANCEL_";
@@ -83,6 +84,8 @@ void text_box(int x, int y, int w, int h, char* text, int maxlen, int spaces, co
 
   // The loop would otherwise race through every tick spent waiting here.
   counter = 0;
+  // Clicks made while the box had the screen belong to no button behind it.
+  drop_pointer_events();
 }
 
 void text_box(int x, int y, int w, int h, char* text, int maxlen, int spaces) {

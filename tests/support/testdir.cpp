@@ -98,6 +98,8 @@ std::string describe(const folder_files& f) {
 namespace testsupport {
 void headless_allegro() {
   static bool done = false;
+  // Each test starts with no press or release left over from the one before.
+  drop_pointer_events();
   if (done) return;
   done = true;
   install_allegro(SYSTEM_NONE, &errno, atexit);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "presentation/button.h"
@@ -15,16 +17,40 @@
 #include "support/testdir.h"
 
 namespace {
-struct tick {
-  int x, y;
-  int held;
-  bool clicked;  // what clicked() must say on this tick
-};
-
+// What the hand does between ticks, and what clicked() must say at a tick.
+// Input steps: "m x y" moves, "p" / "r" press and release the left button,
+// "P" / "R" the right one, where the pointer is.  "t0" / "t1" end a tick:
+// the main loop takes up what happened, and clicked() must say false / true.
 struct click_case {
   const char* name;
-  std::vector<tick> ticks;
+  const char* steps;
 };
+
+// Plays the steps against the button; returns the first tick that said the
+// wrong thing, or "" when all were right.
+std::string play(_button& b, const char* steps, const std::vector<_button*>& others = {}) {
+  std::istringstream in(steps);
+  std::string op;
+  int x = 0, y = 0, held = 0, tick = 0;
+  feed_pointer(x, y, 0);
+  while (in >> op) {
+    if (op == "m") {
+      in >> x >> y;
+      feed_pointer(x, y);
+    } else if (op == "p" || op == "r" || op == "P" || op == "R") {
+      const int bit = (op == "p" || op == "r") ? 1 : 2;
+      held = (op == "p" || op == "P") ? (held | bit) : (held & ~bit);
+      feed_buttons(held);
+    } else if (op == "t0" || op == "t1") {
+      take_pointer_events();
+      const bool got = b.clicked();
+      for (_button* o : others) o->clicked();
+      if (got != (op == "t1")) return "tick " + std::to_string(tick) + " said " + (got ? "click" : "no click");
+      tick++;
+    }
+  }
+  return "";
+}
 
 class PushButton : public ::testing::Test {
  protected:
@@ -35,6 +61,7 @@ class PushButton : public ::testing::Test {
   }
   void TearDown() override {
     feed_buttons(0);
+    drop_pointer_events();
     drawqueue.clear();
   }
 };
@@ -43,28 +70,87 @@ class PushButton : public ::testing::Test {
 TEST_F(PushButton, ClickTable) {
   // A 100 x 20 button at (10, 455): inside is (10..110, 455..475).
   const std::vector<click_case> cases = {
-      {"press and release inside", {{50, 465, 0, false}, {50, 465, 1, false}, {50, 465, 1, false}, {50, 465, 0, true},
-                                    {50, 465, 0, false}}},
-      {"press on the far corner edge", {{110, 475, 1, false}, {110, 475, 0, true}}},
-      {"one pixel past the edge", {{111, 475, 1, false}, {111, 475, 0, false}, {10, 476, 1, false}, {10, 476, 0, false}}},
-      {"drag out and release outside", {{50, 465, 1, false}, {300, 300, 1, false}, {300, 300, 0, false}}},
-      // The button stays armed: coming back with the button up is the click, without a new press.
-      {"released outside, back over it later",
-       {{50, 465, 1, false}, {300, 300, 0, false}, {300, 300, 0, false}, {60, 470, 0, true}, {60, 470, 0, false}}},
-      {"dragged off and back while held, released inside",
-       {{50, 465, 1, false}, {300, 300, 1, false}, {60, 470, 1, false}, {60, 470, 0, true}}},
-      {"pressed outside, dragged in, released inside", {{300, 300, 1, false}, {50, 465, 1, false}, {50, 465, 0, true}}},
-      {"right button does not press", {{50, 465, 2, false}, {50, 465, 0, false}}},
-      {"pointer over it without a press", {{50, 465, 0, false}, {51, 466, 0, false}}},
+      {"press and release inside", "m 50 465 t0 p t0 t0 r t1 t0"},
+      {"press on the far corner edge", "m 110 475 p t0 r t1"},
+      {"one pixel past the edge", "m 111 475 p t0 r t0 m 10 476 p t0 r t0"},
+      {"drag out and release outside", "m 50 465 p t0 m 300 300 t0 r t0"},
+      // A press released elsewhere is over: passing over the button later fires nothing.
+      {"released outside, back over it later", "m 50 465 p t0 m 300 300 r t0 t0 m 60 470 t0 t0"},
+      {"released outside, back over it within the tick", "m 50 465 p t0 m 300 300 r m 60 470 t0 t0"},
+      {"dragged off and back while held, released inside", "m 50 465 p t0 m 300 300 t0 m 60 470 t0 r t1"},
+      {"pressed outside, dragged in, released inside", "m 300 300 p t0 m 50 465 t0 r t0"},
+      {"right button does not press", "m 50 465 P t0 R t0"},
+      {"pointer over it without a press", "m 50 465 t0 m 51 466 t0"},
+      // Clicks quicker than a tick.
+      {"press and release inside one slow tick", "m 50 465 t0 p r t1 t0"},
+      {"release and move away in one tick", "m 50 465 p t0 r m 300 300 t1 t0"},
+      {"whole click and move away in one tick", "m 50 465 t0 p r m 300 300 t1"},
+      {"pressed, dragged off and released in one tick", "m 50 465 t0 p m 300 300 r t0 m 50 465 t0"},
+      {"pressed off, dragged on and released in one tick", "m 300 300 t0 p m 50 465 r t0"},
+      {"two clicks in one slow tick count twice", "m 50 465 t0 p r p r t1 t1 t0"},
+      {"click released outside, then one inside, in one tick", "m 50 465 t0 p m 300 300 r m 50 465 p r t1 t0"},
   };
   for (const click_case& c : cases) {
     _button b;
     b.init(10, 455, 100, 20, "Back", 0);
-    for (size_t i = 0; i < c.ticks.size(); i++) {
-      feed_pointer(c.ticks[i].x, c.ticks[i].y, c.ticks[i].held);
-      EXPECT_EQ(b.clicked(), c.ticks[i].clicked) << c.name << ", tick " << i;
-    }
+    EXPECT_EQ(play(b, c.steps), "") << c.name;
+    feed_buttons(0);
+    drop_pointer_events();
   }
+}
+
+TEST_F(PushButton, AClickIsUsedByOneButtonAndNotByTheScreenItOpens) {
+  // Two buttons over the same spot, as a screen's button and the button of
+  // the screen it opens in the same place.
+  _button first, second;
+  first.init(10, 10, 100, 20, "Skirmish", 0);
+  second.init(10, 10, 100, 20, "Next", 0);
+  EXPECT_EQ(play(first, "m 50 15 t0 p r t1 t0", {&second}), "");
+  EXPECT_FALSE(second.clicked()) << "the click was the first button's";
+
+  // The second screen comes up while the button is held; the release over
+  // its button is not a click of it, and the first button is gone.
+  first.init(10, 10, 100, 20, "Skirmish", 0);
+  second.init(10, 10, 100, 20, "Next", 0);
+  feed_pointer(50, 15, 1);
+  take_pointer_events();
+  EXPECT_FALSE(first.clicked());
+  for (int k = 0; k < 3; k++) {
+    take_pointer_events();
+    EXPECT_FALSE(second.clicked());
+  }
+  feed_buttons(0);
+  take_pointer_events();
+  EXPECT_FALSE(second.clicked());
+  take_pointer_events();
+  EXPECT_FALSE(mouse_clicked()) << "nor is it a click anywhere";
+
+  // Nor does a whole-screen detector asked after a button take its click.
+  first.init(10, 10, 100, 20, "Skirmish", 0);
+  feed_pointer(50, 15, 1);
+  feed_buttons(0);
+  take_pointer_events();
+  EXPECT_TRUE(first.clicked());
+  EXPECT_FALSE(mouse_clicked());
+}
+
+TEST_F(PushButton, AClickTooQuickForATickStillSounds) {
+  ASSERT_TRUE(disk_audio::open());
+  testsupport::enter_empty_dir();
+  std::system("mkdir -p data/sfx");
+  testsupport::write_file("data/sfx/05_click.wav", disk_audio::square_wav(5.0, 8000));
+  load_sounds();
+  set_sfx_volume(100);
+  Mix_HaltChannel(-1);
+  _button b;
+  b.init(10, 10, 100, 20, "Go", 0);
+  feed_pointer(50, 15, 1);
+  feed_buttons(0);
+  take_pointer_events();
+  b.check();
+  EXPECT_TRUE(b.clicked());
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  Mix_HaltChannel(-1);
 }
 
 TEST_F(PushButton, InertUntilInitAndWhenInactive) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,62 @@ TEST_F(ListBox, ClicksOutsideTheColumnSelectNothing) {
   EXPECT_EQ(lb.getsel(), 0);
   lb.unselect();
   EXPECT_EQ(lb.getsel(), -1);
+}
+
+TEST_F(ListBox, OnlyAPressAndReleaseInsideChoosesARowHoweverQuick) {
+  // Rows of the list at (40, 100): row r spans y 100 + 12 r to 111 + 12 r.
+  // Steps: "m x y" moves, "p" / "r" press and release, "t" is one tick.
+  struct Case {
+    const char* steps;
+    int sel;
+    const char* why;
+  } cases[] = {
+      {"m 100 130 p t t r t", 2, "pressed and released on row 2"},
+      {"m 100 130 p t m 500 130 r t t m 100 130 t t", -1, "released off the list, then passing over it"},
+      {"m 500 130 p t m 100 130 t r t", -1, "pressed off the list, released on it"},
+      {"m 100 130 t p r t", 2, "pressed and released inside one slow tick"},
+      {"m 100 130 p t r m 500 130 t", 2, "released, then moved away, in one tick"},
+      {"m 100 130 p t m 100 150 r t", 4, "the row is the one under the release"},
+      {"m 100 130 t p m 500 130 r m 100 130 t t", -1, "pressed, dragged off and released in one tick"},
+  };
+  for (const Case& c : cases) {
+    _listbox lb;
+    fill(lb, 10);
+    std::istringstream in(c.steps);
+    std::string op;
+    while (in >> op) {
+      if (op == "m") {
+        int x, y;
+        in >> x >> y;
+        feed_pointer(x, y);
+      } else if (op == "p" || op == "r") {
+        feed_buttons(op == "p" ? 1 : 0);
+      } else {
+        take_pointer_events();
+        lb.check();
+      }
+    }
+    EXPECT_EQ(lb.getsel(), c.sel) << c.why;
+    release_all();
+  }
+}
+
+TEST_F(ListBox, AQuickClickOnAnArrowStepsOnce) {
+  _listbox lb;
+  fill(lb, 30);
+  feed_pointer(lb.down.x + 5, lb.down.y + 5, 0);
+  take_pointer_events();
+  lb.check();
+  feed_buttons(1);
+  feed_buttons(0);
+  take_pointer_events();
+  lb.check();
+  EXPECT_EQ(lb.top, 1);
+  for (int k = 0; k < 10; k++) {
+    take_pointer_events();
+    lb.check();
+  }
+  EXPECT_EQ(lb.top, 1) << "one step only";
 }
 
 TEST_F(ListBox, HeldArrowsStepEverySixTicks) {

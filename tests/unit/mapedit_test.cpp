@@ -74,6 +74,7 @@ class MapEditTest : public worldtest::World {
   // One tick of the editing screen with the pointer at (x, y) and buttons b.
   static int tick(int x, int y, int b) {
     feed_pointer(x, y, b);
+    take_pointer_events();
     drawqueue.clear();
     return medit();
   }
@@ -81,9 +82,12 @@ class MapEditTest : public worldtest::World {
   // returns the second tick's result.
   template <class F>
   static int click(int x, int y, F screen) {
-    feed_pointer(x, y, 1);
+    feed_pointer(x, y, 0);
+    feed_buttons(1);
+    take_pointer_events();
     screen();
     feed_buttons(0);
+    take_pointer_events();
     return screen();
   }
   // The editing screen set up on a w x h map with palette tab `set`, entry `sel`.

@@ -29,6 +29,7 @@ using dialog_fn = int (*)(int);
 // Ticks of a dialog with the pointer at rest away from every button.
 int rest(dialog_fn dialog, int i) {
   feed_pointer(630, 470, 0);
+  take_pointer_events();
   drawqueue.clear();
   return dialog(i);
 }
@@ -36,10 +37,13 @@ int rest(dialog_fn dialog, int i) {
 // A press in one tick and the release in the next: the dialog's answer on
 // the release tick.
 int click(dialog_fn dialog, int i, int x, int y) {
-  feed_pointer(x, y, 1);
+  feed_pointer(x, y, 0);
+  feed_buttons(1);
+  take_pointer_events();
   drawqueue.clear();
   dialog(i);
   feed_buttons(0);
+  take_pointer_events();
   drawqueue.clear();
   return dialog(i);
 }

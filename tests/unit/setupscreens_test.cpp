@@ -29,14 +29,18 @@ using screen_fn = int (*)();
 // A press in one tick and the release in the next, as a player's click is
 // seen; the result is the screen's answer on the release tick.
 int click(screen_fn screen, int x, int y) {
-  feed_pointer(x, y, 1);
+  feed_pointer(x, y, 0);
+  feed_buttons(1);
+  take_pointer_events();
   screen();
   feed_buttons(0);
+  take_pointer_events();
   return screen();
 }
 
 int idle(screen_fn screen) {
   feed_pointer(630, 5, 0);
+  take_pointer_events();
   return screen();
 }
 
@@ -186,8 +190,12 @@ TEST_F(PlayerSetup, PortraitsTakeClicksOnlyAfterTwentyFiveDraws) {
   // Two portraits a tick: side 1's is first stepped on tick 13, side 0's on
   // tick 14.  A press held from tick 1 and let go on tick 14 is no click.
   feed_pointer(portrait_x(), portrait_y(0), 1);
-  for (int t = 1; t <= 13; t++) do_options();
+  for (int t = 1; t <= 13; t++) {
+    take_pointer_events();
+    do_options();
+  }
   feed_buttons(0);
+  take_pointer_events();
   do_options();
   EXPECT_EQ(player[0].number, 0);
 
