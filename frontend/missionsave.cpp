@@ -287,7 +287,9 @@ bool load_mission(const std::string& path, std::string* why) {
   numplayers = m.players;
   mis.number = m.number;
   // What the save holds wins over the data file's own values; the file adds
-  // the marks, the opponents and the starting cash.
+  // the marks and the opponents.  Its starting cash is a new start's: the
+  // sides keep the funds they had saved.
+  f.startingcash.clear();
   f.funds = m.funds;
   f.timelimit = m.timelimit;
   f.days = m.days;

@@ -749,6 +749,8 @@ TEST_F(MissionSave, WrittenAndReadBackWithTheTurnInProgress) {
   mis.days = 5;
   var.timeleft = 1234;
   player[0].cash = 777;
+  player[1].cash = 0;
+  player[2].cash = 25000;
   player[1].tookturn = 1;
   ASSERT_TRUE(save_mission_to_file("missions/mission.sav", "Mission"));
   const std::vector<std::string> l = lines_of(read_file("missions/mission.sav"));
@@ -777,8 +779,11 @@ TEST_F(MissionSave, WrittenAndReadBackWithTheTurnInProgress) {
   EXPECT_EQ(player[1].tookturn, 1);
   EXPECT_EQ(player[1].controller, CTRL_COMPUTER);
   EXPECT_EQ(player[2].number, 3 + 2);
-  // The data file's starting cash replaces the saved cash.
-  EXPECT_EQ(player[0].cash, 4000);
+  // The starting cash of the data file (4000, 1000, 1000) is for a new
+  // start: a continue keeps what the sides had saved up or spent.
+  EXPECT_EQ(player[0].cash, 777);
+  EXPECT_EQ(player[1].cash, 0);
+  EXPECT_EQ(player[2].cash, 25000);
   EXPECT_EQ(global.loadedgame, 1);
 
   // Saved again, read again and saved a third time: the same file.
