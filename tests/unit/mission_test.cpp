@@ -15,6 +15,7 @@
 #include "frontend/mapunit.h"
 #include "frontend/mission.h"
 #include "opponent/ai.h"
+#include "opponent/ai_types.h"
 #include "layout_support.h"
 #include "presentation/mouse.h"
 #include "play_support.h"
@@ -823,6 +824,27 @@ TEST_F(MissionSave, TheUnitMarksFollowTheirUnitsThroughAContinue) {
     EXPECT_EQ(player[1].units[1].critical, 1);
   }
   EXPECT_EQ(worldtest::log_lines_containing("the unit marks beside it are not used"), 3);
+}
+
+// A continue reads the mission's own profile and only that one: the error
+// file names a profile only when the mission's is really missing.
+TEST_F(MissionSave, AContinueLoadsTheMissionsProfileAndLogsOnlyAMissingOne) {
+  testsupport::enter_game_copy();
+  ASSERT_TRUE(start_mission(1));
+  const _ai_type mission_profile = theai;
+  ASSERT_TRUE(save_mission_to_file("missions/mission.sav", "Mission"));
+  ASSERT_TRUE(start_mission(0));
+  write_file("ai_error.txt", "");
+  ASSERT_TRUE(load_mission("missions/mission.sav"));
+  EXPECT_EQ(read_file("ai_error.txt"), "");
+  for (int t = 0; t < 18; t++) {
+    EXPECT_EQ(theai.weight[t], mission_profile.weight[t]) << t;
+    EXPECT_EQ(theai.limit[t], mission_profile.limit[t]) << t;
+  }
+
+  std::remove("missions/mission1.ai");
+  ASSERT_TRUE(load_mission("missions/mission.sav"));
+  EXPECT_EQ(read_file("ai_error.txt"), "Couldn't find missions/mission1.ai, using default instead.\n");
 }
 
 TEST_F(MissionSave, ADamagedSaveIsCheckedWholeAndChangesNothing) {
