@@ -847,6 +847,47 @@ TEST_F(MissionSave, AContinueLoadsTheMissionsProfileAndLogsOnlyAMissingOne) {
   EXPECT_EQ(read_file("ai_error.txt"), "Couldn't find missions/mission1.ai, using default instead.\n");
 }
 
+// Hold the Ford sets mission officers 1 and 2 against the user.  A save
+// whose officers file is gone gives them those officers again, whatever led
+// the sides before the continue; the user's side leads its saved officer.
+TEST_F(MissionSave, WithoutItsOfficersFileASaveGivesTheOpponentsTheirMissionOfficers) {
+  testsupport::enter_game_copy();
+  ASSERT_TRUE(start_mission(1));
+  player[0].number = 1;
+  currentcharacter[0] = character[1];
+  currentcharacter[1] = character[4];
+  currentcharacter[2] = character[5];
+  ASSERT_TRUE(save_mission_to_file("missions/mission.sav", "Mission"));
+  std::remove("missions/mission.sav.characters");
+  for (_character* before : {(_character*)nullptr, character[0]}) {
+    SCOPED_TRACE(before ? "an earlier game's officer" : "no officer");
+    for (_character*& c : currentcharacter) c = before;
+    write_file("dordebug.txt", "");
+    ASSERT_TRUE(load_mission("missions/mission.sav"));
+    EXPECT_EQ(currentcharacter[1], character[3 + 1]);
+    EXPECT_EQ(currentcharacter[2], character[3 + 2]);
+    EXPECT_EQ(player[1].number, 3 + 1);
+    EXPECT_EQ(player[2].number, 3 + 2);
+    EXPECT_EQ(worldtest::log_lines_containing("Couldn't load missions/mission.sav.characters"), 1);
+    EXPECT_EQ(worldtest::log_lines_containing("leads its mission officer"), 2) << read_file("dordebug.txt");
+    if (!before) {
+      EXPECT_EQ(currentcharacter[0], character[1]);
+    }
+  }
+
+  // With the file in place its officers lead, and nothing is said.
+  currentcharacter[0] = character[1];
+  currentcharacter[1] = character[4];
+  currentcharacter[2] = character[5];
+  ASSERT_TRUE(save_mission_to_file("missions/mission.sav", "Mission"));
+  write_file("dordebug.txt", "");
+  ASSERT_TRUE(load_mission("missions/mission.sav"));
+  ASSERT_NE(currentcharacter[1], nullptr);
+  EXPECT_STREQ(currentcharacter[1]->getname(), "Mission 4");
+  EXPECT_EQ(loadedcharacter[1], currentcharacter[1]);
+  EXPECT_EQ(worldtest::log_lines_containing("leads its mission officer"), 0);
+}
+
 TEST_F(MissionSave, ADamagedSaveIsCheckedWholeAndChangesNothing) {
   testsupport::enter_game_copy();
   ASSERT_TRUE(start_mission(1));
