@@ -303,14 +303,6 @@ void apply_savegame(const _savedgame& g, const std::string& path) {
   gameoptions.timelimit = g.timelimit;
   loaded_time = g.timeleft;
   worldmap.set_name(g.mapname);
-  if (ai_name_is_safe(g.mapname)) {
-    load_ai(g.mapname);
-  } else {
-    // The name only picks the profile beside the map; one that would reach
-    // another folder gets the profile that buys nothing.
-    dordebug("Loaded game " + path + ": map name " + g.mapname + " leaves the maps folder; default profile used");
-    load_default_ai();
-  }
   global.loadedgame = 1;
   get_connected_beaches();
   get_teleports();
@@ -342,6 +334,15 @@ bool load_savegame(const std::string& path, std::string* why) {
   }
   in.close();
   apply_savegame(g, path);
+  // The profile is the map's; a mission save picks its mission's instead.
+  if (ai_name_is_safe(g.mapname)) {
+    load_ai(g.mapname);
+  } else {
+    // The name only picks the profile beside the map; one that would reach
+    // another folder gets the profile that buys nothing.
+    dordebug("Loaded game " + path + ": map name " + g.mapname + " leaves the maps folder; default profile used");
+    load_default_ai();
+  }
   dordebug("Loaded game " + path);
   return true;
 }

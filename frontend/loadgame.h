@@ -49,13 +49,13 @@ struct _savedgame {
 // a tile, a unit, a type or a side outside the game's fixed tables.
 bool read_savegame(std::istream& in, _savedgame& g, std::string& fault);
 // Puts a checked save into the world map, the sides, the match settings and
-// `loaded_time`, reads the save's officers from the side file beside `path`,
-// loads the map's computer-opponent profile and rebuilds what is derived
-// from the map.  Play then resumes it as a loaded game.
+// `loaded_time`, reads the save's officers from the side file beside `path`
+// and rebuilds what is derived from the map.  Play then resumes it as a
+// loaded game once the caller has loaded the computer-opponent profile.
 void apply_savegame(const _savedgame& g, const std::string& path);
-// Reads, checks and applies the save at `path`.  A file that cannot be
-// opened or is damaged changes nothing and gives false with a log line
-// naming the file and the fault.
+// Reads, checks and applies the save at `path`, with the profile of the map
+// it names.  A file that cannot be opened or is damaged changes nothing and
+// gives false with a log line naming the file and the fault.
 // `why`, when given, receives the reason of a refusal for the screen.
 bool load_savegame(const std::string& path, std::string* why = nullptr);
 

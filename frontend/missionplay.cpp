@@ -37,22 +37,6 @@ bool tile_owned_by_any(int x, int y, int from, int to) {
   return false;
 }
 
-// Only these count the turn time down: a human side idling or choosing.
-bool timed_state(int s) {
-  return s == PS_NOTHING_HAPPENING || s == PS_UNIT_SELECTED || s == PS_BUILD_MENU || s == PS_UNIT_ATTACKING ||
-         s == PS_UNIT_UNLOADING;
-}
-
-void time_banner() {
-  char text[48];
-  std::snprintf(text, sizeof text, "Time Left: %-1ds", var.timeleft / 50);
-  const int w = text_length(font, text);
-  // The banners keep out of the pointer's half of the screen.
-  const int y = pointer_y() > 239 ? 0 : 468;
-  buffer_rectfill(318 - w / 2, y, 318 - w / 2 + w + 4, y + 12, makecol(64, 64, 64), 0.75f);
-  buffer_textout_centre_ex(normal, text, 320, y, makecol(255, 255, 255), 1.0f);
-}
-
 void days_banner() {
   const int offset = gameoptions.timelimit != TIMELIMIT_NONE ? 12 : 0;
   const int y = pointer_y() > 239 ? offset : 468 - offset;

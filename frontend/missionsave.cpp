@@ -283,11 +283,29 @@ bool load_mission(const std::string& path, std::string* why) {
     dordebug("Mission save " + path + ": the unit marks beside it are not used, as " + fault +
              "; the marks of " + datpath + " are");
 
+  // The opponents lead the officers a new start of the mission gives them
+  // until the save's officers file says otherwise: a file that is missing
+  // or names fewer sides leaves them neither an earlier game's officers nor
+  // the roster's first.
+  const int k = (int)f.opponents.size();
+  int mission_officer[4] = {-1, -1, -1, -1};
+  for (int j = 0; j < k; j++) {
+    const int side = m.players - k + j;
+    if (side < 0 || side > 3) continue;
+    mission_officer[side] = f.opponents[j];
+    currentcharacter[side] = character[first_mission_character + f.opponents[j]];
+  }
   apply_savegame(g, path);
+  for (int side = 0; side < 4; side++)
+    if (mission_officer[side] >= 0 && currentcharacter[side] == character[first_mission_character + mission_officer[side]])
+      dordebug("Mission save " + path + ": no saved officer for side " + std::to_string(side) +
+               "; it leads its mission officer " + std::to_string(mission_officer[side]));
   numplayers = m.players;
   mis.number = m.number;
   // What the save holds wins over the data file's own values; the file adds
-  // the marks, the opponents and the starting cash.
+  // the marks and the opponents.  Its starting cash is a new start's: the
+  // sides keep the funds they had saved.
+  f.startingcash.clear();
   f.funds = m.funds;
   f.timelimit = m.timelimit;
   f.days = m.days;

@@ -15,6 +15,7 @@
 #include "frontend/mapunit.h"
 #include "frontend/mission.h"
 #include "opponent/ai.h"
+#include "opponent/ai_types.h"
 #include "layout_support.h"
 #include "presentation/mouse.h"
 #include "play_support.h"
@@ -749,6 +750,8 @@ TEST_F(MissionSave, WrittenAndReadBackWithTheTurnInProgress) {
   mis.days = 5;
   var.timeleft = 1234;
   player[0].cash = 777;
+  player[1].cash = 0;
+  player[2].cash = 25000;
   player[1].tookturn = 1;
   ASSERT_TRUE(save_mission_to_file("missions/mission.sav", "Mission"));
   const std::vector<std::string> l = lines_of(read_file("missions/mission.sav"));
@@ -777,8 +780,11 @@ TEST_F(MissionSave, WrittenAndReadBackWithTheTurnInProgress) {
   EXPECT_EQ(player[1].tookturn, 1);
   EXPECT_EQ(player[1].controller, CTRL_COMPUTER);
   EXPECT_EQ(player[2].number, 3 + 2);
-  // The data file's starting cash replaces the saved cash.
-  EXPECT_EQ(player[0].cash, 4000);
+  // The starting cash of the data file (4000, 1000, 1000) is for a new
+  // start: a continue keeps what the sides had saved up or spent.
+  EXPECT_EQ(player[0].cash, 777);
+  EXPECT_EQ(player[1].cash, 0);
+  EXPECT_EQ(player[2].cash, 25000);
   EXPECT_EQ(global.loadedgame, 1);
 
   // Saved again, read again and saved a third time: the same file.
@@ -818,6 +824,68 @@ TEST_F(MissionSave, TheUnitMarksFollowTheirUnitsThroughAContinue) {
     EXPECT_EQ(player[1].units[1].critical, 1);
   }
   EXPECT_EQ(worldtest::log_lines_containing("the unit marks beside it are not used"), 3);
+}
+
+// A continue reads the mission's own profile and only that one: the error
+// file names a profile only when the mission's is really missing.
+TEST_F(MissionSave, AContinueLoadsTheMissionsProfileAndLogsOnlyAMissingOne) {
+  testsupport::enter_game_copy();
+  ASSERT_TRUE(start_mission(1));
+  const _ai_type mission_profile = theai;
+  ASSERT_TRUE(save_mission_to_file("missions/mission.sav", "Mission"));
+  ASSERT_TRUE(start_mission(0));
+  write_file("ai_error.txt", "");
+  ASSERT_TRUE(load_mission("missions/mission.sav"));
+  EXPECT_EQ(read_file("ai_error.txt"), "");
+  for (int t = 0; t < 18; t++) {
+    EXPECT_EQ(theai.weight[t], mission_profile.weight[t]) << t;
+    EXPECT_EQ(theai.limit[t], mission_profile.limit[t]) << t;
+  }
+
+  std::remove("missions/mission1.ai");
+  ASSERT_TRUE(load_mission("missions/mission.sav"));
+  EXPECT_EQ(read_file("ai_error.txt"), "Couldn't find missions/mission1.ai, using default instead.\n");
+}
+
+// Hold the Ford sets mission officers 1 and 2 against the user.  A save
+// whose officers file is gone gives them those officers again, whatever led
+// the sides before the continue; the user's side leads its saved officer.
+TEST_F(MissionSave, WithoutItsOfficersFileASaveGivesTheOpponentsTheirMissionOfficers) {
+  testsupport::enter_game_copy();
+  ASSERT_TRUE(start_mission(1));
+  player[0].number = 1;
+  currentcharacter[0] = character[1];
+  currentcharacter[1] = character[4];
+  currentcharacter[2] = character[5];
+  ASSERT_TRUE(save_mission_to_file("missions/mission.sav", "Mission"));
+  std::remove("missions/mission.sav.characters");
+  for (_character* before : {(_character*)nullptr, character[0]}) {
+    SCOPED_TRACE(before ? "an earlier game's officer" : "no officer");
+    for (_character*& c : currentcharacter) c = before;
+    write_file("dordebug.txt", "");
+    ASSERT_TRUE(load_mission("missions/mission.sav"));
+    EXPECT_EQ(currentcharacter[1], character[3 + 1]);
+    EXPECT_EQ(currentcharacter[2], character[3 + 2]);
+    EXPECT_EQ(player[1].number, 3 + 1);
+    EXPECT_EQ(player[2].number, 3 + 2);
+    EXPECT_EQ(worldtest::log_lines_containing("Couldn't load missions/mission.sav.characters"), 1);
+    EXPECT_EQ(worldtest::log_lines_containing("leads its mission officer"), 2) << read_file("dordebug.txt");
+    if (!before) {
+      EXPECT_EQ(currentcharacter[0], character[1]);
+    }
+  }
+
+  // With the file in place its officers lead, and nothing is said.
+  currentcharacter[0] = character[1];
+  currentcharacter[1] = character[4];
+  currentcharacter[2] = character[5];
+  ASSERT_TRUE(save_mission_to_file("missions/mission.sav", "Mission"));
+  write_file("dordebug.txt", "");
+  ASSERT_TRUE(load_mission("missions/mission.sav"));
+  ASSERT_NE(currentcharacter[1], nullptr);
+  EXPECT_STREQ(currentcharacter[1]->getname(), "Mission 4");
+  EXPECT_EQ(loadedcharacter[1], currentcharacter[1]);
+  EXPECT_EQ(worldtest::log_lines_containing("leads its mission officer"), 0);
 }
 
 TEST_F(MissionSave, ADamagedSaveIsCheckedWholeAndChangesNothing) {
