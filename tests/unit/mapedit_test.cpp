@@ -596,11 +596,87 @@ TEST_F(MapEditTest, MapEditNewMapSizeCounters) {
   EXPECT_EQ(worldmap.length, 50);
   EXPECT_EQ(worldmap.height, 15);
   EXPECT_EQ(theai.weight[0], 9);
-  // The next visit starts at 20 x 15; Cancel gives the built-in profile.
+  // The next visit starts at 20 x 15; Cancel changes nothing.
   mnew();
   EXPECT_EQ(length, 20.0f);
   EXPECT_EQ(click(300, 255, screen), MAPEDIT_ENTRY);
-  EXPECT_EQ(theai.weight[0], 0);
+  EXPECT_EQ(theai.weight[0], 9);
+  EXPECT_EQ(worldmap.length, 50);
+}
+
+// Looking at other maps, or at the new-map screen, and going back leaves the
+// map being edited as it was: its tiles, size, name, units and profile.
+TEST_F(MapEditTest, MapEditBackFromTheListsKeepsTheMapBeingEdited) {
+  mkdir("maps", 0755);
+  write_file("maps/Other.map", map_text_20x15(200) + "3\n4\n17\n1\n5\n6\n8\n0\n-1\n");
+  global.maporder = 0;
+  auto editor = [] { return mapedit(); };
+  const int continue_map[2] = {460, 460}, back[2] = {20, 460};
+  struct route {
+    const char* what;
+    int open_x;  // the entry screen's button
+    std::function<void()> look;
+    int back_x, back_y;
+  } routes[] = {
+      {"Load Map, a preview, Back", 350,
+       [] {
+         feed_pointer(250, 20 + 3, 0);  // over "Other"
+         mapedit();
+         mapedit();
+       },
+       back[0], back[1]},
+      {"New Map, Cancel", 240, [] { mapedit(); }, 300, 255},
+  };
+  for (const route& r : routes) {
+    SCOPED_TRACE(r.what);
+    worldmap.reset();
+    worldmap.length = 30;
+    worldmap.height = 22;
+    worldmap.set_name("Mine");
+    paint(1, 1, SET_SEA, 2);
+    paint(25, 20, SET_BUILDINGS, hq(1));
+    clear_all_units();
+    new_unit(2, 3, UNIT_TANK, 0, 0);
+    new_unit(28, 21, UNIT_MECH, 1, 0);
+    theai = defaultai;
+    theai.weight[4] = 7;
+    mapedit_vars() = _mapedit_vars();
+    mapedit_vars().firstentry = 0;
+    mapedit();
+    click(r.open_x, 460, editor);
+    r.look();
+    click(r.back_x, r.back_y, editor);
+    ASSERT_EQ(mapedit_vars().status, MAPEDIT_ENTRY);
+    click(continue_map[0], continue_map[1], editor);
+    ASSERT_EQ(mapedit_vars().status, MAPEDIT_EDIT);
+
+    EXPECT_EQ(worldmap.get_name(), "Mine");
+    EXPECT_EQ(worldmap.length, 30);
+    EXPECT_EQ(worldmap.height, 22);
+    EXPECT_EQ(tile_code(1, 1), 202);
+    EXPECT_EQ(tile_code(25, 20), 400 + hq(1));
+    EXPECT_EQ(tile_code(0, 0), 3);
+    EXPECT_EQ(worldmap.tiles[3][4].unit_here(), -1) << "no mark of a previewed unit";
+    EXPECT_EQ(find_free_unit(), 2);
+    EXPECT_EQ(check_for_unit(2, 3), 0);
+    EXPECT_EQ(mapunit[0].type, UNIT_TANK);
+    EXPECT_EQ(mapunit[0].player, 0);
+    EXPECT_EQ(check_for_unit(28, 21), 1);
+    EXPECT_EQ(mapunit[1].type, UNIT_MECH);
+    EXPECT_EQ(mapunit[1].player, 1);
+    EXPECT_EQ(theai.weight[4], 7);
+    ASSERT_NE(minimap.bmp, nullptr);
+    EXPECT_EQ(minimap.bmp->Width(), 30 * 4) << "the minimap shows the edited map";
+  }
+  // A later visit of the load list previews the same map afresh.
+  const int reads = worldtest::log_count("Recreating minimap...");
+  mapedit();                        // the editing screen sets itself up
+  click(back[0], back[1], editor);  // and its "Back"
+  click(350, 460, editor);          // "Load Map"
+  feed_pointer(250, 20 + 3, 0);
+  mapedit();
+  EXPECT_EQ(worldtest::log_count("Recreating minimap..."), reads + 1);
+  EXPECT_EQ(worldmap.length, 20);
 }
 
 TEST_F(MapEditTest, MapEditEntryScreenBackResetsAndLeaves) {
