@@ -567,15 +567,41 @@ TEST_F(MapEditTest, MapEditCopyAtTheGridEdgesAndWithAnHQ) {
   EXPECT_EQ(tile_code(10, 10), 3);
   EXPECT_EQ(tile_code(0, 20), 3);
 
-  // An HQ copied onto its own block leaves plain land where it was.
-  paint(20, 20, SET_BUILDINGS, hq(2));
-  move_tiles(19, 19, 21, 21, 19, 19);
-  EXPECT_EQ(tile_code(20, 20), 3);
-  // Moved elsewhere, the HQ goes with the block.
-  paint(30, 30, SET_BUILDINGS, hq(1));
-  move_tiles(30, 30, 30, 30, 32, 33);
-  EXPECT_EQ(tile_code(32, 33), 400 + hq(1));
-  EXPECT_EQ(tile_code(30, 30), 3);
+}
+
+// A block holding an HQ: the copy shows what the block held before the paste,
+// the HQ's old place becomes plain land only where nothing was pasted on it,
+// and the player keeps exactly one HQ.
+TEST_F(MapEditTest, MapEditCopyMovesAnHQAndOverlappingPastesCopyTheOldBlock) {
+  struct cell {
+    int x, y, code;
+  };
+  struct row {
+    const char* what;
+    int hq_x, hq_y;
+    int x1, y1, x2, y2, dx, dy;
+    std::vector<cell> expect;
+  } rows[] = {
+      {"overlapping, one tile down and right", 2, 2, 1, 1, 3, 3, 2, 2,
+       {{2, 2, 201}, {3, 3, 400}, {1, 1, 201}, {4, 4, 3}}},
+      {"overlapping, one tile up and left", 2, 2, 1, 1, 3, 3, 0, 0, {{1, 1, 400}, {0, 0, 201}, {2, 2, 3}}},
+      {"onto its own block", 2, 2, 1, 1, 3, 3, 1, 1, {{2, 2, 400}, {1, 1, 201}}},
+      {"elsewhere", 2, 2, 2, 2, 2, 2, 12, 13, {{12, 13, 400}, {2, 2, 3}}},
+      {"its copy beyond the grid", 2, 2, 1, 1, 2, 2, 49, 49, {{2, 2, 400}, {49, 49, 201}}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    worldmap.reset();
+    worldmap.length = worldmap.height = 50;
+    paint(1, 1, SET_SEA, 1);
+    paint(r.hq_x, r.hq_y, SET_BUILDINGS, hq(0));
+    move_tiles(r.x1, r.y1, r.x2, r.y2, r.dx, r.dy);
+    for (const cell& c : r.expect) EXPECT_EQ(tile_code(c.x, c.y), c.code) << c.x << ", " << c.y;
+    int hqs = 0;
+    for (int x = 0; x < MAP_MAX_L; x++)
+      for (int y = 0; y < MAP_MAX_H; y++) hqs += worldmap.tiles[x][y].is_HQ();
+    EXPECT_EQ(hqs, 1);
+  }
 }
 
 // ---- the entry screens ----
