@@ -293,7 +293,18 @@ TEST_F(MapEditTest, MapCheckFindings) {
       {"only player 1 HQ", {{hq(0), 0}}, {}, {"Player 2 has no HQ", "Player 1 has no bases or units"}},
       {"both HQs with bases", {{hq(0), 0}, {hq(1), 0}, {base(0), 0}, {base(1), 0}}, {}, {}},
       {"HQ and a city only", {{hq(0), 0}, {hq(1), 0}, {city(0), 0}}, {1}, {"Player 1 has no bases or units"}},
-      {"units of player 3 without HQ", {{hq(0), 0}, {hq(1), 0}}, {0, 1, 2}, {"Player 3 has no HQ"}},
+      {"units of player 3 without HQ",
+       {{hq(0), 0}, {hq(1), 0}},
+       {0, 1, 2},
+       {"Player 3 has no HQ", "Player 3 is not on the map: 1 unit, at 2, 5"}},
+      {"units of player 4 on a two-player map",
+       {{hq(0), 0}, {hq(1), 0}, {base(0), 0}, {base(1), 0}},
+       {3, 0, 3, 3},
+       {"Player 4 has no HQ", "Player 4 is not on the map: 3 units, first at 0, 5"}},
+      {"player 4's HQ brings player 3 onto the map",
+       {{hq(0), 0}, {hq(1), 0}, {hq(3), 0}},
+       {0, 1, 2, 3},
+       {"Player 3 has no HQ"}},
       {"city of player 3 alone", {{hq(0), 0}, {hq(1), 0}, {city(2), 0}}, {0, 1}, {}},
       {"base of player 4 without HQ", {{hq(0), 0}, {hq(1), 0}, {base(3), 0}}, {0, 1}, {"Player 4 has no HQ"}},
       {"player 4 HQ alone", {{hq(0), 0}, {hq(1), 0}, {hq(3), 0}}, {0, 1}, {"Player 4 has no bases or units"}},
@@ -852,6 +863,9 @@ TEST_F(MapEditTest, EveryTextShowsWholeOnEveryScreenAndDialog) {
          worldmap.reset();
          clear_all_units();
          for (int p = 0; p < 4; p++) new_unit(p, 5, UNIT_INFANTRY, p, 0);
+         // The longest line: a side off the map with many units far out.
+         for (int i = 0; i < 48; i++) new_unit(i, 48, UNIT_INFANTRY, 3, 0);
+         mapunit[3].x = mapunit[3].y = 49;
          mcheck_checked() = 0;
        },
        "Player 4 has no HQ"},
