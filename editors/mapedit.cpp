@@ -4,6 +4,7 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -38,6 +39,43 @@ _mnew_vars& mnew_vars() {
   static _mnew_vars v;
   return v;
 }
+
+namespace {
+// The map being edited, held while the load list previews other maps: the
+// preview reads each file into the world map and the unit records, and
+// "Back" must find the map, its units and its profile as they were.
+struct _held_map {
+  bool held = false;
+  _map map;
+  _mapunit units[MAPUNIT_MAX];
+  _ai_type ai;
+};
+_held_map& held_map() {
+  static _held_map h;
+  return h;
+}
+
+void hold_edited_map() {
+  _held_map& h = held_map();
+  h.map = worldmap;
+  std::copy(mapunit, mapunit + MAPUNIT_MAX, h.units);
+  h.ai = theai;
+  h.held = true;
+}
+
+void restore_edited_map() {
+  _held_map& h = held_map();
+  if (!h.held) return;
+  worldmap = h.map;
+  std::copy(h.units, h.units + MAPUNIT_MAX, mapunit);
+  theai = h.ai;
+  h.held = false;
+  // The preview's picture and its memory of the file it read are the
+  // previewed map's, not this one's.
+  forget_minimap_preview();
+  minimap.create();
+}
+}  // namespace
 
 static void draw_background() {
   if (glb.count > 13) glb.draw(13, 0, 0, 1.0f);
@@ -76,11 +114,12 @@ int mfirst() {
   for (int i = 0; i < 4; i++) option[i].check();
   draw_mouse();
   int result = MAPEDIT_ENTRY;
+  // Neither list clears the units: loading a map or creating one does, and
+  // "Back" or "Cancel" from them must find the map being edited whole.
   if (option[0].clicked()) {
-    clear_all_units();
     result = MAPEDIT_NEW;
   } else if (option[1].clicked()) {
-    clear_all_units();
+    hold_edited_map();
     result = MAPEDIT_LOAD;
   } else if (option[2].clicked() || key[KEY_ESC]) {
     worldmap.reset();
@@ -167,6 +206,7 @@ int mload() {
   if (option[0].clicked()) {
     v.first = true;
     v.lscroll = 0;
+    restore_edited_map();
     return MAPEDIT_ENTRY;
   }
   const int px = pointer_x(), py = pointer_y();
@@ -182,6 +222,7 @@ int mload() {
       }
       if (pointer_buttons() & 1) {
         if (load_editor_map(name)) {
+          held_map().held = false;
           v.lscroll = 0;
           v.first = true;
           return MAPEDIT_EDIT;
@@ -250,7 +291,6 @@ int mnew() {
   }
   if (option[5].clicked()) {
     v.drawfirst = 1;
-    load_default_ai();
     return MAPEDIT_ENTRY;
   }
   draw_mouse();

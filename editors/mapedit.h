@@ -98,6 +98,9 @@ void map_message(const std::string& text);
 const std::vector<std::string>& map_message_lines();
 int HQ_exists(int player);
 int base_exists(int player);
+// The player count a saved map gets: 4 when player 4 has an HQ, else 3 when
+// player 3 has one, else 2.
+int map_player_count();
 // The text of the map file the editor writes for the world map and records.
 std::string map_file_text();
 // Writes "maps/" + name + ".map" and ".ai" as one commit

@@ -75,7 +75,14 @@ void move_tiles(int x1, int y1, int x2, int y2, int dx, int dy) {
   for (int i = 0; i < w; i++)
     for (int j = 0; j < h; j++)
       if (dx + i <= MAP_MAX_L - 1 && dy + j <= MAP_MAX_H - 1) worldmap.tiles[dx + i][dy + j] = block[i][j];
-  for (const _loc& l : hqs) worldmap.tiles[l.x][l.y].change_type(0, 3);
+  // An HQ moves with the block, so its old place becomes plain land; but
+  // where the paste itself wrote that place, what was copied there stands,
+  // and an HQ whose copy fell beyond the grid stays where it was.
+  for (const _loc& l : hqs) {
+    const bool pasted_over = l.x >= dx && l.x < dx + w && l.y >= dy && l.y < dy + h;
+    const bool copied = in_grid(dx + l.x - x1, dy + l.y - y1);
+    if (!pasted_over && copied) worldmap.tiles[l.x][l.y].change_type(0, 3);
+  }
   minimap.create();
 }
 

@@ -38,13 +38,15 @@ int base_exists(int player) {
   return 0;
 }
 
+int map_player_count() { return HQ_exists(3) ? 4 : HQ_exists(2) ? 3 : 2; }
+
 std::string map_file_text() {
   std::ostringstream out;
   const int w = worldmap.length < MAP_MAX_L ? worldmap.length : MAP_MAX_L;
   const int h = worldmap.height < MAP_MAX_H ? worldmap.height : MAP_MAX_H;
   out << w << "\n" << h << "\n";
   // Players 1 and 2 are always there; the count says only how far it reaches.
-  out << (HQ_exists(3) ? 4 : HQ_exists(2) ? 3 : 2) << "\n";
+  out << map_player_count() << "\n";
   for (int y = 0; y < h; y++) {
     for (int x = 0; x < w; x++) {
       const _tile& t = worldmap.tiles[x][y];
@@ -151,6 +153,13 @@ int save_map() {
   return MAPEDIT_SAVE;
 }
 
+// The first record in use of player p (there is one whenever munit_exists(p)).
+static int first_unit_of(int p) {
+  for (int i = 0; i < MAPUNIT_MAX; i++)
+    if (mapunit[i].exists == 1 && mapunit[i].player == p) return i;
+  return 0;
+}
+
 int mcheck() {
   int& checked = mcheck_checked();
   queue_check_background();
@@ -158,6 +167,8 @@ int mcheck() {
     std::vector<std::string> found;
     if (!HQ_exists(0)) found.push_back("Player 1 has no HQ");
     if (!HQ_exists(1)) found.push_back("Player 2 has no HQ");
+    // The sides the saved map will have, counted as the writer counts them.
+    const int players = map_player_count();
     for (int i = 0; i < 4; i++) {
       char line[64];
       const bool hq = HQ_exists(i), has_base = base_exists(i), has_units = munit_exists(i);
@@ -167,6 +178,17 @@ int mcheck() {
       }
       if (i >= 2 && (has_base || has_units) && !hq) {
         snprintf(line, sizeof line, "Player %-1d has no HQ", i + 1);
+        found.push_back(line);
+      }
+      // Such units are saved but never play: the game leaves them out.
+      if (i >= players && has_units) {
+        const int first = first_unit_of(i), n = units_for_player(i);
+        if (n == 1)
+          snprintf(line, sizeof line, "Player %-1d is not on the map: 1 unit, at %-1d, %-1d", i + 1, mapunit[first].x,
+                   mapunit[first].y);
+        else
+          snprintf(line, sizeof line, "Player %-1d is not on the map: %-1d units, first at %-1d, %-1d", i + 1, n,
+                   mapunit[first].x, mapunit[first].y);
         found.push_back(line);
       }
     }

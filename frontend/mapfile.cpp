@@ -129,8 +129,18 @@ bool load_map_for_play(const std::string& path, const std::string& name, std::st
       const int code = codes[(size_t)y * h.width + x];
       worldmap.tiles[x][y].change_type(code / 100, code % 100);
     }
-  // A side whose 50 slots are taken gets nothing from create_unit.
-  for (const _maprecord& r : records) player[r.owner].create_unit(r.type, r.x, r.y, r.owner);
+  // A side whose 50 slots are taken gets nothing from create_unit.  A side
+  // the header does not count never plays, so its units would stand on the
+  // board for the whole game, neither moving nor to be beaten.
+  for (const _maprecord& r : records) {
+    if (r.owner >= numplayers) {
+      dordebug(path + ": the unit of player " + std::to_string(r.owner + 1) + " at (" + std::to_string(r.x) + ", " +
+               std::to_string(r.y) + ") belongs to no side of this " + std::to_string(numplayers) +
+               "-player map; it is skipped");
+      continue;
+    }
+    player[r.owner].create_unit(r.type, r.x, r.y, r.owner);
+  }
 
   get_connected_beaches();
   get_teleports();

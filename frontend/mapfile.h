@@ -38,8 +38,9 @@ bool tile_code_known(int code);
 
 // Loads map file `path` for play under the name `name`: resets the map and
 // the sides, takes the size and player count, makes the map's sides playing
-// with no cash or power, sets the tiles and creates at most players x 50 unit
-// records, then rebuilds the beach groups, the teleport list and the minimap.
+// with no cash or power, sets the tiles and creates the units of those sides
+// among the first players x 50 unit records (others are skipped with a log
+// line), then rebuilds the beach groups, the teleport list and the minimap.
 // A file that cannot be opened or is refused leaves everything as it was and
 // gives false.
 bool load_map_for_play(const std::string& path, const std::string& name, std::string* why = nullptr);

@@ -1,8 +1,9 @@
 # The map editor in the real program: the main menu's "Map Editor", "New Map"
 # and "Create New" give a plain 20 x 15 map; the Sea tab's first picture is
 # painted over four tiles with the button held; "Name" takes a typed name,
-# "Save Map" writes the map, which reads back with the painted tiles, and
-# "Back" twice returns to the main menu.
+# "Save Map" writes the map, which reads back with the painted tiles; a unit
+# placed and saved survives a look at the load list's preview, its "Back" and
+# "Continue Map"; and "Back" twice returns to the main menu.
 source "$E2E_LIB"
 export SDL_AUDIODRIVER=dummy
 rm -f maps/E2E*.map maps/E2E*.ai
@@ -124,16 +125,49 @@ step 535 457 ai_open || fail "AI never opened the profile dialog"
 ai_closed() { shot closed.png; ! differs_in closed.png saved.png 240 60 40 300; }
 step 105 412 ai_closed || fail "Done never closed the profile dialog"
 
+# A unit: the Units tab, its first picture (player 1's first type), then a
+# press on tile (10, 9).  The palette shows no mark of the choice, so the
+# pair is repeated until the unit stands on the tile.
+units_tab() { shot units.png; drawn units.png && differs_in units.png saved.png 23 390 594 32; }
+step 598 437 units_tab || fail "the Units tab never showed its pictures"
+settle units.png 320 288 32 32
+unit_shown() { aim 600 20; sleep 0.2; shot unit.png; differs_in unit.png units.png 320 288 32 32; }
+placed=0
+for try in 1 2 3; do
+  hold 39 406
+  sleep 0.3
+  hold 336 300
+  if wait_until 10 unit_shown; then placed=1; break; fi
+done
+[ "$placed" = 1 ] || fail "no unit was placed on tile (10, 9)"
+rm -f maps/E2EMap.map
+step 598 457 saved || fail "the second Save Map wrote nothing"
+[ "$(tail -n5 maps/E2EMap.map | tr '\n' ' ')" = "10 9 0 0 -1 " ] || fail "unit record: $(tail -n5 maps/E2EMap.map | tr '\n' ' ')"
+cp maps/E2EMap.map edited.map
+
 # Out again (the animated pointer at (600, 20) is left out of the
 # comparisons): "Back" to the entry screen, where "Load Map" lists the maps with
-# the new one among them; its "Back", then the entry screen's "Back" to the menu.
+# the new one among them.
 at_entry() { shot entry2.png; ! differs_in entry2.png entry.png 0 0 560 380; }
 step 60 465 at_entry || fail "Back never returned to the entry screen"
 listed() { shot list.png; [ "$(pixel list.png 300 200)" = "0,0,0" ]; }
 step 390 465 listed || fail "Load Map never showed the list"
 grep -qx "E2EMap" <(ls maps | sed -n 's/\.map$//p') || fail "the map is not in the folder the list reads"
+# Pointing at the first name previews that map beside the list; its "Back"
+# and "Continue Map" bring back the map as it was edited, which saves to the
+# same file again.
+previewed() { shot preview.png; differs_in preview.png list.png 400 100 200 200; }
+hover_until 30 250 23 previewed || fail "pointing at a name never showed its preview"
 at_entry2() { shot entry3.png; ! differs_in entry3.png entry.png 0 0 560 380; }
 step 60 465 at_entry2 || fail "the load list's Back never returned to the entry screen"
+editing_again() { shot edit2.png; drawn edit2.png && [ "$(pixel edit2.png 5 470)" = "$(pixel edit.png 5 470)" ]; }
+step 500 465 editing_again || fail "Continue Map never opened the editing screen"
+rm -f maps/E2EMap.map
+step 598 457 saved || fail "Save Map after the preview wrote no maps/E2EMap.map"
+cmp -s maps/E2EMap.map edited.map || fail "the map changed by a look at the list: $(diff edited.map maps/E2EMap.map | head -n 8 | tr '\n' ' ')"
+
+# "Back" twice to the main menu.
+step 60 465 at_entry || fail "Back never returned to the entry screen"
 back_home() { shot home.png; ! differs_in home.png menu.png 130 110 200 60; }
 step 60 465 back_home || fail "Back never returned to the main menu"
 

@@ -589,6 +589,18 @@ TEST_F(MapSelect, ARefusedMapSaysWhyOnTheScreen) {
   }
 }
 
+TEST_F(MapSelect, NextLeavesOutTheUnitsOfSidesTheMapDoesNotHave) {
+  write_map("duo", 20, 15, 2, {{2, 3, UNIT_TANK, 2}, {4, 5, UNIT_TANK, 1}, {6, 7, UNIT_TANK, 3}});
+  pick_map(0);
+  EXPECT_EQ(click(535, 460, do_load), MENU_PLAYERS);
+  EXPECT_EQ(worldmap.tiles[2][3].unit_here(), -1);
+  EXPECT_EQ(worldmap.tiles[6][7].unit_here(), -1);
+  EXPECT_EQ(worldmap.tiles[4][5].unit_here(), 100);
+  for (int p = 2; p < 4; p++) EXPECT_EQ(player[p].units_in_play(), 0) << p;
+  EXPECT_EQ(worldtest::log_lines_containing("maps/duo.map: the unit of player 3 at (2, 3)"), 1);
+  EXPECT_EQ(worldtest::log_lines_containing("maps/duo.map: the unit of player 4 at (6, 7)"), 1);
+}
+
 TEST_F(MapSelect, NextLimitsRecordsToThePlayerCountAndBackRereadsTheFolder) {
   std::vector<record> many;
   for (int i = 0; i < 120; i++) many.push_back({i % 20, i / 20, 8, i < 60 ? 0 : 1});

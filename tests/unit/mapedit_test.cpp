@@ -297,7 +297,18 @@ TEST_F(MapEditTest, MapCheckFindings) {
       {"only player 1 HQ", {{hq(0), 0}}, {}, {"Player 2 has no HQ", "Player 1 has no bases or units"}},
       {"both HQs with bases", {{hq(0), 0}, {hq(1), 0}, {base(0), 0}, {base(1), 0}}, {}, {}},
       {"HQ and a city only", {{hq(0), 0}, {hq(1), 0}, {city(0), 0}}, {1}, {"Player 1 has no bases or units"}},
-      {"units of player 3 without HQ", {{hq(0), 0}, {hq(1), 0}}, {0, 1, 2}, {"Player 3 has no HQ"}},
+      {"units of player 3 without HQ",
+       {{hq(0), 0}, {hq(1), 0}},
+       {0, 1, 2},
+       {"Player 3 has no HQ", "Player 3 is not on the map: 1 unit, at 2, 5"}},
+      {"units of player 4 on a two-player map",
+       {{hq(0), 0}, {hq(1), 0}, {base(0), 0}, {base(1), 0}},
+       {3, 0, 3, 3},
+       {"Player 4 has no HQ", "Player 4 is not on the map: 3 units, first at 0, 5"}},
+      {"player 4's HQ brings player 3 onto the map",
+       {{hq(0), 0}, {hq(1), 0}, {hq(3), 0}},
+       {0, 1, 2, 3},
+       {"Player 3 has no HQ"}},
       {"city of player 3 alone", {{hq(0), 0}, {hq(1), 0}, {city(2), 0}}, {0, 1}, {}},
       {"base of player 4 without HQ", {{hq(0), 0}, {hq(1), 0}, {base(3), 0}}, {0, 1}, {"Player 4 has no HQ"}},
       {"player 4 HQ alone", {{hq(0), 0}, {hq(1), 0}, {hq(3), 0}}, {0, 1}, {"Player 4 has no bases or units"}},
@@ -571,15 +582,41 @@ TEST_F(MapEditTest, MapEditCopyAtTheGridEdgesAndWithAnHQ) {
   EXPECT_EQ(tile_code(10, 10), 3);
   EXPECT_EQ(tile_code(0, 20), 3);
 
-  // An HQ copied onto its own block leaves plain land where it was.
-  paint(20, 20, SET_BUILDINGS, hq(2));
-  move_tiles(19, 19, 21, 21, 19, 19);
-  EXPECT_EQ(tile_code(20, 20), 3);
-  // Moved elsewhere, the HQ goes with the block.
-  paint(30, 30, SET_BUILDINGS, hq(1));
-  move_tiles(30, 30, 30, 30, 32, 33);
-  EXPECT_EQ(tile_code(32, 33), 400 + hq(1));
-  EXPECT_EQ(tile_code(30, 30), 3);
+}
+
+// A block holding an HQ: the copy shows what the block held before the paste,
+// the HQ's old place becomes plain land only where nothing was pasted on it,
+// and the player keeps exactly one HQ.
+TEST_F(MapEditTest, MapEditCopyMovesAnHQAndOverlappingPastesCopyTheOldBlock) {
+  struct cell {
+    int x, y, code;
+  };
+  struct row {
+    const char* what;
+    int hq_x, hq_y;
+    int x1, y1, x2, y2, dx, dy;
+    std::vector<cell> expect;
+  } rows[] = {
+      {"overlapping, one tile down and right", 2, 2, 1, 1, 3, 3, 2, 2,
+       {{2, 2, 201}, {3, 3, 400}, {1, 1, 201}, {4, 4, 3}}},
+      {"overlapping, one tile up and left", 2, 2, 1, 1, 3, 3, 0, 0, {{1, 1, 400}, {0, 0, 201}, {2, 2, 3}}},
+      {"onto its own block", 2, 2, 1, 1, 3, 3, 1, 1, {{2, 2, 400}, {1, 1, 201}}},
+      {"elsewhere", 2, 2, 2, 2, 2, 2, 12, 13, {{12, 13, 400}, {2, 2, 3}}},
+      {"its copy beyond the grid", 2, 2, 1, 1, 2, 2, 49, 49, {{2, 2, 400}, {49, 49, 201}}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    worldmap.reset();
+    worldmap.length = worldmap.height = 50;
+    paint(1, 1, SET_SEA, 1);
+    paint(r.hq_x, r.hq_y, SET_BUILDINGS, hq(0));
+    move_tiles(r.x1, r.y1, r.x2, r.y2, r.dx, r.dy);
+    for (const cell& c : r.expect) EXPECT_EQ(tile_code(c.x, c.y), c.code) << c.x << ", " << c.y;
+    int hqs = 0;
+    for (int x = 0; x < MAP_MAX_L; x++)
+      for (int y = 0; y < MAP_MAX_H; y++) hqs += worldmap.tiles[x][y].is_HQ();
+    EXPECT_EQ(hqs, 1);
+  }
 }
 
 // ---- the entry screens ----
@@ -600,11 +637,87 @@ TEST_F(MapEditTest, MapEditNewMapSizeCounters) {
   EXPECT_EQ(worldmap.length, 50);
   EXPECT_EQ(worldmap.height, 15);
   EXPECT_EQ(theai.weight[0], 9);
-  // The next visit starts at 20 x 15; Cancel gives the built-in profile.
+  // The next visit starts at 20 x 15; Cancel changes nothing.
   mnew();
   EXPECT_EQ(length, 20.0f);
   EXPECT_EQ(click(300, 255, screen), MAPEDIT_ENTRY);
-  EXPECT_EQ(theai.weight[0], 0);
+  EXPECT_EQ(theai.weight[0], 9);
+  EXPECT_EQ(worldmap.length, 50);
+}
+
+// Looking at other maps, or at the new-map screen, and going back leaves the
+// map being edited as it was: its tiles, size, name, units and profile.
+TEST_F(MapEditTest, MapEditBackFromTheListsKeepsTheMapBeingEdited) {
+  mkdir("maps", 0755);
+  write_file("maps/Other.map", map_text_20x15(200) + "3\n4\n17\n1\n5\n6\n8\n0\n-1\n");
+  global.maporder = 0;
+  auto editor = [] { return mapedit(); };
+  const int continue_map[2] = {460, 460}, back[2] = {20, 460};
+  struct route {
+    const char* what;
+    int open_x;  // the entry screen's button
+    std::function<void()> look;
+    int back_x, back_y;
+  } routes[] = {
+      {"Load Map, a preview, Back", 350,
+       [] {
+         feed_pointer(250, 20 + 3, 0);  // over "Other"
+         mapedit();
+         mapedit();
+       },
+       back[0], back[1]},
+      {"New Map, Cancel", 240, [] { mapedit(); }, 300, 255},
+  };
+  for (const route& r : routes) {
+    SCOPED_TRACE(r.what);
+    worldmap.reset();
+    worldmap.length = 30;
+    worldmap.height = 22;
+    worldmap.set_name("Mine");
+    paint(1, 1, SET_SEA, 2);
+    paint(25, 20, SET_BUILDINGS, hq(1));
+    clear_all_units();
+    new_unit(2, 3, UNIT_TANK, 0, 0);
+    new_unit(28, 21, UNIT_MECH, 1, 0);
+    theai = defaultai;
+    theai.weight[4] = 7;
+    mapedit_vars() = _mapedit_vars();
+    mapedit_vars().firstentry = 0;
+    mapedit();
+    click(r.open_x, 460, editor);
+    r.look();
+    click(r.back_x, r.back_y, editor);
+    ASSERT_EQ(mapedit_vars().status, MAPEDIT_ENTRY);
+    click(continue_map[0], continue_map[1], editor);
+    ASSERT_EQ(mapedit_vars().status, MAPEDIT_EDIT);
+
+    EXPECT_EQ(worldmap.get_name(), "Mine");
+    EXPECT_EQ(worldmap.length, 30);
+    EXPECT_EQ(worldmap.height, 22);
+    EXPECT_EQ(tile_code(1, 1), 202);
+    EXPECT_EQ(tile_code(25, 20), 400 + hq(1));
+    EXPECT_EQ(tile_code(0, 0), 3);
+    EXPECT_EQ(worldmap.tiles[3][4].unit_here(), -1) << "no mark of a previewed unit";
+    EXPECT_EQ(find_free_unit(), 2);
+    EXPECT_EQ(check_for_unit(2, 3), 0);
+    EXPECT_EQ(mapunit[0].type, UNIT_TANK);
+    EXPECT_EQ(mapunit[0].player, 0);
+    EXPECT_EQ(check_for_unit(28, 21), 1);
+    EXPECT_EQ(mapunit[1].type, UNIT_MECH);
+    EXPECT_EQ(mapunit[1].player, 1);
+    EXPECT_EQ(theai.weight[4], 7);
+    ASSERT_NE(minimap.bmp, nullptr);
+    EXPECT_EQ(minimap.bmp->Width(), 30 * 4) << "the minimap shows the edited map";
+  }
+  // A later visit of the load list previews the same map afresh.
+  const int reads = worldtest::log_count("Recreating minimap...");
+  mapedit();                        // the editing screen sets itself up
+  click(back[0], back[1], editor);  // and its "Back"
+  click(350, 460, editor);          // "Load Map"
+  feed_pointer(250, 20 + 3, 0);
+  mapedit();
+  EXPECT_EQ(worldtest::log_count("Recreating minimap..."), reads + 1);
+  EXPECT_EQ(worldmap.length, 20);
 }
 
 TEST_F(MapEditTest, MapEditEntryScreenBackResetsAndLeaves) {
@@ -754,6 +867,9 @@ TEST_F(MapEditTest, EveryTextShowsWholeOnEveryScreenAndDialog) {
          worldmap.reset();
          clear_all_units();
          for (int p = 0; p < 4; p++) new_unit(p, 5, UNIT_INFANTRY, p, 0);
+         // The longest line: a side off the map with many units far out.
+         for (int i = 0; i < 48; i++) new_unit(i, 48, UNIT_INFANTRY, 3, 0);
+         mapunit[3].x = mapunit[3].y = 49;
          mcheck_checked() = 0;
        },
        "Player 4 has no HQ"},

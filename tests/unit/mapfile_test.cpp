@@ -149,16 +149,28 @@ TEST_F(MapFile, UnitRecordsOffTheMapOrNamingNoSideOrTypeAreSkipped) {
 }
 
 TEST_F(MapFile, RecordLimitFollowsThePlayerCount) {
-  // 2 players: 110 records, the first 100 count, whoever owns them; side 2
-  // gets units though it does not play, and side 0 stops at 50.
+  // 2 players: 110 records, the first 100 count, whoever owns them; side 0
+  // stops at 50, and side 2, which does not play, gets none of its 40.
   std::vector<std::vector<int>> records;
   for (int i = 0; i < 60; i++) records.push_back({i % 10, i / 10, UNIT_INFANTRY, 0});
   for (int i = 0; i < 50; i++) records.push_back({i % 10, 6 + i / 10, UNIT_MECH, 2});
   testsupport::write_file("many.map", plain_map(10, 12, 2, records));
   ASSERT_TRUE(load_map_for_play("many.map", "many"));
   EXPECT_EQ(player[0].units_in_play(), 50);
-  EXPECT_EQ(player[2].units_in_play(), 40);
+  EXPECT_EQ(player[2].units_in_play(), 0);
   EXPECT_EQ(player[2].playing, 0);
+  EXPECT_EQ(worldmap.tiles[0][6].unit_here(), -1);
+  EXPECT_EQ(worldtest::log_lines_containing("belongs to no side of this 2-player map; it is skipped"), 40);
+  EXPECT_EQ(worldtest::log_lines_containing("many.map: the unit of player 3 at (0, 6) belongs to no side"), 1);
+
+  // 3 players: side 2 plays and gets its units, side 3 does not.
+  records = {{1, 1, UNIT_TANK, 2}, {2, 1, UNIT_TANK, 3}, {3, 1, UNIT_TANK, 1}};
+  testsupport::write_file("three.map", plain_map(10, 12, 3, records));
+  ASSERT_TRUE(load_map_for_play("three.map", "three"));
+  EXPECT_EQ(player[1].units_in_play(), 1);
+  EXPECT_EQ(player[2].units_in_play(), 1);
+  EXPECT_EQ(player[3].units_in_play(), 0);
+  EXPECT_EQ(worldmap.tiles[2][1].unit_here(), -1);
 
   // 4 players and exactly 200 records with no end marker: all of them.
   records.clear();
