@@ -681,7 +681,10 @@ TEST_F(PlayerEditScreen, MusicIsChosenAmongOggFilesAndPlayedFromTheOfficersFile)
   for (const char* f : {"tune.ogg", "TUNE.MID", "beat.mod"}) EXPECT_GE(listed_at(f), 0) << f;
   for (const char* f : {"song.mp3", "notes.txt"}) EXPECT_EQ(listed_at(f), -1) << f;
   const int row = listed_at("tune.ogg");
-  ASSERT_GE(row, 0);
+  if (row < 0) {
+    screen_click(90, 420);  // "Cancel", so that the next test finds the editor
+    FAIL() << "the chooser does not offer the Ogg file";
+  }
   screen_click(400, row + 5);
   screen_click(550, 420);  // "OK"
   screen_rest();
