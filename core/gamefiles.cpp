@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "presentation/commit.h"
+#include "presentation/sound.h"
 
 namespace {
 
@@ -31,8 +32,9 @@ void recover_game_files() {
        joined(old_save_temporaries("mission.sav"), old_save_temporaries("missiondebug.sav"))},
       {"maps", {"*.map", "*.ai"}, {}},
       {"ai", {"*.ai", "ai_types.txt"}, {}},
-      {"data", {"players.dat", "missionplayers.dat", "player[0-9]*.bmp"},
+      {"data", {"players.dat", "missionplayers.dat", "player[0-9]*.bmp", "player[0-9]*.m"},
        {"players.dat.new", "missionplayers.dat.new", "player[0-9]*.new.bmp"}},
       {"data/music", {"player[0-9]*"}, {"player[0-9]*.part"}},
   });
+  adopt_older_music();
 }

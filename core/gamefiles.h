@@ -4,5 +4,7 @@
 #pragma once
 
 // Finishes every commit whose record is whole, drops every other one and
-// removes the temporaries nothing will use, in every folder the game writes.
+// removes the temporaries nothing will use, in every folder the game writes;
+// then moves officers' music that an older build left under its old name to
+// where the game plays it (adopt_older_music).
 void recover_game_files();

@@ -111,7 +111,7 @@ void init_logic() {
   if (pturn < 0 || pturn > 3) pturn = 0;
   _player& side = player[pturn];
   abandon_turn_actions();
-  play_song("data/player" + std::to_string(side.number + 1) + ".m");
+  play_song(officer_music(side.number));
   var.cancelattack = var.cancelunload = var.cancelteleport = false;
   var.moved = 0;
   if (side.controller != CTRL_COMPUTER || side.units_in_play() < 1) var.state = PS_SCROLL_TO_HQ;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "core/dorvane.h"
@@ -127,6 +128,17 @@ ol::Bitmap* grey_portrait() {
   return b;
 }
 
+// An officer without music leaves the title music playing and says so,
+// rather than leaving the player in silence.
+void play_officer_music(int idx) {
+  const std::string song = officer_music(idx);
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(song, ec))
+    play_song(song);
+  else
+    show_notice("This officer has no music yet: choose it with \"Change Music\"");
+}
+
 // The buttons of one officer slot and what their clicks do.
 void officer_buttons(editor_state& s, int slot, bool busy) {
   const int idx = 2 * s.page + slot;
@@ -145,7 +157,7 @@ void officer_buttons(editor_state& s, int slot, bool busy) {
   if (busy) return;
   if (pic) s.changing_avatar = (short)idx;
   if (music) s.changing_music = (short)idx;
-  if (playcurrent) play_song(music_file(idx));
+  if (playcurrent) play_officer_music(idx);
   if (name) edit_text(o, TEXT_NAME);
   if (desc) edit_text(o, TEXT_DESCRIPTION);
   if (powname) edit_text(o, TEXT_POWERNAME);

@@ -31,10 +31,18 @@ int change_music(int i);
 // does not load, and then nothing changes.  A portrait that loads but
 // cannot be saved is used all the same, and the editor is told.
 bool import_avatar(int i, const std::string& file);
-// Why the last picture import was refused ("" after a good one), and the
-// ticks it stays on the screen.
+// Copies the music in file over roster entry i's music (officer_music), the
+// one file its turns and "Play Current Music" play.  False when it cannot be
+// read or saved: the old music stays and the editor says so.
+bool import_music(int i, const std::string& file);
+// What the music chooser offers: the formats the game's mixer plays.
+extern const char* const music_chooser_title;
+extern const char* const music_types;
+// Why the last picture import was refused ("" after a good one), or another
+// word for the player, and the ticks it stays on the screen.
 std::string& import_notice();
 int& import_ticks();
+void show_notice(const std::string& text);
 // Copies from to to as a commit: to is replaced only once the whole copy is
 // on disk.  False when from cannot be read or to cannot be written.
 bool filecopy(std::string from, std::string to);
@@ -62,6 +70,6 @@ bool save_portrait(int k, const ol::Bitmap* picture);
 std::string take_unsaved_message();
 void note_unsaved(const std::string& message);
 
-// The file names of player officer k (0-based).
+// The portrait file of player officer k (0-based); its music file is
+// officer_music (presentation/sound.h).
 std::string portrait_file(int k);
-std::string music_file(int k);

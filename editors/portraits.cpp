@@ -9,6 +9,7 @@
 #include "presentation/commit.h"
 #include "presentation/fileselect.h"
 #include "presentation/settings.h"
+#include "presentation/sound.h"
 
 namespace {
 
@@ -45,6 +46,16 @@ int& import_ticks() {
   return ticks;
 }
 
+void show_notice(const std::string& text) {
+  import_notice() = text;
+  import_ticks() = IMPORT_NOTICE_TICKS;
+}
+
+// Ogg is what the game's own music is; the mixer also plays the tracker
+// formats and MIDI (through the soundfont its synthesiser depends on).
+const char* const music_chooser_title = "Select a new music file (ogg, mid, mod, it, xm, s3m)";
+const char* const music_types = "ogg;mid;mod;it;xm;s3m";
+
 bool import_avatar(int i, const std::string& file) {
   if (i < 0 || i >= (int)character.size()) {
     dordebug("import_avatar: no officer " + std::to_string(i));
@@ -57,8 +68,7 @@ bool import_avatar(int i, const std::string& file) {
   if (!loaded.Load(file.c_str(), 0, &why)) {
     dordebug("Error loading bitmap");
     dordebug(file + ": " + why);
-    import_notice() = "Picture refused: " + why;
-    import_ticks() = IMPORT_NOTICE_TICKS;
+    show_notice("Picture refused: " + why);
     return false;
   }
   import_notice().clear();
@@ -103,16 +113,25 @@ int change_avatar(int i) {
   return -1;
 }
 
+bool import_music(int i, const std::string& file) {
+  if (i < 0 || i >= (int)character.size()) {
+    dordebug("import_music: no officer " + std::to_string(i));
+    return false;
+  }
+  if (filecopy(file, officer_music(i))) return true;
+  note_unsaved("Unable to save the music");
+  return false;
+}
+
 int change_music(int i) {
   static chooser_state s;
-  const std::string target = music_file(i);
   if (s.first) {
-    s.f.init("Select a new music file (mid, mod, it, xm, s3m)", "mod;it;mid;xm;s3m");
+    s.f.init(music_chooser_title, music_types);
     s.first = false;
   }
   const std::string r = s.f.check();
   if (r == "/NOTHING YET/") return i;
-  if (r != "/CANCEL/" && !filecopy(r, target)) note_unsaved("Unable to save the music");
+  if (r != "/CANCEL/") import_music(i, r);
   s.f.clear();
   s.first = true;
   return -1;

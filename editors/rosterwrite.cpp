@@ -13,6 +13,7 @@
 #include "editors/playeredit.h"
 #include "presentation/commit.h"
 #include "presentation/settings.h"
+#include "presentation/sound.h"
 
 namespace {
 
@@ -67,8 +68,6 @@ bool finish(_commit& c, const std::string& message) {
 
 std::string portrait_file(int k) { return numbered("data/player%-1d.bmp", k + 1); }
 
-std::string music_file(int k) { return numbered("data/music/player%-1d", k + 1); }
-
 std::string take_unsaved_message() {
   std::string m = unsaved();
   unsaved().clear();
@@ -122,6 +121,10 @@ bool new_player_character(const char* name, const char* description, int strengt
   // The portrait and the roster that lists its officer are one commit.
   _commit c(ROSTER);
   put_portrait(c, at, avatar);
+  // The mission officers behind it move up one number, and their music,
+  // named by that number, with them; the new officer has none yet.
+  for (int k = (int)character.size() - 1; k > at; k--) c.copy(officer_music(k - 1), officer_music(k));
+  c.remove(officer_music(at));
   dordebug("  ..done");
   dordebug("  updating player data");
   put_roster(c);
@@ -138,7 +141,8 @@ bool new_player_character(const char* name, const char* description, int strengt
 
 bool remove_character(int i) {
   const int n = first_mission_character;
-  if (i < 0 || i >= n || n > (int)character.size()) {
+  const int officers = (int)character.size();
+  if (i < 0 || i >= n || n > officers) {
     dordebug("remove_character: no player officer " + std::to_string(i));
     return false;
   }
@@ -146,17 +150,15 @@ bool remove_character(int i) {
   character.erase(character.begin() + i);
   first_mission_character--;
   dordebug("  Character removed, adjusting player bitmap filenames");
-  // Every later officer's portrait and music move down one number, copied
+  // Every later player officer's portrait moves down one number, copied
   // rather than renamed one by one, so the commit takes them all at once.
-  // The music follows its officer too, so "Play Current Music" still plays
-  // the track that was chosen for the officer shown.
+  // The music is named by roster number, so every later officer's moves,
+  // the mission officers' too: each side still hears its own officer's.
   _commit c(ROSTER);
-  for (int k = i; k + 1 < n; k++) {
-    c.copy(portrait_file(k + 1), portrait_file(k));
-    c.copy(music_file(k + 1), music_file(k));
-  }
+  for (int k = i; k + 1 < n; k++) c.copy(portrait_file(k + 1), portrait_file(k));
   c.remove(portrait_file(n - 1));
-  c.remove(music_file(n - 1));
+  for (int k = i; k + 1 < officers; k++) c.copy(officer_music(k + 1), officer_music(k));
+  c.remove(officer_music(officers - 1));
   dordebug("  ...done");
   dordebug("  updating player data");
   put_roster(c);

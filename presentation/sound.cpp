@@ -2,11 +2,18 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "presentation/commit.h"
 #include "presentation/settings.h"
+
+void (*song_requested)(const std::string& path) = nullptr;
 
 namespace {
 // All 32 mixing channels belong to the effects group; music plays on the
@@ -62,6 +69,33 @@ void apply_sfx_volume(int v) {
 }
 
 void apply_music_volume(int v) { Mix_VolumeMusic(mixer_volume(v)); }
+
+// Which file stood under a name: a track written anew (the commit's rename
+// gives it a new inode) or rewritten in place (a new time) is another file.
+struct file_mark {
+  bool there = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  time_t sec = 0;
+  long nsec = 0;
+  bool operator==(const file_mark& o) const {
+    return there == o.there && dev == o.dev && ino == o.ino && size == o.size && sec == o.sec && nsec == o.nsec;
+  }
+};
+
+file_mark mark_of(const std::string& path) {
+  file_mark m;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return m;
+  m.there = true;
+  m.dev = st.st_dev;
+  m.ino = st.st_ino;
+  m.size = st.st_size;
+  m.sec = st.st_mtim.tv_sec;
+  m.nsec = st.st_mtim.tv_nsec;
+  return m;
+}
 
 void start_music() {
   if (!musicfile) return;
@@ -122,9 +156,13 @@ void play_sound(int i) {
 
 void play_song(const std::string& path) {
   static std::string currentsong = "-";
+  static file_mark currentfile;
+  if (song_requested) song_requested(path);
   if (!available()) return;
-  if (path == currentsong) return;
+  const file_mark file = mark_of(path);
+  if (path == currentsong && file == currentfile) return;
   currentsong = path;
+  currentfile = file;
   Mix_HaltMusic();
   if (musicfile) Mix_FreeMusic(musicfile);
   musicfile = Mix_LoadMUS(path.c_str());
@@ -158,4 +196,39 @@ void set_music_volume(int v) {
 void shutdown_sound() {
   if (!available()) return;
   dordebug("Unloading sound...");
+}
+
+std::string officer_music(int k) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "data/player%-1d.m", k + 1);
+  return buf;
+}
+
+int adopt_older_music() {
+  namespace fs = std::filesystem;
+  // "player" and the officer's number as the older builds wrote it, without
+  // leading zeros: nothing else in the folder is an officer's music.
+  std::vector<int> numbers;
+  std::error_code ec;
+  for (fs::directory_iterator it("data/music", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string n = it->path().filename().string();
+    if (n.size() < 7 || n.size() > 12 || n.compare(0, 6, "player") != 0 || n[6] == '0') continue;
+    if (!std::all_of(n.begin() + 6, n.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    std::error_code kind;
+    if (it->is_regular_file(kind)) numbers.push_back(std::stoi(n.substr(6)));
+  }
+  if (numbers.empty()) return 0;
+  std::sort(numbers.begin(), numbers.end());
+  _commit c(officer_music(numbers[0] - 1));
+  for (int n : numbers) {
+    const std::string old = "data/music/player" + std::to_string(n);
+    c.copy(old, officer_music(n - 1));
+    c.remove(old);
+  }
+  if (!c.finish()) {
+    dordebug("  Couldn't move the officers' music of an older build: " + c.fault());
+    return 0;
+  }
+  dordebug("  Moved " + std::to_string(numbers.size()) + " officers' music of an older build to data/player*.m");
+  return (int)numbers.size();
 }

@@ -37,8 +37,13 @@ bool init_sound();
 void load_sounds();
 // Plays effect i once on a free channel at the effects volume.
 void play_sound(int i);
-// Starts path as looping music, unless it is the song last started.
+// Starts path as looping music, unless it is the song last started and its
+// file has not changed since: a track replaced under the same name (an
+// officer's new music) is opened again.
 void play_song(const std::string& path);
+// Called by play_song with every path it is asked for, even while sound is
+// off; null by default.  Tests watch the game's music here.
+extern void (*song_requested)(const std::string& path);
 // Stops the music; the next tick's ensure_music_is_playing restarts it.
 void stop_music();
 // Replays the loaded music when it is not playing; the main loop calls it
@@ -48,3 +53,14 @@ void ensure_music_is_playing();
 void set_sfx_volume(int v);
 void set_music_volume(int v);
 void shutdown_sound();
+
+// The music of roster officer k (0-based), heard at its side's turn start and
+// in the player editor: "data/player%-1d.m" with k + 1.  Any format the mixer
+// plays, found by its content.
+std::string officer_music(int k);
+// Older builds copied an officer's chosen music to "data/music/player%-1d"
+// instead, where the turn start never played it.  Moves every such file over
+// the officer's music, as one commit (presentation/commit.h), so the choice
+// is heard from now on.  Returns how many moved; a failure is logged and
+// leaves both names as they were, to be tried at the next start.
+int adopt_older_music();

@@ -19,6 +19,8 @@
 namespace {
 
 const std::string gen_data = std::string(DORVANE_BUILD_DIR) + "/gen/own/data/";
+// The officers' tracks are the player's to change, beside the portraits.
+const std::string gen_player_data = std::string(DORVANE_BUILD_DIR) + "/gen/player/data/";
 const std::string generator = std::string(DORVANE_BUILD_DIR) + "/tools/audiogen/audiogen";
 
 const char* const effect_files[22] = {
@@ -30,8 +32,8 @@ const char* const effect_files[22] = {
     "21_teleport.wav", "22_shothit1.wav"};
 
 std::vector<std::string> music_files() {
-  std::vector<std::string> v = {"music/title"};
-  for (int i = 1; i <= 12; ++i) v.push_back("player" + std::to_string(i) + ".m");
+  std::vector<std::string> v = {gen_data + "music/title"};
+  for (int i = 1; i <= 12; ++i) v.push_back(gen_player_data + "player" + std::to_string(i) + ".m");
   return v;
 }
 
@@ -105,9 +107,8 @@ TEST_F(AudioData, EveryEffectIsAShortAudible16BitWav) {
 
 TEST_F(AudioData, EveryTrackStreamsAndIsLongAudibleMusic) {
   std::set<std::string> contents;
-  for (const std::string& name : music_files()) {
-    SCOPED_TRACE(name);
-    std::string path = gen_data + name;
+  for (const std::string& path : music_files()) {
+    SCOPED_TRACE(path);
     // The game opens the tracks as streams and relies on detection by content,
     // since none of the names has a usable extension.
     Mix_Music* m = Mix_LoadMUS(path.c_str());
@@ -133,7 +134,7 @@ TEST_F(AudioData, TracksPlayOnThroughTheLoopPoint) {
   for (const std::string& name : music_files()) {
     SCOPED_TRACE(name);
     decoded d;
-    ASSERT_TRUE(decode(gen_data + name, d));
+    ASSERT_TRUE(decode(name, d));
     const size_t window = 4410 * 2;  // a tenth of a second, both channels
     ASSERT_GT(d.s.size(), 20 * window);
     std::vector<double> rms;
@@ -158,7 +159,7 @@ TEST_F(AudioData, GeneratorRepeatsItselfToTheByte) {
     std::string built;
   } cases[] = {
       {"sfx", "07_explosion.wav", gen_data + "sfx/07_explosion.wav"},
-      {"music", "player3", gen_data + "player3.m"},
+      {"music", "player3", gen_player_data + "player3.m"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

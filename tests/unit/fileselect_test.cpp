@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/playeredit.h"
 #include "presentation/draw.h"
 #include "layout_support.h"
 #include "presentation/fileselect.h"
@@ -282,7 +283,7 @@ TEST_F(FileSelect, EveryTextShowsWhole) {
   ASSERT_TRUE(fonts.loaded);
   for (const char* f : {"Jigsaw gypsy.mid", "quay jig.it", "Bygone.xm"}) testsupport::write_file(root + "/" + f, "x");
   _fileselect f;
-  f.init("Select a new music file (mid, mod, it, xm, s3m)", "mod;it;mid;xm;s3m");
+  f.init(music_chooser_title, music_types);  // as the player editor opens it
   f.changedir((root + "/").c_str());
   drawqueue.clear();
   f.check();

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "core/dorvane.h"
+#include "core/logic.h"
 #include "editors/playeredit.h"
 #include "layout_support.h"
 #include "presentation/mouse.h"
+#include "presentation/sound.h"
 #include "roster_support.h"
 #include "world_support.h"
 
@@ -64,6 +66,34 @@ int queued_picture(const ol::Bitmap* bmp) {
 
 using rostertest::colour;
 using rostertest::solid_portrait;
+
+// Every song the game asks the sound layer for while it is alive.
+struct song_watch {
+  static std::vector<std::string>& asked() {
+    static std::vector<std::string> list;
+    return list;
+  }
+  song_watch() {
+    asked().clear();
+    song_requested = [](const std::string& path) { asked().push_back(path); };
+  }
+  ~song_watch() { song_requested = nullptr; }
+};
+
+// Each officer of the roster with the music under its number ("-" for none).
+std::string music_by_officer() {
+  std::string s;
+  for (size_t k = 0; k < character.size(); k++) {
+    const std::string song = officer_music((int)k);
+    s += std::string(character[k]->name) + ":" + (fs::exists(song) ? read_file(song) : "-") + " ";
+  }
+  return s;
+}
+
+void give_each_officer_music() {
+  for (size_t k = 0; k < character.size(); k++)
+    write_file(officer_music((int)k), std::string("music of ") + character[k]->name);
+}
 
 // The colour at the middle of a portrait file, 0xRRGGBB; -1 when it does not load.
 int file_colour(const std::string& path) {
@@ -134,6 +164,7 @@ TEST_F(RosterWrite, ShippedRosterReadsBackAndRewritesByteForByte) {
 
 TEST_F(RosterWrite, AddingPutsTheNewOfficerBeforeTheMissionOfficers) {
   roster(3, 2);
+  give_each_officer_music();
   const int m0_cost = character[3]->powneeded, m1_cost = character[4]->powneeded;
   _character* m0 = character[3];
   ol::Bitmap* pic = solid_portrait(10, 20, 30);
@@ -159,6 +190,8 @@ TEST_F(RosterWrite, AddingPutsTheNewOfficerBeforeTheMissionOfficers) {
             "2\nM0\nAbout M0\nPower of M0\n2\n4\n3\n0\n1\n0\n0\n2\n"
             "M1\nAbout M1\nPower of M1\n2\n4\n4\n0\n1\n0\n0\n2\n");
   EXPECT_EQ(worldtest::log_count("character size now 6"), 1);
+  // The mission officers' music moved up with them; the new officer has none.
+  EXPECT_EQ(music_by_officer(), "P0:music of P0 P1:music of P1 P2:music of P2 Nova:- M0:music of M0 M1:music of M1 ");
 }
 
 TEST_F(RosterWrite, AddingWithoutMissionOfficersMovesNothing) {
@@ -188,8 +221,7 @@ TEST_F(RosterWrite, RemovingRenumbersThePortraitsBehindTheOfficer) {
     release_avatars();
     for (const char* f : {"data/player1.bmp", "data/player2.bmp", "data/player3.bmp"}) std::remove(f);
     roster(3, 1);
-    write_file(music_file(1), "music of P1");
-    write_file(music_file(2), "music of P2");
+    give_each_officer_music();
     std::vector<ol::Bitmap*> kept;
     for (int k = 0; k < 3; k++)
       if (k != c.index) kept.push_back(character[k]->avatar);
@@ -201,10 +233,12 @@ TEST_F(RosterWrite, RemovingRenumbersThePortraitsBehindTheOfficer) {
     EXPECT_EQ(file_colour("data/player1.bmp"), c.file1);
     EXPECT_EQ(file_colour("data/player2.bmp"), c.file2);
     EXPECT_FALSE(fs::exists("data/player3.bmp"));
-    // The music moved with its officer too.
-    if (c.index < 2) {
-      EXPECT_EQ(read_file(music_file(1)), "music of P2");
-    }
+    // The music moved with its officer, the mission officer's too.
+    std::string music;
+    for (const char* n : {"P0", "P1", "P2"})
+      if (std::string(n) != "P" + std::to_string(c.index)) music += std::string(n) + ":music of " + n + " ";
+    EXPECT_EQ(music_by_officer(), music + "M0:music of M0 ");
+    EXPECT_FALSE(fs::exists(officer_music(3)));
     EXPECT_EQ(read_file("data/players.dat").substr(0, 2), "2\n");
     EXPECT_EQ(read_file("data/missionplayers.dat").substr(0, 5), "1\nM0\n");
     // After a restart each officer shows the portrait it had.
@@ -529,20 +563,53 @@ TEST_F(Portrait, MusicCopyIsWholeOrNothing) {
   std::string track;
   for (int k = 0; k < 2500; k++) track += (char)(k * 7 % 256);
   write_file("song.xm", track);
-  filecopy("song.xm", music_file(0));
-  EXPECT_EQ(read_file("data/music/player1"), track);
+  filecopy("song.xm", officer_music(0));
+  EXPECT_EQ(read_file("data/player1.m"), track);
   write_file("empty.mod", "");
-  filecopy("empty.mod", music_file(1));
-  EXPECT_TRUE(fs::exists("data/music/player2"));
-  EXPECT_EQ(fs::file_size("data/music/player2"), 0u);
+  filecopy("empty.mod", officer_music(1));
+  EXPECT_TRUE(fs::exists("data/player2.m"));
+  EXPECT_EQ(fs::file_size("data/player2.m"), 0u);
   // A missing source leaves the old track; a track copied onto itself survives.
-  filecopy("missing.mod", music_file(0));
-  EXPECT_EQ(read_file("data/music/player1"), track);
-  filecopy(music_file(0), music_file(0));
-  EXPECT_EQ(read_file("data/music/player1"), track);
+  filecopy("missing.mod", officer_music(0));
+  EXPECT_EQ(read_file("data/player1.m"), track);
+  filecopy(officer_music(0), officer_music(0));
+  EXPECT_EQ(read_file("data/player1.m"), track);
   // No folder to write into: nothing is made and nothing breaks.
   filecopy("song.xm", "no/such/folder/player1");
   EXPECT_FALSE(fs::exists("no"));
+}
+
+// The music a player gives an officer is what that officer's side hears at
+// the start of its turns, also after the roster is renumbered under it.
+TEST_F(RosterWrite, EachSideHearsItsOfficersImportedMusicAtItsTurnStart) {
+  roster(3, 1);
+  write_file("song.ogg", "the track chosen for P2");
+  write_file("march.ogg", "the track chosen for M0");
+  ASSERT_TRUE(import_music(2, "song.ogg"));
+  ASSERT_TRUE(import_music(3, "march.ogg"));
+  player[1].playing = player[1].everplaying = 1;
+  song_watch watch;
+  // What the turn start of a side led by that officer asks to hear.
+  auto heard = [&](int officer) -> std::string {
+    player[1].number = officer;
+    pturn = 1;
+    song_watch::asked().clear();
+    init_logic();
+    if (song_watch::asked().size() != 1) return "asked for " + std::to_string(song_watch::asked().size()) + " songs";
+    const std::string song = song_watch::asked()[0];
+    return fs::exists(song) ? read_file(song) : "nothing at " + song;
+  };
+  EXPECT_EQ(heard(2), "the track chosen for P2");
+  EXPECT_EQ(heard(3), "the track chosen for M0");
+  ASSERT_TRUE(remove_character(0));  // P2 is officer 1 now, M0 officer 2
+  EXPECT_EQ(heard(1), "the track chosen for P2");
+  EXPECT_EQ(heard(2), "the track chosen for M0");
+  ASSERT_TRUE(new_player_character("Nova", "", 5, 5, nullptr, "None", solid_portrait(1, 2, 3)));  // M0 is officer 3
+  EXPECT_EQ(heard(3), "the track chosen for M0");
+  EXPECT_EQ(heard(2), "nothing at " + officer_music(2));
+  EXPECT_FALSE(import_music(0, "missing.ogg"));
+  EXPECT_EQ(take_unsaved_message(), "Unable to save the music");
+  EXPECT_FALSE(import_music(9, "song.ogg"));
 }
 
 // ---------------------------------------------------------------- screen
@@ -589,6 +656,48 @@ TEST_F(PlayerEditScreen, ARefusedImportStaysOnTheScreenForFourSeconds) {
     if (queued_text("Picture refused: not a BMP file")) shown++;
   }
   EXPECT_EQ(shown, 200);
+}
+
+// The row of a name in a list box on the screen, -1 when it is not listed.
+int listed_at(const std::string& name) {
+  for (const drawthing& d : drawqueue)
+    if (d.type == DQ_CLIPPED_TEXTOUT && d.text == name) return d.y;
+  return -1;
+}
+
+// As the player does it: "Play Current Music" before any music is chosen
+// leaves the title music playing and says why; "Change Music" offers the
+// Ogg file beside the MIDI and tracker files; the same button then asks for
+// the file chosen.
+TEST_F(PlayerEditScreen, MusicIsChosenAmongOggFilesAndPlayedFromTheOfficersFile) {
+  roster(1, 0);
+  song_watch watch;
+  screen_click(220, 180);  // "Play Current Music"
+  EXPECT_TRUE(song_watch::asked().empty()) << "asked for " << song_watch::asked()[0];
+  EXPECT_EQ(queued_text("This officer has no music yet: choose it with \"Change Music\""), 1);
+
+  // Without a system driver the chooser opens on the working folder.
+  for (const char* f : {"tune.ogg", "TUNE.MID", "beat.mod", "song.mp3", "notes.txt"})
+    write_file(f, std::string("bytes of ") + f);
+  screen_click(100, 180);  // "Change Music"
+  screen_rest();
+  EXPECT_EQ(queued_text(music_chooser_title), 1);
+  for (const char* f : {"tune.ogg", "TUNE.MID", "beat.mod"}) EXPECT_GE(listed_at(f), 0) << f;
+  for (const char* f : {"song.mp3", "notes.txt"}) EXPECT_EQ(listed_at(f), -1) << f;
+  const int row = listed_at("tune.ogg");
+  if (row < 0) {
+    screen_click(90, 420);  // "Cancel", so that the next test finds the editor
+    FAIL() << "the chooser does not offer the Ogg file";
+  }
+  screen_click(400, row + 5);
+  screen_click(550, 420);  // "OK"
+  screen_rest();
+  EXPECT_EQ(queued_text(music_chooser_title), 0);
+  EXPECT_EQ(read_file(officer_music(0)), "bytes of tune.ogg");
+
+  screen_click(220, 180);
+  EXPECT_EQ(song_watch::asked(), std::vector<std::string>{officer_music(0)});
+  import_ticks() = 0;
 }
 
 TEST_F(PlayerEditScreen, PagesOfTwoOfficers) {

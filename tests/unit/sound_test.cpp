@@ -6,8 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
+#include "editors/playeredit.h"
 #include "support/disk_audio.h"
 #include "support/testdir.h"
 
@@ -15,6 +17,38 @@ namespace {
 using namespace disk_audio;
 
 constexpr int loud = 16000;
+
+// One middle C held for two seconds on the first instrument, as a MIDI file.
+std::string midi_tune() {
+  const std::string track = {'\x00', '\xc0', '\x00', '\x00', '\x90', '\x3c', '\x64', '\x83', '\x60', '\x80',
+                             '\x3c', '\x00', '\x00', '\xff', '\x2f', '\x00'};
+  std::string f = std::string("MThd") + std::string("\0\0\0\x06\0\0\0\x01\0\x60", 10) + "MTrk";
+  f += std::string("\0\0\0", 3) + (char)track.size() + track;
+  return f;
+}
+
+// A four-channel tracker module: one looping square-wave sample struck once.
+std::string mod_tune() {
+  std::string f(20, '\0');
+  auto word = [&](int v) { f += (char)(v >> 8), f += (char)(v & 0xff); };
+  for (int k = 0; k < 31; k++) {
+    f += std::string(22, '\0');
+    word(k == 0 ? 32 : 0);  // length in words
+    f += '\0';               // finetune
+    f += (char)(k == 0 ? 64 : 0);
+    word(0);  // loop start
+    word(k == 0 ? 32 : 1);
+  }
+  f += '\x01';
+  f += '\x7f';
+  f += std::string(128, '\0');
+  f += "M.K.";
+  std::string pattern(1024, '\0');
+  pattern.replace(0, 4, std::string("\x01\xac\x10\x00", 4));  // sample 1 at C-2
+  f += pattern;
+  for (int k = 0; k < 64; k++) f += (char)(k % 16 < 8 ? 100 : -100);
+  return f;
+}
 
 // A game folder with one effect, the click, as a known loud tone; every other effect file is missing.
 void effects_fixture() {
@@ -216,4 +250,83 @@ TEST_F(SoundOutput, EveryShippedEffectAndTheTitleMusicPlay) {
   EXPECT_TRUE(Mix_PlayingMusic());
   long at = mark();
   EXPECT_GT(peak(samples(at, 1.0)), 1000);
+}
+
+// A track replaced under the name already playing, as the player editor's
+// import replaces an officer's music, is opened again; so is one that was
+// missing when first asked for.  Unchanged, the same name still does nothing.
+TEST_F(SoundOutput, TheSameSongAskedAgainAfterItsFileChangedPlaysTheNewFile) {
+  const std::string song = "data/music/officer";
+  testsupport::write_file(song, square_wav(1.0, loud));
+  play_song(song);
+  long at = mark();
+  ASSERT_GT(peak(samples(at, 0.3)), loud - 300);
+
+  struct change {
+    const char* how;
+    void (*make)(const std::string& path, const std::string& bytes);
+    int amplitude;
+  };
+  const change changes[] = {
+      {"replaced by a rename",
+       [](const std::string& path, const std::string& bytes) {
+         testsupport::write_file(path + ".new", bytes);
+         ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+       },
+       loud / 4},
+      {"rewritten in place", [](const std::string& path, const std::string& bytes) { testsupport::write_file(path, bytes); },
+       loud / 2},
+  };
+  for (const change& c : changes) {
+    SCOPED_TRACE(c.how);
+    c.make(song, square_wav(1.0, c.amplitude));
+    play_song(song);
+    at = mark();
+    EXPECT_NEAR(peak(samples(at, 0.3)), c.amplitude, 300) << "the old track went on";
+    // Asked again with nothing changed, the song is not started afresh.
+    stop_music();
+    play_song(song);
+    at = mark();
+    EXPECT_EQ(peak(samples(at, 0.3)), 0);
+    ensure_music_is_playing();
+  }
+
+  const std::string later = "data/music/later";
+  play_song(later);
+  at = mark();
+  EXPECT_EQ(peak(samples(at, 0.3)), 0);
+  testsupport::write_file(later, square_wav(1.0, loud));
+  play_song(later);
+  at = mark();
+  EXPECT_GT(peak(samples(at, 0.3)), loud - 300) << "music chosen after the first ask was not heard";
+}
+
+// Every kind of file the player editor's music chooser offers is heard
+// through this mixer: Ogg (the game's own), MIDI and the tracker modules.
+TEST_F(SoundOutput, EveryFormatTheMusicChooserOffersIsHeard) {
+  testsupport::enter_game_copy();
+  const std::string ogg = testsupport::read_file("data/music/title");
+  ASSERT_FALSE(ogg.empty());
+  std::stringstream types(music_types);
+  std::string ext;
+  int heard = 0;
+  while (std::getline(types, ext, ';')) {
+    SCOPED_TRACE(ext);
+    const std::string bytes = ext == "ogg" ? ogg : ext == "mid" ? midi_tune() : ext == "mod" ? mod_tune() : "";
+    if (bytes.empty()) {
+      // it, xm and s3m are read by the same tracker decoder as mod.
+      EXPECT_TRUE(ext == "it" || ext == "xm" || ext == "s3m") << "no sample of this kind to try";
+      EXPECT_TRUE(Mix_HasMusicDecoder("MOD"));
+      continue;
+    }
+    const std::string file = "data/music/offered." + ext;
+    testsupport::write_file(file, bytes);
+    play_song(file);
+    ASSERT_TRUE(Mix_PlayingMusic()) << Mix_GetError();
+    long at = mark();
+    EXPECT_GT(peak(samples(at, 1.0)), 1000);
+    heard++;
+  }
+  EXPECT_EQ(heard, 3);
+  stop_music();
 }

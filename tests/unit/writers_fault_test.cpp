@@ -32,6 +32,7 @@
 #include "opponent/ai_types.h"
 #include "fault_support.h"
 #include "presentation/commit.h"
+#include "presentation/sound.h"
 #include "roster_support.h"
 #include "world_support.h"
 
@@ -152,7 +153,7 @@ std::string roster_read() {
   for (int k = 0; k < first_mission_character; k++) {
     char c[16];
     std::snprintf(c, sizeof c, "%06x", character[k]->avatar->GetPixelPacked(40, 40) & 0xffffff);
-    s += std::string(character[k]->name) + " " + c + " " + read_file(music_file(k)) + "; ";
+    s += std::string(character[k]->name) + " " + c + " " + read_file(officer_music(k)) + "; ";
   }
   return s;
 }
@@ -162,7 +163,7 @@ void roster() {
   release_avatars();
   rostertest::make_roster(3, 1);
   update_playerdat();
-  for (int k = 0; k < 3; k++) write_file(music_file(k), "music of P" + std::to_string(k));
+  for (int k = 0; k < 3; k++) write_file(officer_music(k), "music of P" + std::to_string(k));
 }
 
 const writer writers[] = {
@@ -212,7 +213,7 @@ const writer writers[] = {
        roster();
        write_file("song.xm", std::string(5000, 'x'));
      },
-     [] {}, [] { return (int)filecopy("song.xm", music_file(1)); }},
+     [] {}, [] { return (int)filecopy("song.xm", officer_music(1)); }},
 };
 
 class Writers : public worldtest::World, public ::testing::WithParamInterface<writer> {
@@ -421,4 +422,49 @@ TEST_F(OlderBuild, StartUpTakesAwayItsTemporariesAndNothingElse) {
   EXPECT_EQ(player[0].cash, 4500);
   for (_character*& c : currentcharacter) c = nullptr;
   release_avatars();
+}
+
+// Music a player chose for an officer in an older build stands under its
+// old name, where no turn start played it: a start moves it over the track
+// the turn start plays, all of it or, after a fault, none of it, and the
+// next start finishes the move.
+TEST_F(OlderBuild, AStartMovesAnOfficersMusicFromItsOldNameWholeOrNotAtAll) {
+  const files old_files = {{"data/player1.m", "shipped track 1"},
+                           {"data/player2.m", "shipped track 2"},
+                           {"data/music/title", "the title music"},
+                           {"data/music/player2", "chosen for officer 1"},
+                           {"data/music/player12", "chosen for officer 11"},
+                           {"data/music/player02", "no officer's"},
+                           {"data/music/players.txt", "the player's"}};
+  const files moved = {{"data/player1.m", "shipped track 1"},
+                       {"data/player2.m", "chosen for officer 1"},
+                       {"data/player12.m", "chosen for officer 11"},
+                       {"data/music/title", "the title music"},
+                       {"data/music/player02", "no officer's"},
+                       {"data/music/players.txt", "the player's"}};
+  auto arrange = [&] {
+    empty_folder();
+    for (const auto& [path, bytes] : old_files) write_file(path, bytes);
+  };
+  arrange();
+  ASSERT_EQ(snapshot(), old_files);
+  EXPECT_EQ(adopt_older_music(), 2);
+  EXPECT_EQ(snapshot(), moved) << describe(snapshot());
+  EXPECT_EQ(adopt_older_music(), 0);
+  EXPECT_EQ(officer_music(1), "data/player2.m");
+
+  for (const auto& k : faulttest::every_kind)
+    for (int n = 1;; n++) {
+      SCOPED_TRACE(std::string("the ") + k.name + " number " + std::to_string(n) + " failing");
+      arrange();
+      faulttest::fail_call(k.step, n);
+      const int count = adopt_older_music();
+      commit_fault = nullptr;
+      const files now = snapshot();
+      EXPECT_TRUE(now == (count ? moved : old_files)) << describe(now);
+      recover_game_files();
+      EXPECT_EQ(snapshot(), moved) << describe(snapshot());
+      if (!faulttest::fault_met()) break;
+      ASSERT_LT(n, 100);
+    }
 }
