@@ -220,21 +220,34 @@ int mload() {
         buffer_textout_ex(normal, name, 400, 85, makecol(255, 255, 255), 1.0f);
         draw_minimap(400, 100, "maps/" + name + ".map");
       }
-      if (pointer_buttons() & 1) {
-        if (load_editor_map(name)) {
-          held_map().held = false;
-          v.lscroll = 0;
-          v.first = true;
-          return MAPEDIT_EDIT;
-        }
-      } else if ((pointer_buttons() & 2) && v.delay == 0) {
-        delete_map(name);
-        // The preview must read whatever now stands under that name.
-        forget_minimap_preview();
-        v.delay = 50;
+    }
+  }
+  // A name is loaded by a left click and deleted by a right click, each
+  // pressed and released on that name's row: a button held down as the list
+  // opens, or dragged over the names, neither loads nor deletes anything.
+  static click_catcher load_row[22], delete_row[22];
+  for (int k = 0; k < 22; k++) {
+    const int top = k == 0 ? 16 : 20 + 15 * k, bottom = std::min(34 + 15 * k, 349);
+    const bool load = load_row[k].take(0, 201, top, 369, bottom);
+    const bool remove = delete_row[k].take(1, 201, top, 369, bottom);
+    const int index = v.lscroll + k;
+    if (index >= v.mapnum || index >= (int)maplist.size() || maplist[index].empty()) continue;
+    const std::string name = maplist[index];
+    if (load) {
+      if (load_editor_map(name)) {
+        held_map().held = false;
         v.lscroll = 0;
         v.first = true;
+        return MAPEDIT_EDIT;
       }
+    } else if (remove && v.delay == 0) {
+      delete_map(name);
+      // The preview must read whatever now stands under that name.
+      forget_minimap_preview();
+      v.delay = 50;
+      v.lscroll = 0;
+      v.first = true;
+      break;
     }
   }
   if (v.delay > 0) v.delay--;

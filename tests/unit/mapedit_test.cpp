@@ -761,30 +761,51 @@ TEST_F(MapEditTest, MapEditLoadListScrollsLoadsAndDeletes) {
   click(200, 360, screen);  // "Up"
   EXPECT_EQ(mload_vars().lscroll, 0);
 
-  // Right button: one deletion, then none for 50 ticks.
-  feed_pointer(250, 22, 2);
-  mload();
+  // One tick of the list with the pointer at (x, y) and buttons b.
+  auto at = [](int x, int y, int b) {
+    feed_pointer(x, y, b);
+    take_pointer_events();
+    return mload();
+  };
   struct stat st;
+  // A right press dragged from one name to the next, or from outside the
+  // list onto a name, deletes nothing.
+  at(250, 22, 2);
+  at(250, 22 + 15, 2);
+  at(250, 22 + 15, 0);
+  at(100, 22, 2);
+  at(250, 22, 2);
+  at(250, 22, 0);
+  EXPECT_EQ(stat("maps/M00.map", &st), 0);
+  // A right click deletes the name it was made on, and another within 50
+  // ticks deletes nothing.
+  at(250, 22, 2);
+  at(250, 22, 0);
   EXPECT_NE(stat("maps/M00.map", &st), 0);
-  for (int i = 0; i < 48; i++) mload();
+  at(250, 22, 2);
   EXPECT_EQ(mload_vars().mapnum, 22);
+  at(250, 22, 0);
   EXPECT_EQ(stat("maps/M01.map", &st), 0);
-  for (int i = 0; i < 3; i++) mload();
+  for (int i = 0; i < 48; i++) at(250, 22, 0);
+  at(250, 22, 2);
+  at(250, 22, 0);
   EXPECT_NE(stat("maps/M01.map", &st), 0);
 
   // Pointing at a name previews it into the world map, without its name.
-  feed_buttons(0);
-  mload();
+  at(250, 22, 0);
   worldmap.set_name("Before");
-  feed_pointer(pointer_x(), 20 + 15 * 3 + 3);
-  mload();
+  at(250, 20 + 15 * 3 + 3, 0);
   EXPECT_EQ(worldmap.get_name(), "");
   EXPECT_EQ(tile_code(19, 14), 200);
   EXPECT_EQ(check_for_unit(3, 4), 0);
 
-  // Left button loads the name under the pointer, with its units.
-  feed_pointer(pointer_x(), 20 + 15 * 2 + 3, 1);
-  EXPECT_EQ(mload(), MAPEDIT_EDIT);
+  // A left button already held as the pointer comes over a name loads
+  // nothing; a left click loads the name, with its units.
+  at(100, 20 + 15 * 2 + 3, 1);
+  EXPECT_EQ(at(250, 20 + 15 * 2 + 3, 1), MAPEDIT_LOAD);
+  EXPECT_EQ(at(250, 20 + 15 * 2 + 3, 0), MAPEDIT_LOAD);
+  at(250, 20 + 15 * 2 + 3, 1);
+  EXPECT_EQ(at(250, 20 + 15 * 2 + 3, 0), MAPEDIT_EDIT);
   EXPECT_EQ(worldmap.get_name(), "M04");
   EXPECT_EQ(tile_code(19, 14), 200);
   EXPECT_EQ(check_for_unit(3, 4), 0);
