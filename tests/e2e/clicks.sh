@@ -16,8 +16,10 @@ wait_for_loop
 
 # A button brightens in the frame after a tick that found the pointer over it.
 lit() { shot lit.png; [ "$(pixel lit.png "$1" "$2" | cut -d, -f1)" -gt 150 ]; }
-on_delete() { hover_until 2 415 90 lit 380 84; }
-open_load() { press 400 170; on_delete; }
+on_delete() { hover_until "${1:-30}" 415 90 lit 380 84; }
+# The menu may not take the first press while it fades in: pressed again
+# until the load-game screen shows.
+open_load() { press 400 170; on_delete 10; }
 wait_until 60 open_load || fail "the load-game screen never showed"
 
 xdotool mousedown --window "$wid" 1
