@@ -93,6 +93,9 @@ struct gesture {
   int button = 0;
   int px = 0, py = 0;      // the press, logical pixels
   long press_tick = 0;
+  // Taken up in the middle of its tick, when some widgets had already been
+  // asked: it may still become a widget's in the tick after.
+  bool late = false;
   bool released = false;
   int rx = 0, ry = 0;      // the release
   long release_tick = 0;
@@ -123,7 +126,7 @@ gesture* held_gesture(int button) {
   return nullptr;
 }
 
-void apply(const edge& e, int x, int y) {
+void apply(const edge& e, int x, int y, bool late) {
   click_state& c = clicks();
   gesture* held = held_gesture(e.button);
   if (e.down) {
@@ -137,6 +140,7 @@ void apply(const edge& e, int x, int y) {
     g.px = x;
     g.py = y;
     g.press_tick = c.tick;
+    g.late = late;
     c.gestures.push_back(g);
   } else if (held) {
     held->released = true;
@@ -146,8 +150,8 @@ void apply(const edge& e, int x, int y) {
   }
 }
 
-// Takes up the edges recorded so far.
-void drain() {
+// Takes up the edges recorded so far; `late` when the tick is under way.
+void drain(bool late = true) {
   click_state& c = clicks();
   const unsigned head = ring_head.load(std::memory_order_acquire);
   unsigned tail = ring_tail.load(std::memory_order_relaxed);
@@ -155,13 +159,14 @@ void drain() {
   for (; tail != head; ++tail) {
     const edge e = ring[tail % RING];
     // While input is fed, the real mouse is not the player's hand.
-    if (!fed) apply(e, logical_from_window(e.x, window_w(), LOGICAL_W), logical_from_window(e.y, window_h(), LOGICAL_H));
+    if (!fed)
+      apply(e, logical_from_window(e.x, window_w(), LOGICAL_W), logical_from_window(e.y, window_h(), LOGICAL_H), late);
   }
   ring_tail.store(tail, std::memory_order_release);
   while (!c.fed.empty()) {
     const edge e = c.fed.front();
     c.fed.pop_front();
-    apply(e, e.x, e.y);
+    apply(e, e.x, e.y, late);
   }
   if (ring_overflowed.exchange(false)) {
     // Edges were lost: nothing held so far can be trusted to be a click.
@@ -181,7 +186,7 @@ void feed_edges(int old_buttons, int new_buttons) {
 void take_pointer_events() {
   click_state& c = clicks();
   c.tick++;
-  drain();
+  drain(false);
   c.gestures.erase(std::remove_if(c.gestures.begin(), c.gestures.end(),
                                   [&](const gesture& g) {
                                     return g.released &&
@@ -206,9 +211,11 @@ bool click_catcher::take(int button, int x1, int y1, int x2, int y2, pointer_cli
   for (gesture& g : c.gestures) {
     if (g.button != button || g.used || g.dead) continue;
     if (g.owner == 0) {
-      // Only a press taken up in this very tick can become ours: one made
-      // while another screen was shown, or that no widget held, is no one's.
-      if (g.press_tick != c.tick || !inside(g.px, g.py)) continue;
+      // Only a press taken up in this very tick can become ours (or in the
+      // last one, if it came while that tick was under way): one made while
+      // another screen was shown, or that no widget held, is no one's.
+      const bool fresh = g.press_tick == c.tick || (g.late && g.press_tick + 1 == c.tick);
+      if (!fresh || !inside(g.px, g.py)) continue;
       g.owner = id_;
     }
     if (g.owner != id_ || !g.released || taken) continue;

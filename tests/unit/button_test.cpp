@@ -21,6 +21,8 @@ namespace {
 // Input steps: "m x y" moves, "p" / "r" press and release the left button,
 // "P" / "R" the right one, where the pointer is.  "t0" / "t1" end a tick:
 // the main loop takes up what happened, and clicked() must say false / true.
+// "x" is another widget asking for its clicks in the middle of a tick, after
+// this button was asked.
 struct click_case {
   const char* name;
   const char* steps;
@@ -41,6 +43,8 @@ std::string play(_button& b, const char* steps, const std::vector<_button*>& oth
       const int bit = (op == "p" || op == "r") ? 1 : 2;
       held = (op == "p" || op == "P") ? (held | bit) : (held & ~bit);
       feed_buttons(held);
+    } else if (op == "x") {
+      mouse_rclicked();
     } else if (op == "t0" || op == "t1") {
       take_pointer_events();
       const bool got = b.clicked();
@@ -88,6 +92,8 @@ TEST_F(PushButton, ClickTable) {
       {"pressed, dragged off and released in one tick", "m 50 465 t0 p m 300 300 r t0 m 50 465 t0"},
       {"pressed off, dragged on and released in one tick", "m 300 300 t0 p m 50 465 r t0"},
       {"two clicks in one slow tick count twice", "m 50 465 t0 p r p r t1 t1 t0"},
+      {"a press that came while the tick was under way", "m 50 465 t0 p x t0 r t1"},
+      {"a whole click that came while the tick was under way", "m 50 465 t0 p r x t1 t0"},
       {"click released outside, then one inside, in one tick", "m 50 465 t0 p m 300 300 r m 50 465 p r t1 t0"},
   };
   for (const click_case& c : cases) {
