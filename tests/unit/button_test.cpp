@@ -140,25 +140,6 @@ TEST_F(PushButton, AClickIsUsedByOneButtonAndNotByTheScreenItOpens) {
   EXPECT_FALSE(mouse_clicked());
 }
 
-TEST_F(PushButton, AClickTooQuickForATickStillSounds) {
-  ASSERT_TRUE(disk_audio::open());
-  testsupport::enter_empty_dir();
-  std::system("mkdir -p data/sfx");
-  testsupport::write_file("data/sfx/05_click.wav", disk_audio::square_wav(5.0, 8000));
-  load_sounds();
-  set_sfx_volume(100);
-  Mix_HaltChannel(-1);
-  _button b;
-  b.init(10, 10, 100, 20, "Go", 0);
-  feed_pointer(50, 15, 1);
-  feed_buttons(0);
-  take_pointer_events();
-  b.check();
-  EXPECT_TRUE(b.clicked());
-  EXPECT_EQ(Mix_Playing(-1), 1);
-  Mix_HaltChannel(-1);
-}
-
 TEST_F(PushButton, InertUntilInitAndWhenInactive) {
   _button fresh;
   EXPECT_FALSE(fresh.active);
@@ -294,6 +275,17 @@ TEST_F(PushButton, ClickSoundPlaysOncePerPressOverTheButton) {
     b.check();
     EXPECT_EQ(Mix_Playing(-1), rows[i].playing) << "tick " << i;
   }
+  // A click too quick for any tick to see the button held sounds as it is taken.
+  feed_pointer(50, 15, 0);
+  drop_pointer_events();
+  Mix_HaltChannel(-1);
+  feed_buttons(1);
+  feed_buttons(0);
+  take_pointer_events();
+  b.check();
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_TRUE(b.clicked());
+  EXPECT_EQ(Mix_Playing(-1), 1);
   // An inert button never sounds.
   Mix_HaltChannel(-1);
   b.active = false;
