@@ -118,6 +118,14 @@ bool import_music(int i, const std::string& file) {
     dordebug("import_music: no officer " + std::to_string(i));
     return false;
   }
+  // An officer's turns would be silent for good with a file the mixer
+  // cannot read, and nothing would say why.
+  std::string why;
+  if (!music_file_plays(file, &why)) {
+    dordebug(file + ": not music the game can play: " + why);
+    show_notice("Music refused: the game cannot play this file");
+    return false;
+  }
   if (filecopy(file, officer_music(i))) return true;
   note_unsaved("Unable to save the music");
   return false;

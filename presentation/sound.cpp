@@ -198,6 +198,23 @@ void shutdown_sound() {
   dordebug("Unloading sound...");
 }
 
+bool music_file_plays(const std::string& path, std::string* why) {
+  struct stat st;
+  // Some decoders take an empty file and play silence from it.
+  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
+    if (why) *why = "the file is empty";
+    return false;
+  }
+  if (!available()) return true;
+  Mix_Music* m = Mix_LoadMUS(path.c_str());
+  if (!m) {
+    if (why) *why = Mix_GetError();
+    return false;
+  }
+  Mix_FreeMusic(m);
+  return true;
+}
+
 std::string officer_music(int k) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "data/player%-1d.m", k + 1);

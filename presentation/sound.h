@@ -58,6 +58,10 @@ void shutdown_sound();
 // in the player editor: "data/player%-1d.m" with k + 1.  Any format the mixer
 // plays, found by its content.
 std::string officer_music(int k);
+// Whether the mixer can play the file as music; `why` gets the reason when
+// it cannot.  An empty file is no music; without sound nothing else can be
+// judged: true.
+bool music_file_plays(const std::string& path, std::string* why = nullptr);
 // Older builds copied an officer's chosen music to "data/music/player%-1d"
 // instead, where the turn start never played it.  Moves every such file over
 // the officer's music, as one commit (presentation/commit.h), so the choice

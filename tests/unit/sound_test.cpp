@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/player.h"
 #include "editors/playeredit.h"
 #include "support/disk_audio.h"
 #include "support/testdir.h"
@@ -329,4 +330,30 @@ TEST_F(SoundOutput, EveryFormatTheMusicChooserOffersIsHeard) {
   }
   EXPECT_EQ(heard, 3);
   stop_music();
+}
+
+// A file the mixer cannot read is refused at the import, and the officer
+// keeps the music it had.
+TEST_F(SoundOutput, MusicTheMixerCannotPlayIsRefusedAtTheImport) {
+  testsupport::enter_game_copy();
+  ASSERT_EQ(load_characters(), 0);
+  const std::string before = testsupport::read_file(officer_music(0));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool taken;
+  } cases[] = {
+      {"junk.ogg", "these are no sound at all", false},
+      {"empty.mid", "", false},
+      {"tune.ogg", testsupport::read_file("data/music/title"), true},
+  };
+  for (const Case& c : cases) {
+    testsupport::write_file(c.name, c.bytes);
+    import_notice().clear();
+    EXPECT_EQ(import_music(0, c.name), c.taken) << c.name;
+    EXPECT_TRUE(testsupport::read_file(officer_music(0)) == (c.taken ? c.bytes : before)) << c.name;
+    EXPECT_EQ(import_notice(), c.taken ? "" : "Music refused: the game cannot play this file") << c.name;
+  }
+  import_ticks() = 0;
+  delete_characters();
 }
