@@ -333,6 +333,9 @@ bool load_savegame(const std::string& path, std::string* why) {
     return false;
   }
   in.close();
+  // An officer a side led in an earlier game is not this save's: without
+  // the save's officers file each side leads the roster officer it names.
+  for (_character*& c : currentcharacter) c = nullptr;
   apply_savegame(g, path);
   // The profile is the map's; a mission save picks its mission's instead.
   if (ai_name_is_safe(g.mapname)) {

@@ -289,6 +289,7 @@ bool load_mission(const std::string& path, std::string* why) {
   // the roster's first.
   const int k = (int)f.opponents.size();
   int mission_officer[4] = {-1, -1, -1, -1};
+  for (_character*& c : currentcharacter) c = nullptr;
   for (int j = 0; j < k; j++) {
     const int side = m.players - k + j;
     if (side < 0 || side > 3) continue;

@@ -456,6 +456,21 @@ TEST_F(SaveReader, AMeterAboveItsOfficersCostIsHeldToIt) {
   EXPECT_EQ(player[0].power, 120);
 }
 
+TEST_F(SaveReader, WithoutItsOfficersFileEachSideLeadsTheRosterOfficerTheSaveNames) {
+  character = {&officer[0], &officer[1]};
+  first_mission_character = 2;
+  // An earlier game left side 0 under officer 0 and side 1 under officer 1;
+  // the save names officer 1 for side 0 and officer 0 for side 1.
+  currentcharacter[0] = &officer[0];
+  currentcharacter[1] = &officer[1];
+  write_file("saves/game2.sav", hand_save());
+  dordebug("-CLEAR-");
+  ASSERT_TRUE(load_savegame("saves/game2.sav"));
+  EXPECT_EQ(currentcharacter[0], &officer[1]);
+  EXPECT_EQ(currentcharacter[1], &officer[0]);
+  EXPECT_EQ(worldtest::log_count("Loaded game: side 0 leads roster officer 1"), 1) << read_file("dordebug.txt");
+}
+
 TEST_F(SaveReader, MapNameDecidesTheProfileButNeverItsFolder) {
   _ai_type wants;
   for (int t = 0; t < 18; t++) {
