@@ -73,8 +73,10 @@ void pointer_to_tile(int x, int y) {
   place_pointer((x - worldmap.scrollx) * 32 + 16, (y - worldmap.scrolly) * 32 + 16);
 }
 
-int pointer_tile_x() { return worldmap.scrollx + floor_div(pointer_x() - worldmap.offsetx, 32); }
-int pointer_tile_y() { return worldmap.scrolly + floor_div(pointer_y() - worldmap.offsety, 32); }
+int tile_x_at(int x) { return worldmap.scrollx + floor_div(x - worldmap.offsetx, 32); }
+int tile_y_at(int y) { return worldmap.scrolly + floor_div(y - worldmap.offsety, 32); }
+int pointer_tile_x() { return tile_x_at(pointer_x()); }
+int pointer_tile_y() { return tile_y_at(pointer_y()); }
 
 void rearm_choices() {
   attacking() = attacking_state{};
@@ -111,11 +113,17 @@ void unit_attacking() {
       buffer_rect(x - 1, y, x + normal.Width(text), y + 10, makecol(64, 64, 64), 1.0f);
     }
     if (mouse_rclicked()) var.cancelattack = true;
-    if (mouse_clicked() && target != -1) {
+    // The target is the unit where the click was released, wherever the
+    // pointer has gone since.
+    pointer_click c;
+    const int chosen = mouse_clicked(&c) ? attackable_unit_here(u, worldmap.scrollx + (c.x - worldmap.offsetx + 7) / 32,
+                                                                worldmap.scrolly + (c.y - worldmap.offsety + 7) / 32, true)
+                                         : -1;
+    if (chosen != -1) {
       s.first = true;
       var.state = PS_BATTLE;
       var.attacker = pturn * 100 + var.selected;
-      var.defender = target;
+      var.defender = chosen;
       var.selected = -1;
       mouse_type = 0;
     }
@@ -181,9 +189,12 @@ void unit_unloading() {
   } else if (!var.cancelunload) {
     show_unload_locations(s.locations);
     if (mouse_rclicked()) var.cancelunload = true;
-    const int tx = pointer_tile_x(), ty = pointer_tile_y();
+    pointer_click c;
+    const bool click = mouse_clicked(&c);
+    // The tile the click was released on, wherever the pointer has gone since.
+    const int tx = click ? tile_x_at(c.x) : pointer_tile_x(), ty = click ? tile_y_at(c.y) : pointer_tile_y();
     _loadslot& slot = u->load[s.unloadnum];
-    if (mouse_clicked() && slot.loaded == 1 && unit_unloadable_here(u->tilex, u->tiley, tx, ty, slot.type)) {
+    if (click && slot.loaded == 1 && unit_unloadable_here(u->tilex, u->tiley, tx, ty, slot.type)) {
       // The dropped unit needs a slot of its own; with all 50 in play the
       // cargo stays aboard.
       const int made = player[pturn].create_unit(slot.type, tx, ty, pturn);
@@ -281,9 +292,9 @@ void unit_teleporting() {
         s.first = true;
         var.state = PS_NOTHING_HAPPENING;
       }
-    } else if (mouse_clicked()) {
-      const int tx = worldmap.scrollx + (pointer_x() - worldmap.offsetx) / 32;
-      const int ty = worldmap.scrolly + (pointer_y() - worldmap.offsety) / 32;
+    } else if (pointer_click c; mouse_clicked(&c)) {
+      const int tx = worldmap.scrollx + (c.x - worldmap.offsetx) / 32;
+      const int ty = worldmap.scrolly + (c.y - worldmap.offsety) / 32;
       if (!(tx == u->tilex && ty == u->tiley) && free_teleporter(tx, ty)) {
         s.destx = tx;
         s.desty = ty;

@@ -17,3 +17,6 @@ void pointer_to_tile(int x, int y);
 // left of or above the map gives a tile outside it.
 int pointer_tile_x();
 int pointer_tile_y();
+// The tile under a point of the screen.
+int tile_x_at(int x);
+int tile_y_at(int y);

@@ -61,24 +61,30 @@ void nothing_happening() {
     minimap.draw(false, 1, 1, true);
   } else if (key[KEY_LSHIFT] || key[KEY_RSHIFT]) {
     if (hu) draw_attackrange(hu);
-  } else if (mouse_clicked()) {
-    if (hu && hovered / 100 == pturn) {
-      if (hu->ready != 1) return;
-      var.selected = hu->number;
-      var.originx = hu->tilex;
-      var.originy = hu->tiley;
-      var.oldcapturing = hu->capturing;
+  } else if (pointer_click c; mouse_clicked(&c)) {
+    // What was clicked is what lay under the release, wherever the pointer
+    // has gone since.
+    const int cx = tile_x_at(c.x), cy = tile_y_at(c.y);
+    const int clicked = any_unit_here(cx, cy);
+    _unit* cu = nullptr;
+    if (clicked >= 0 && clicked / 100 < 4 && clicked % 100 < 50) cu = &player[clicked / 100].units[clicked % 100];
+    if (cu && clicked / 100 == pturn) {
+      if (cu->ready != 1) return;
+      var.selected = cu->number;
+      var.originx = cu->tilex;
+      var.originy = cu->tiley;
+      var.oldcapturing = cu->capturing;
       var.moved = 0;
-      worldmap.create_limited_pathmap(pturn, hu->movetype, hu->tilex, hu->tiley, hu->move + 1);
+      worldmap.create_limited_pathmap(pturn, cu->movetype, cu->tilex, cu->tiley, cu->move + 1);
       var.state = PS_UNIT_SELECTED;
-    } else if (hovered == -1 && worldmap.in_bounds(tx, ty)) {
-      _tile& t = worldmap.tiles[tx][ty];
+    } else if (clicked == -1 && worldmap.in_bounds(cx, cy)) {
+      _tile& t = worldmap.tiles[cx][cy];
       if (t.is_unit_producing() && t.owned_by(pturn)) {
         var.buildingtype = t.building_type();
-        var.buildingx = tx;
-        var.buildingy = ty;
-        var.mousex = pointer_x();
-        var.mousey = pointer_y();
+        var.buildingx = cx;
+        var.buildingy = cy;
+        var.mousex = c.x;
+        var.mousey = c.y;
         var.state = PS_BUILD_MENU;
       }
     }
@@ -92,10 +98,14 @@ void nothing_happening() {
 void unit_selected() {
   _unit* u = selected_unit();
   if (!need_selection(u, "unit_selected")) return;
-  const int tx = pointer_tile_x(), ty = pointer_tile_y();
+  // A click goes to the tile it was released on, wherever the pointer has
+  // gone since: the path is drawn there for it.
+  pointer_click c;
+  const bool click = mouse_clicked(&c);
+  const int tx = click ? tile_x_at(c.x) : pointer_tile_x(), ty = click ? tile_y_at(c.y) : pointer_tile_y();
   do_moveselect(pturn, var.selected, tx, ty);
   check_scrolling();
-  if (!mouse_clicked()) return;
+  if (!click) return;
   if (!worldmap.in_bounds(tx, ty)) return;
 
   // The unit walks the path drawn last, which need not end where the click

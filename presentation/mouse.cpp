@@ -335,10 +335,12 @@ void stop_feeding_pointer() {
   pointer().fed = false;
 }
 
-bool mouse_clicked() {
+bool mouse_clicked(pointer_click* where) {
   static click_catcher anywhere;
-  return anywhere.take(0, 0, 0, LOGICAL_W - 1, LOGICAL_H - 1);
+  return anywhere.take(0, 0, 0, LOGICAL_W - 1, LOGICAL_H - 1, where);
 }
+
+bool mouse_clicked() { return mouse_clicked(nullptr); }
 
 bool mouse_rclicked() {
   static click_catcher anywhere;

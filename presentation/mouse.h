@@ -101,6 +101,8 @@ class click_catcher {
 // for the whole program, so the first caller to ask gets the click.
 bool mouse_clicked();
 bool mouse_rclicked();
+// The same left click, with the point where it was released.
+bool mouse_clicked(pointer_click* where);
 
 // Queues the pointer at the mouse position; screens call it last.
 void draw_mouse();

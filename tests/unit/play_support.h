@@ -65,6 +65,7 @@ class Play : public worldtest::World {
 
   // One tick as the main loop runs it: an empty queue, then the play mode.
   int tick() {
+    take_pointer_events();
     drawqueue.clear();
     return logic();
   }

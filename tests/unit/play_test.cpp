@@ -244,6 +244,34 @@ TEST_F(PlayHumanTurn, AClickIsTakenOnlyWhereThePathDrawnLastEnds) {
   }
 }
 
+TEST_F(PlayHumanTurn, AClickActsWhereItWasReleasedWhereverThePointerWentInTheTick) {
+  const int t = make(0, UNIT_TANK, 2, 2);
+  make(1, UNIT_TANK, 10, 8);
+  start_game();
+  // Pressed and released on the Tank, and the pointer on to an empty tile,
+  // all before the tick looks.
+  point(sx(2), sy(2));
+  feed_buttons(1);
+  feed_buttons(0);
+  point(sx(6), sy(6));
+  tick();
+  ASSERT_EQ(var.state, PS_UNIT_SELECTED);
+  EXPECT_EQ(var.selected, t);
+  // Released on (4, 2), the pointer already on (2, 4): the Tank goes to (4, 2).
+  point(sx(3), sy(2));
+  tick();
+  point(sx(4), sy(2));
+  tick();
+  feed_buttons(1);
+  tick();
+  feed_buttons(0);
+  point(sx(2), sy(4));
+  tick();
+  ASSERT_TRUE(run_until(PS_ACTION_MENU));
+  EXPECT_EQ(unit(0, t).tilex, 4);
+  EXPECT_EQ(unit(0, t).tiley, 2);
+}
+
 TEST_F(PlayHumanTurn, AUnitOfAnotherTypeOnTheTileLeavesOnlyCancel) {
   // However the soldier came to stand on the Tank's tile, it may neither
   // merge with it nor stay: only going back is offered.
