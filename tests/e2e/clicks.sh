@@ -15,7 +15,12 @@ wid=$(window_id Dorvane)
 wait_for_loop
 
 # A button brightens in the frame after a tick that found the pointer over it.
-lit() { shot lit.png; [ "$(pixel lit.png "$1" "$2" | cut -d, -f1)" -gt 150 ]; }
+# The load-game screen is the one shown when the button a row below (X, Y)
+# is idle grey: a bright pixel of the intro or the menu is no button.
+red() { pixel lit.png "$1" "$2" | cut -d, -f1; }
+on_load_screen() { local r; r=$(red "$1" $(($2 + 35))); [ "$r" -gt 90 ] && [ "$r" -lt 135 ]; }
+lit() { shot lit.png; on_load_screen "$1" "$2" && [ "$(red "$1" "$2")" -gt 150 ]; }
+idle() { shot lit.png; on_load_screen "$1" "$2" && [ "$(red "$1" "$2")" -lt 135 ]; }
 on_delete() { hover_until "${1:-30}" 415 90 lit 380 84; }
 # The menu may not take the first press while it fades in: pressed again
 # until the load-game screen shows.
@@ -25,8 +30,7 @@ wait_until 60 open_load || fail "the load-game screen never showed"
 xdotool mousedown --window "$wid" 1
 sleep 0.3
 aim 600 300
-unlit() { ! lit 380 84; }
-wait_until 30 unlit || fail "the pointer never left the button"
+wait_until 30 idle 380 84 || fail "the pointer never left the button"
 xdotool mouseup --window "$wid" 1
 sleep 0.3
 # Back over it with the button up, for a good many ticks.
