@@ -53,8 +53,7 @@ void nothing_happening() {
     var.state = PS_AI;
     return;
   }
-  _unit* hu = nullptr;
-  if (hovered >= 0 && hovered / 100 < 4 && hovered % 100 < 50) hu = &player[hovered / 100].units[hovered % 100];
+  _unit* hu = unit_of_code(hovered);
   if (hu) draw_unitstats(hu);
 
   if (key[KEY_SPACE]) {
@@ -66,8 +65,7 @@ void nothing_happening() {
     // has gone since.
     const int cx = tile_x_at(c.x), cy = tile_y_at(c.y);
     const int clicked = any_unit_here(cx, cy);
-    _unit* cu = nullptr;
-    if (clicked >= 0 && clicked / 100 < 4 && clicked % 100 < 50) cu = &player[clicked / 100].units[clicked % 100];
+    _unit* cu = unit_of_code(clicked);
     if (cu && clicked / 100 == pturn) {
       if (cu->ready != 1) return;
       var.selected = cu->number;

@@ -53,7 +53,6 @@ computer_turn_hook& registered_computer_turn() {
   return hook;
 }
 
-
 struct time_up_state {
   bool first = true;
   int t = 0;
@@ -61,11 +60,6 @@ struct time_up_state {
 time_up_state& time_up_statics() {
   static time_up_state s;
   return s;
-}
-
-_unit* unit_of_code(int code) {
-  if (code < 0 || code / 100 > 3 || code % 100 > 49) return nullptr;
-  return &player[code / 100].units[code % 100];
 }
 
 // The states in which a human side idles or chooses: only these count the

@@ -15,6 +15,11 @@
 
 _player player[4];
 
+_unit* unit_of_code(int code) {
+  if (code < 0 || code / 100 > 3 || code % 100 > 49) return nullptr;
+  return &player[code / 100].units[code % 100];
+}
+
 std::vector<_character*> character;
 int first_mission_character = 0;
 std::vector<ol::Bitmap*> avatars;

@@ -58,6 +58,9 @@ struct _player {
 };
 
 extern _player player[4];
+// The unit a tile's code (side * 100 + slot) names, or null for no unit or a
+// code no slot has.
+_unit* unit_of_code(int code);
 
 struct _character {
   char* name;

@@ -12,12 +12,6 @@
 
 namespace {
 
-// The unit a tile's code names, or null for no unit or a code no slot has.
-_unit* unit_of_code(int code) {
-  if (code < 0 || code / 100 > 3 || code % 100 > 49) return nullptr;
-  return &player[code / 100].units[code % 100];
-}
-
 _tile* tile_under(const _unit* u) {
   if (!in_grid(u->tilex, u->tiley)) return nullptr;
   return &worldmap.tiles[u->tilex][u->tiley];

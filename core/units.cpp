@@ -42,12 +42,6 @@ const ol::Bitmap* picture(const bitmapdat& set, int i) {
 
 _tile* grid_tile(int x, int y) { return in_grid(x, y) ? &worldmap.tiles[x][y] : nullptr; }
 
-// The unit a tile's code names, or null for none or a code naming no slot.
-_unit* unit_of_code(int code) {
-  if (code < 0 || code / 100 > 3 || code % 100 > 49) return nullptr;
-  return &player[code / 100].units[code % 100];
-}
-
 void neighbour(int direction, int x, int y, int& nx, int& ny) {
   nx = x;
   ny = y;

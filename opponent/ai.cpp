@@ -60,11 +60,6 @@ teleport_state& teleporter() {
   return s;
 }
 
-_unit* unit_of(int code) {
-  if (code < 0 || code / 100 > 3 || code % 100 > 49) return nullptr;
-  return &player[code / 100].units[code % 100];
-}
-
 int outline_colour(int owner) {
   switch (owner) {
     case 0: return makecol(255, 128, 0);
@@ -240,8 +235,8 @@ int do_ai(int p, bool reset) {
   }
 
   if (in_battle) {
-    _unit* a = unit_of(atk);
-    _unit* d = unit_of(def);
+    _unit* a = unit_of_code(atk);
+    _unit* d = unit_of_code(def);
     in_battle = (a && d) ? do_battle(a, d) : 0;
     return AIRET_BUSY;
   }

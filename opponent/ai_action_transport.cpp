@@ -43,11 +43,6 @@ void set_move(_loc to, _loc goal) {
   action[0].goaly = goal.y;
 }
 
-_unit* unit_of(int code) {
-  if (code < 0 || code / 100 > 3 || code % 100 > 49) return nullptr;
-  return &player[code / 100].units[code % 100];
-}
-
 // A carried soldier may only be put down where boots can stand.
 bool boots_can_stand(_loc l) {
   return worldmap.in_bounds(l.x, l.y) && moves_needed(MT_BOOTS, l.x, l.y) < IMPASSABLE;
@@ -138,7 +133,7 @@ _loc nearest_enemy_building(int p, int x, int y) {
       if (owner != OWNER_NEUTRAL && (owner < 0 || owner > 3 || player[owner].team == player[p].team)) continue;
       if (tx != x || ty != y) {
         const int code = any_unit_here(tx, ty);
-        const _unit* on = unit_of(code);
+        const _unit* on = unit_of_code(code);
         if (on && code / 100 == p && on->capturing != -1) continue;
       }
       const int d = tile_distance(x, y, tx, ty);
@@ -270,7 +265,7 @@ _loc empty_APC_nearby(_unit* u, int r) {
     for (int tx = u->tilex - r; tx <= u->tilex + r; tx++) {
       if (!worldmap.in_bounds(tx, ty)) continue;
       const int code = any_unit_here(tx, ty);
-      const _unit* a = unit_of(code);
+      const _unit* a = unit_of_code(code);
       if (!a || code / 100 != u->color || a->exists != 1 || a->type != UNIT_APC || a->load[0].loaded) continue;
       const int s = worldmap.tiles[tx][ty].get_step();
       if (s < beststep) {
@@ -300,7 +295,7 @@ void check_convenient_APC(_unit* u) {
   const _loc k = empty_APC_nearby(u, b);
   if (!found(k)) return;
   if (longmove) {
-    const _unit* apc = unit_of(any_unit_here(k.x, k.y));
+    const _unit* apc = unit_of_code(any_unit_here(k.x, k.y));
     if (!apc) return;
     const int l = intmin(apc->move, apc->gas);
     worldmap.backup_pathmap();

@@ -150,6 +150,11 @@ void apply(const edge& e, int x, int y, bool late) {
   }
 }
 
+// Every press so far, held or released, can no longer become a click.
+void void_gestures() {
+  for (gesture& g : clicks().gestures) g.dead = true;
+}
+
 // Takes up the edges recorded so far; `late` when the tick is under way.
 void drain(bool late = true) {
   click_state& c = clicks();
@@ -168,10 +173,8 @@ void drain(bool late = true) {
     c.fed.pop_front();
     apply(e, e.x, e.y, late);
   }
-  if (ring_overflowed.exchange(false)) {
-    // Edges were lost: nothing held so far can be trusted to be a click.
-    for (gesture& g : c.gestures) g.dead = true;
-  }
+  // Edges were lost: nothing held so far can be trusted to be a click.
+  if (ring_overflowed.exchange(false)) void_gestures();
 }
 
 void feed_edges(int old_buttons, int new_buttons) {
@@ -197,7 +200,7 @@ void take_pointer_events() {
 
 void drop_pointer_events() {
   drain();
-  for (gesture& g : clicks().gestures) g.dead = true;
+  void_gestures();
 }
 
 void listen_to_mouse() { mouse_callback = on_mouse; }

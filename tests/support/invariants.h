@@ -52,10 +52,6 @@ inline bool explosion_waits_at(int x, int y) {
   return false;
 }
 
-inline const _unit* unit_of(int code) {
-  if (code < 0 || code / 100 > 3 || code % 100 > 49) return nullptr;
-  return &player[code / 100].units[code % 100];
-}
 
 // The one unit of the side to move that a teleport may hold out of play or
 // off its tile: the human's selected unit while it teleports, or the first
@@ -212,7 +208,7 @@ class watch {
       for (int y = 0; y < MAP_MAX_H; y++) {
         const int c = worldmap.tiles[x][y].unit;
         if (c == -1) continue;
-        const _unit* u = unit_of(c);
+        const _unit* u = unit_of_code(c);
         if (!u) return tile_text(x, y) + " carries the code " + std::to_string(c) + " of no unit slot";
         if (!worldmap.in_bounds(x, y)) return tile_text(x, y) + " outside the map carries " + describe(*u);
         if (u->exists == 1) {
@@ -263,7 +259,7 @@ class watch {
         if (u.exists != 1 || walking(u)) continue;
         const int c = worldmap.tiles[u.tilex][u.tiley].unit;
         if (c == u.code() || teleport.applies(u.code())) continue;
-        const _unit* over = unit_of(c);
+        const _unit* over = unit_of_code(c);
         const bool passed_over = over && over->exists == 1 && walking(*over) && over->under == u.code();
         const bool covered =
             over && over->exists == 1 && over->tilex == u.tilex && over->tiley == u.tiley && may_share(*over, u);
