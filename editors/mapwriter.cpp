@@ -112,7 +112,9 @@ void map_message(const std::string& text) {
 }
 
 static void queue_check_background() {
-  worldmap.draw_tiles(true);
+  // The tiles may still name the units of the last game played on them: the
+  // editor's units are its records, drawn below.
+  worldmap.draw_tiles(false);
   buffer_rectfill(0, 385, 640, 480, makecol(192, 192, 192), 1.0f);
   buffer_hline(0, 384, 640, makecol(0, 0, 0), 1.0f);
   draw_units(worldmap.scrollx, worldmap.scrolly);

@@ -831,6 +831,40 @@ TEST_F(MapEditTest, MapEditLoadKeepsAPlayersFirstFiftyAndRefusesOversizedFiles) 
   EXPECT_EQ(worldmap.get_name(), "Kept");
 }
 
+// After a game the tiles still name the units that played on them; Check
+// Map and the save's failure box show the edited map with its own units.
+TEST_F(MapEditTest, CheckMapDrawsOnlyTheEditedMapsOwnUnits) {
+  ASSERT_TRUE(load_map_for_play(std::string(DORVANE_SOURCE_DIR) + "/tests/fixtures/maps/duel.map", "duel"));
+  ASSERT_EQ(worldmap.tiles[3][1].unit_here(), 0) << "the game's Infantry stands on (3, 1)";
+  worldmap.set_name("");
+  clear_all_units();
+  new_unit(5, 5, UNIT_TANK, 1, 0);
+  auto editor = [] { return mapedit(); };
+  mapedit_vars().firstentry = 0;
+  mapedit();
+  ASSERT_EQ(click(460, 460, editor), LOOP_MAPEDIT);  // "Continue Map"
+  ASSERT_EQ(mapedit_vars().status, MAPEDIT_EDIT);
+  mapedit();
+  click(420, 457, editor);  // "Check Map"
+  ASSERT_EQ(mapedit_vars().status, MAPEDIT_CHECK);
+  const std::function<int()> screens[] = {[] { return mcheck(); }, [] { return save_map(); }};
+  for (const auto& screen : screens) {
+    drawqueue.clear();
+    screen();
+    std::vector<std::pair<int, int>> drawn;  // where unit pictures were drawn
+    for (const drawthing& d : drawqueue) {
+      bool play_unit = false;
+      for (int c = 0; c < 4; c++)
+        for (int t = 0; t < 18; t++)
+          for (int f = 0; f < units[c][t].count; f++) play_unit |= d.bmp == units[c][t].bmp(f);
+      EXPECT_FALSE(play_unit) << "a unit of the game drawn at " << d.x << ", " << d.y;
+      if (d.bmp == mapunits[UNIT_TANK * 4 + 1]) drawn.push_back({d.x, d.y});
+    }
+    EXPECT_EQ(drawn, (std::vector<std::pair<int, int>>{{5 * 32, 5 * 32}}));
+  }
+  ASSERT_EQ(map_message_lines(), std::vector<std::string>{"The map needs a name"}) << "the save's failure box was seen";
+}
+
 // ---- what the screens show ----
 
 // Measured with the game's font: every screen and dialog of the editor shows
