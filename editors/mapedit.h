@@ -63,7 +63,12 @@ struct _medit_vars {
   int resize_select = 0;
   int moving_tiles = COPY_IDLE;
   int tx1 = 0, ty1 = 0, tx2 = 0, ty2 = 0;
+  // Ticks left for the refusal of the last paste to stand in the help line.
+  int notice_ticks = 0;
 };
+// What the help line says when a paste is refused, and for how long.
+constexpr const char* COPY_HQ_OFF_THE_MAP = "An HQ would land off the map: nothing was pasted";
+constexpr int NOTICE_TICKS = 200;
 struct _resize_vars {
   bool first = true;
   int x = 20, y = 15;
@@ -85,7 +90,8 @@ bool load_editor_map(const std::string& name);
 void draw_selection(int set, int first);
 void draw_trans_tile(int set, int number, int x, int y);
 int resize_map();
-void move_tiles(int x1, int y1, int x2, int y2, int dx, int dy);
+// False, with nothing pasted, when an HQ of the block would land off the map.
+bool move_tiles(int x1, int y1, int x2, int y2, int dx, int dy);
 void remove_previous_HQ(int player, int keepx, int keepy);
 // What the name box returned becomes the map's name; "_CANCEL_" keeps the old one.
 void take_map_name(const std::string& typed);

@@ -568,6 +568,7 @@ TEST_F(MapEditTest, MapEditCopyTilesStepByStep) {
 }
 
 TEST_F(MapEditTest, MapEditCopyAtTheGridEdgesAndWithAnHQ) {
+  worldmap.length = worldmap.height = 50;
   for (int x = 0; x < 5; x++)
     for (int y = 0; y < 5; y++) paint(x, y, SET_SEA, x + 5 * y);
   move_tiles(0, 0, 4, 4, 47, 48);
@@ -586,37 +587,81 @@ TEST_F(MapEditTest, MapEditCopyAtTheGridEdgesAndWithAnHQ) {
 
 // A block holding an HQ: the copy shows what the block held before the paste,
 // the HQ's old place becomes plain land only where nothing was pasted on it,
-// and the player keeps exactly one HQ.
+// and the player keeps exactly one HQ.  Nothing is pasted beyond the map's
+// edge, and a paste that would put an HQ there is refused whole.
 TEST_F(MapEditTest, MapEditCopyMovesAnHQAndOverlappingPastesCopyTheOldBlock) {
   struct cell {
     int x, y, code;
   };
   struct row {
     const char* what;
-    int hq_x, hq_y;
+    int w, h;          // the map's size
+    int sea_x, sea_y;  // a sea tile that shows where the block went
+    int hq_x, hq_y;    // -1: no HQ
     int x1, y1, x2, y2, dx, dy;
+    bool pasted;
     std::vector<cell> expect;
   } rows[] = {
-      {"overlapping, one tile down and right", 2, 2, 1, 1, 3, 3, 2, 2,
+      {"overlapping, one tile down and right", 50, 50, 1, 1, 2, 2, 1, 1, 3, 3, 2, 2, true,
        {{2, 2, 201}, {3, 3, 400}, {1, 1, 201}, {4, 4, 3}}},
-      {"overlapping, one tile up and left", 2, 2, 1, 1, 3, 3, 0, 0, {{1, 1, 400}, {0, 0, 201}, {2, 2, 3}}},
-      {"onto its own block", 2, 2, 1, 1, 3, 3, 1, 1, {{2, 2, 400}, {1, 1, 201}}},
-      {"elsewhere", 2, 2, 2, 2, 2, 2, 12, 13, {{12, 13, 400}, {2, 2, 3}}},
-      {"its copy beyond the grid", 2, 2, 1, 1, 2, 2, 49, 49, {{2, 2, 400}, {49, 49, 201}}},
+      {"overlapping, one tile up and left", 50, 50, 1, 1, 2, 2, 1, 1, 3, 3, 0, 0, true,
+       {{1, 1, 400}, {0, 0, 201}, {2, 2, 3}}},
+      {"onto its own block", 50, 50, 1, 1, 2, 2, 1, 1, 3, 3, 1, 1, true, {{2, 2, 400}, {1, 1, 201}}},
+      {"elsewhere", 50, 50, 1, 1, 2, 2, 2, 2, 2, 2, 12, 13, true, {{12, 13, 400}, {2, 2, 3}}},
+      {"its copy beyond the grid", 50, 50, 1, 1, 2, 2, 1, 1, 2, 2, 49, 49, false, {{2, 2, 400}, {1, 1, 201}, {49, 49, 3}}},
+      {"its copy past the right edge of a 20 x 15 map", 20, 15, 15, 0, 18, 2, 15, 0, 19, 4, 17, 0, false,
+       {{18, 2, 400}, {15, 0, 201}, {17, 0, 3}}},
+      {"its copy past the bottom edge of a 20 x 15 map", 20, 15, 4, 12, 5, 13, 4, 12, 6, 14, 4, 14, false,
+       {{5, 13, 400}, {4, 12, 201}, {4, 14, 3}}},
+      {"its copy inside a 20 x 15 map, the block's right part past the edge", 20, 15, 15, 0, 16, 2, 15, 0, 19, 4, 17, 0, true,
+       {{18, 2, 400}, {16, 2, 3}, {17, 0, 201}}},
+      {"no HQ, past the right edge of a 20 x 15 map", 20, 15, 1, 1, -1, -1, 0, 1, 1, 1, 19, 1, true,
+       {{19, 1, 3}, {20, 1, 3}, {0, 1, 3}, {1, 1, 201}}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     worldmap.reset();
-    worldmap.length = worldmap.height = 50;
-    paint(1, 1, SET_SEA, 1);
-    paint(r.hq_x, r.hq_y, SET_BUILDINGS, hq(0));
-    move_tiles(r.x1, r.y1, r.x2, r.y2, r.dx, r.dy);
+    worldmap.length = r.w;
+    worldmap.height = r.h;
+    paint(r.sea_x, r.sea_y, SET_SEA, 1);
+    if (r.hq_x >= 0) paint(r.hq_x, r.hq_y, SET_BUILDINGS, hq(0));
+    EXPECT_EQ(move_tiles(r.x1, r.y1, r.x2, r.y2, r.dx, r.dy), r.pasted);
     for (const cell& c : r.expect) EXPECT_EQ(tile_code(c.x, c.y), c.code) << c.x << ", " << c.y;
     int hqs = 0;
     for (int x = 0; x < MAP_MAX_L; x++)
       for (int y = 0; y < MAP_MAX_H; y++) hqs += worldmap.tiles[x][y].is_HQ();
-    EXPECT_EQ(hqs, 1);
+    EXPECT_EQ(hqs, r.hq_x >= 0 ? 1 : 0);
+    EXPECT_EQ(HQ_exists(0), r.hq_x >= 0 ? 1 : 0) << "the HQ is inside the map, where the writer saves it";
   }
+}
+
+// The refusal is said in the editor, where the help line stands, and then
+// the help line comes back.
+TEST_F(MapEditTest, MapEditCopyTilesSaysWhyAPasteIsRefused) {
+  edit_map(20, 15, SET_LAND, -1);
+  paint(18, 2, SET_BUILDINGS, hq(0));
+  auto screen = [] { return medit(); };
+  auto at_tile = [](int tx, int ty, int b) { return tick(tx * 32 + 5, ty * 32 + 5, b); };
+  click(305, 452, screen);  // "Copy Tiles"
+  at_tile(15, 0, 1);
+  at_tile(19, 4, 1);
+  at_tile(17, 0, 0);
+  at_tile(17, 0, 1);
+  EXPECT_EQ(medit_vars().moving_tiles, COPY_IDLE);
+  EXPECT_EQ(tile_code(18, 2), 400);
+  EXPECT_EQ(worldtest::log_count("Copy Tiles: the HQ at (18, 2) would land off the 20 x 15 map; nothing pasted"), 1);
+  const std::string help = "Left mouse: Lay Tile [+Ctrl: Remove Unit]  Right mouse: Mini-map";
+  auto help_line = [] {
+    for (const drawthing& d : drawqueue)
+      if (d.type == DQ_TEXTOUT && d.x == 133 && d.y == 469) return d.text;
+    return std::string("(none)");
+  };
+  at_tile(17, 0, 0);
+  EXPECT_EQ(help_line(), COPY_HQ_OFF_THE_MAP);
+  for (int i = 1; i < NOTICE_TICKS; i++) at_tile(10, 10, 0);
+  EXPECT_EQ(help_line(), COPY_HQ_OFF_THE_MAP) << "said for its whole time";
+  at_tile(10, 10, 0);
+  EXPECT_EQ(help_line(), help);
 }
 
 // ---- the entry screens ----
