@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/mapfile.h"
 #include "presentation/button.h"
 
 enum {
@@ -82,9 +83,13 @@ _medit_vars& medit_vars();
 _resize_vars& resize_vars();
 
 // Reads "maps/" + name + ".map" into the world map and the unit records and
-// the map's profile into theai; false, with nothing changed, when the file
-// does not open or its size or tiles cannot be used.
-bool load_editor_map(const std::string& name);
+// the map's profile into theai; false, with nothing changed and the reason
+// in `why` when given, when the file does not open or its size or tiles
+// cannot be used.
+bool load_editor_map(const std::string& name, std::string* why = nullptr);
+// The unit records the map being edited lost when it was loaded, each on a
+// tile an earlier record took; Check Map lists them until the map is saved.
+std::vector<_maprecord>& dropped_map_units();
 
 // The editing screen's helpers.
 void draw_selection(int set, int first);

@@ -6,6 +6,7 @@
 #include "core/map.h"
 #include "core/minimap.h"
 #include "core/player.h"
+#include "core/units.h"
 #include "presentation/settings.h"
 #include "presentation/tilecatalogue.h"
 
@@ -69,8 +70,11 @@ bool read_map_tiles(std::istream& in, const _mapheader& h, std::vector<int>& cod
   return true;
 }
 
-std::vector<_maprecord> read_map_units(std::istream& in, const _mapheader& h, int limit, const std::string& what) {
+std::vector<_maprecord> read_map_units(std::istream& in, const _mapheader& h, int limit, const std::string& what,
+                                       std::vector<_maprecord>* doubled) {
   std::vector<_maprecord> out;
+  // One flag a tile of the header's size: only records on the map reach it.
+  std::vector<bool> taken((size_t)h.width * h.height, false);
   for (int n = 0; n < limit; n++) {
     _maprecord r;
     if (!(in >> r.x) || r.x == -1) break;
@@ -93,6 +97,16 @@ std::vector<_maprecord> read_map_units(std::istream& in, const _mapheader& h, in
       dordebug(what + ": " + rec + " names no unit type; it is skipped");
       continue;
     }
+    // Play, the previews and the editor would each make something else of a
+    // second unit on a tile; all of them keep the first.
+    const size_t tile = (size_t)r.y * h.width + r.x;
+    if (taken[tile]) {
+      dordebug(what + ": " + rec + ", " + unit_name(r.type) + " of player " + std::to_string(r.owner + 1) +
+               ", stands on a tile an earlier record took; it is dropped");
+      if (doubled) doubled->push_back(r);
+      continue;
+    }
+    taken[tile] = true;
     out.push_back(r);
   }
   return out;

@@ -60,6 +60,7 @@ class MapEditTest : public worldtest::World {
     resize_vars().first = true;
     save_vars() = _save_vars();
     mcheck_checked() = 0;
+    dropped_map_units().clear();
     release_all();
   }
   void TearDown() override {
@@ -876,6 +877,49 @@ TEST_F(MapEditTest, MapEditLoadKeepsAPlayersFirstFiftyAndRefusesOversizedFiles) 
   EXPECT_EQ(worldmap.get_name(), "Kept");
 }
 
+// A second unit record on a tile: the editor keeps the first, and Check Map
+// names the dropped ones on every visit until the map is saved.
+TEST_F(MapEditTest, ATileTakenTwiceKeepsTheFirstUnitAndCheckMapSaysSoUntilTheMapIsSaved) {
+  mkdir("maps", 0755);
+  write_file("maps/Taken.map", testsupport::fixture_map("tile-taken-twice-editor.map"));
+  global.maporder = 0;
+  auto list = [] { return mload(); };
+  auto editing = [] { return medit(); };
+  mload();
+  ASSERT_EQ(click(250, 22, list), MAPEDIT_EDIT);
+  EXPECT_EQ(find_free_unit(), 2);
+  struct kept {
+    int x, y, type, player;
+  } keep[] = {{2, 1, UNIT_RECON, 0}, {5, 3, UNIT_MECH, 1}};
+  for (const kept& k : keep) {
+    const int i = check_for_unit(k.x, k.y);
+    ASSERT_NE(i, -1) << k.x << ", " << k.y;
+    EXPECT_EQ(mapunit[i].type, k.type);
+    EXPECT_EQ(mapunit[i].player, k.player);
+  }
+  // "Check Map" clicked on the editing screen: the lines of its box.
+  auto check_map = [&] {
+    tick(320, 240, 0);
+    EXPECT_EQ(click(420, 457, editing), MAPEDIT_CHECK);
+    mcheck();
+    const std::vector<std::string> lines = map_message_lines();
+    key[KEY_ENTER] = 1;
+    EXPECT_EQ(mcheck(), MAPEDIT_EDIT);
+    key[KEY_ENTER] = 0;
+    return lines;
+  };
+  const std::vector<std::string> dropped = {"Tank of player 2 at 2, 1 dropped: its tile was taken",
+                                            "APC of player 1 at 5, 3 dropped: its tile was taken"};
+  EXPECT_EQ(check_map(), dropped);
+  EXPECT_EQ(check_map(), dropped) << "said again on the next visit";
+  EXPECT_EQ(save_map(), MAPEDIT_EDIT);
+  EXPECT_EQ(check_map(), std::vector<std::string>{}) << "the saved map has what the editor shows";
+  // And what was saved loads without a dropped record.
+  ASSERT_TRUE(load_editor_map("Taken"));
+  EXPECT_EQ(find_free_unit(), 2);
+  EXPECT_EQ(check_map(), std::vector<std::string>{});
+}
+
 // After a game the tiles still name the units that played on them; Check
 // Map and the save's failure box show the edited map with its own units.
 TEST_F(MapEditTest, CheckMapDrawsOnlyTheEditedMapsOwnUnits) {
@@ -973,6 +1017,18 @@ TEST_F(MapEditTest, EveryTextShowsWholeOnEveryScreenAndDialog) {
          mcheck_checked() = 0;
        },
        "Player 4 has no HQ"},
+      {"map check with more dropped units than its box holds", [] { return mcheck(); },
+       [] {
+         worldmap.reset();
+         clear_all_units();
+         for (int p = 0; p < 4; p++) new_unit(p, 5, UNIT_INFANTRY, p, 0);
+         dropped_map_units().clear();
+         // The widest names of a type, a player and a tile.
+         for (int i = 0; i < 20; i++)
+           dropped_map_units().push_back({40 + i % 10, 49, i % 2 ? UNIT_ARTILLERY : UNIT_T_COPTER, 3});
+         mcheck_checked() = 0;
+       },
+       "12 more units on taken tiles dropped"},
   };
   for (const screen& s : screens) {
     s.before();
