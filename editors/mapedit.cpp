@@ -178,6 +178,8 @@ int mload() {
   _mload_vars& v = mload_vars();
   if (v.first) {
     option[0].init(10, 455, 100, 20, "Back", 0);
+    // The files may have changed since the last visit.
+    v.looked.clear();
     refresh_maplist();
     v.mapnum = (int)maplist.size();
     if (v.mapnum > 22) {
@@ -216,10 +218,21 @@ int mload() {
     if (index >= 0 && index < v.mapnum && index < (int)maplist.size()) {
       const std::string name = maplist[index];
       if (!name.empty()) {
+        const std::string path = "maps/" + name + ".map";
+        // Checked once as the pointer comes to the name, not every tick.
+        if (name != v.looked) {
+          _mapheader h;
+          v.looked = name;
+          check_map_file(path, h, v.why);
+        }
         buffer_rectfill(395, 80, 605, 305, makecol(0, 0, 0), 1.0f);
         buffer_rect(395, 80, 605, 305, makecol(192, 192, 192), 1.0f);
         buffer_textout_ex(normal, name, 400, 85, makecol(255, 255, 255), 1.0f);
-        draw_minimap(400, 100, "maps/" + name + ".map");
+        if (v.why.empty())
+          draw_minimap(400, 100, path);
+        else
+          multiline_textout_ex(normal, "This map cannot be loaded: " + v.why + ".", 400, 105, 200,
+                               makecol(255, 96, 96), 1.0f);
       }
     }
   }
@@ -235,16 +248,22 @@ int mload() {
     if (index >= v.mapnum || index >= (int)maplist.size() || maplist[index].empty()) continue;
     const std::string name = maplist[index];
     if (load) {
-      if (load_editor_map(name)) {
+      std::string why;
+      if (load_editor_map(name, &why)) {
         held_map().held = false;
         v.lscroll = 0;
         v.first = true;
+        v.looked.clear();
         return MAPEDIT_EDIT;
       }
+      // Said in the box on the next tick, for as long as the pointer stays.
+      v.looked = name;
+      v.why = why;
     } else if (remove && v.delay == 0) {
       delete_map(name);
       // The preview must read whatever now stands under that name.
       forget_minimap_preview();
+      v.looked.clear();
       v.delay = 50;
       v.lscroll = 0;
       v.first = true;

@@ -49,6 +49,10 @@ struct _mload_vars {
   int lscroll = 0;
   int mapnum = 0;
   int delay = 0;
+  // The name under the pointer when its file was last checked, and why that
+  // file cannot be loaded ("" when it can).
+  std::string looked;
+  std::string why;
 };
 struct _mnew_vars {
   int drawfirst = 1;

@@ -112,6 +112,18 @@ std::vector<_maprecord> read_map_units(std::istream& in, const _mapheader& h, in
   return out;
 }
 
+int check_map_file(const std::string& path, _mapheader& h, std::string& why) {
+  std::ifstream in(path);
+  if (!in.is_open()) {
+    why = "the file cannot be opened";
+    return MAP_UNOPENED;
+  }
+  std::vector<int> codes;
+  if (!read_map_header(in, h, path, &why) || !read_map_tiles(in, h, codes, path, &why)) return MAP_REFUSED;
+  why.clear();
+  return MAP_USABLE;
+}
+
 bool load_map_for_play(const std::string& path, const std::string& name, std::string* why) {
   std::ifstream in(path);
   if (!in.is_open()) {

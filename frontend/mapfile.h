@@ -36,6 +36,12 @@ bool read_map_tiles(std::istream& in, const _mapheader& h, std::vector<int>& cod
 // handed to `doubled` when given.
 std::vector<_maprecord> read_map_units(std::istream& in, const _mapheader& h, int limit, const std::string& what,
                                        std::vector<_maprecord>* doubled = nullptr);
+// Opens map file `path` and checks its header and tiles as the readers do,
+// so a list can say why a map would be refused before it is chosen.  The
+// header goes to `h`; a refusal's reason, or "the file cannot be opened", to
+// `why`.
+enum { MAP_USABLE, MAP_REFUSED, MAP_UNOPENED };
+int check_map_file(const std::string& path, _mapheader& h, std::string& why);
 // Whether a tile code names a tile its set has.
 bool tile_code_known(int code);
 

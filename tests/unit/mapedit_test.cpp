@@ -920,6 +920,59 @@ TEST_F(MapEditTest, ATileTakenTwiceKeepsTheFirstUnitAndCheckMapSaysSoUntilTheMap
   EXPECT_EQ(check_map(), std::vector<std::string>{});
 }
 
+// Pointing at a map the editor cannot load says why in the preview's box,
+// and clicking it loads nothing and keeps saying so.
+TEST_F(MapEditTest, TheLoadListSaysWhyAMapCannotBeLoadedInItsBox) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  mkdir("maps", 0755);
+  struct row {
+    const char* name;
+    std::string text;
+    const char* why;  // "" for a map that loads
+  } rows[] = {
+      {"a-garbage", "PK\x03\x04 this is no map at all", "the map file ends before its size and player count"},
+      {"b-truncated", "20\n15\n2\n3 3 3 3\n", "the map file ends before tile (4, 0)"},
+      {"c-huge", "60\n15\n2\n3 3 3\n", "a map of 60 x 15 tiles does not fit the 50 x 50 grid"},
+      {"d-sound", map_text_20x15(3) + "-1\n", ""},
+  };
+  for (const row& r : rows) write_file(std::string("maps/") + r.name + ".map", r.text);
+  global.maporder = 0;
+  auto at = [](int x, int y, int b) {
+    feed_pointer(x, y, b);
+    take_pointer_events();
+    drawqueue.clear();
+    return mload();
+  };
+  // The words queued inside the preview's box, below the map's name.
+  auto box_words = [] {
+    std::string all;
+    for (const layouttest::inked& t : layouttest::queued_texts())
+      if (t.ink.inside({396, 96, 605, 305})) all += (all.empty() ? "" : " ") + t.text;
+    return all;
+  };
+  worldmap.set_name("Mine");
+  mload();
+  for (int i = 0; i < 4; i++) {
+    const row& r = rows[i];
+    SCOPED_TRACE(r.name);
+    const int y = 20 + 15 * i + 3;
+    at(250, y, 0);
+    const std::string said = *r.why ? std::string("This map cannot be loaded: ") + r.why + "." : "";
+    EXPECT_EQ(box_words(), said);
+    if (!*r.why) continue;
+    // Wrapped inside the box, clear of the name above it.
+    layouttest::expect_whole(r.name, 3);
+    EXPECT_EQ(at(250, y, 1), MAPEDIT_LOAD);
+    EXPECT_EQ(at(250, y, 0), MAPEDIT_LOAD);
+    EXPECT_EQ(at(250, y, 0), MAPEDIT_LOAD);
+    EXPECT_EQ(box_words(), said) << "still said after the click";
+  }
+  EXPECT_EQ(at(250, 20 + 15 * 3 + 3, 1), MAPEDIT_LOAD);
+  EXPECT_EQ(at(250, 20 + 15 * 3 + 3, 0), MAPEDIT_EDIT);
+  EXPECT_EQ(worldmap.get_name(), "d-sound");
+}
+
 // After a game the tiles still name the units that played on them; Check
 // Map and the save's failure box show the edited map with its own units.
 TEST_F(MapEditTest, CheckMapDrawsOnlyTheEditedMapsOwnUnits) {
