@@ -159,13 +159,7 @@ bool load_editor_map(const std::string& name, std::string* why) {
   std::vector<_maprecord> doubled;
   const std::vector<_maprecord> records = read_map_units(in, grid, MAPUNIT_MAX, path, &doubled);
   worldmap.set_name(name);
-  worldmap.length = h.width;
-  worldmap.height = h.height;
-  for (int y = 0; y < h.height; y++)
-    for (int x = 0; x < h.width; x++) {
-      const int code = codes[(size_t)y * h.width + x];
-      worldmap.tiles[x][y].change_type(code / 100, code % 100);
-    }
+  place_map_tiles(h, codes);
   clear_all_units();
   for (const _maprecord& r : records) new_unit(r.x, r.y, r.type, r.owner, 0);
   dropped_map_units() = doubled;

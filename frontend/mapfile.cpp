@@ -112,6 +112,16 @@ std::vector<_maprecord> read_map_units(std::istream& in, const _mapheader& h, in
   return out;
 }
 
+void place_map_tiles(const _mapheader& h, const std::vector<int>& codes) {
+  worldmap.length = h.width;
+  worldmap.height = h.height;
+  for (int y = 0; y < h.height; y++)
+    for (int x = 0; x < h.width; x++) {
+      const int code = codes[(size_t)y * h.width + x];
+      worldmap.tiles[x][y].change_type(code / 100, code % 100);
+    }
+}
+
 int check_map_file(const std::string& path, _mapheader& h, std::string& why) {
   std::ifstream in(path);
   if (!in.is_open()) {
@@ -141,8 +151,7 @@ bool load_map_for_play(const std::string& path, const std::string& name, std::st
   worldmap.reset();
   for (_player& p : player) p.reset();
   worldmap.set_name(name);
-  worldmap.length = h.width;
-  worldmap.height = h.height;
+  place_map_tiles(h, codes);
   numplayers = h.players;
   for (int i = 0; i < numplayers; i++) {
     player[i].playing = 1;
@@ -150,11 +159,6 @@ bool load_map_for_play(const std::string& path, const std::string& name, std::st
     player[i].cash = 0;
     player[i].power = 0;
   }
-  for (int y = 0; y < h.height; y++)
-    for (int x = 0; x < h.width; x++) {
-      const int code = codes[(size_t)y * h.width + x];
-      worldmap.tiles[x][y].change_type(code / 100, code % 100);
-    }
   // A side whose 50 slots are taken gets nothing from create_unit.  A side
   // the header does not count never plays, so its units would stand on the
   // board for the whole game, neither moving nor to be beaten.

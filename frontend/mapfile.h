@@ -42,6 +42,9 @@ std::vector<_maprecord> read_map_units(std::istream& in, const _mapheader& h, in
 // `why`.
 enum { MAP_USABLE, MAP_REFUSED, MAP_UNOPENED };
 int check_map_file(const std::string& path, _mapheader& h, std::string& why);
+// Gives the world map the header's size and the tiles read; the tiles
+// outside that size keep what they held.
+void place_map_tiles(const _mapheader& h, const std::vector<int>& codes);
 // Whether a tile code names a tile its set has.
 bool tile_code_known(int code);
 

@@ -37,14 +37,7 @@ class MapEditGl : public ::testing::Test {
  protected:
   // The screen, fonts and art as start-up leaves them.
   static void SetUpTestSuite() {
-    testsupport::open_gl_window();
-    ASSERT_TRUE(ol::Setup::SetupScreen(640, 480, false, 32, 8, 0));
-    global.screenwidth = 640;
-    global.screenheight = 480;
-    ol::Settings::SetOrthographicProjection(640, 480);
-    ol::Settings::SetPointSize(2.0f);
-    ASSERT_TRUE(normal.Load(DORVANE_GAME_DIR "/data/rock.ttf", 12, 10, ol::Rgba(0, 0, 0, 255), 0, true));
-    ASSERT_TRUE(big.Load(DORVANE_GAME_DIR "/data/rock.ttf", 20, 20, ol::Rgba(0, 0, 0, 255), 0, true));
+    testsupport::open_game_screen();
     ASSERT_EQ(load_graphics(DORVANE_GAME_DIR "/data/dorvane.dat"), "-");
     ASSERT_EQ(load_unit_graphics(DORVANE_GAME_DIR "/data/units.dat"), "-");
   }
