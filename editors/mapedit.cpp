@@ -124,6 +124,7 @@ int mfirst() {
   } else if (option[2].clicked() || key[KEY_ESC]) {
     worldmap.reset();
     clear_all_units();
+    dropped_map_units().clear();
     result = MAPEDIT_EXIT;
   } else if (option[3].clicked()) {
     result = MAPEDIT_EDIT;
@@ -132,42 +133,36 @@ int mfirst() {
   return result;
 }
 
-bool load_editor_map(const std::string& name) {
-  if (!ai_name_is_safe(name)) return false;
-  const std::string path = "maps/" + name + ".map";
-  std::ifstream in(path);
-  if (!in.is_open()) return false;
-  int w = 0, h = 0, players = 0;
-  // The grid holds 50 x 50 tiles: a file claiming more is refused whole
-  // rather than read into rows it does not have.
-  if (!(in >> w >> h >> players) || w < 1 || h < 1 || w > MAP_MAX_L || h > MAP_MAX_H) {
-    dordebug("Map file " + path + " has no usable size, not loaded.");
+std::vector<_maprecord>& dropped_map_units() {
+  static std::vector<_maprecord> dropped;
+  return dropped;
+}
+
+bool load_editor_map(const std::string& name, std::string* why) {
+  if (!ai_name_is_safe(name)) {
+    if (why) *why = "its name would lead outside \"maps\"";
     return false;
   }
-  std::vector<int> codes((size_t)w * h);
-  for (int& c : codes)
-    if (!(in >> c) || !tile_code_known(c)) {
-      dordebug("Map file " + path + " is short or names a tile that does not exist, not loaded.");
-      return false;
-    }
-  worldmap.set_name(name);
-  worldmap.length = w;
-  worldmap.height = h;
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) worldmap.tiles[x][y].change_type(codes[(size_t)y * w + x] / 100, codes[(size_t)y * w + x] % 100);
-  clear_all_units();
-  for (int n = 0; n < MAPUNIT_MAX; n++) {
-    int x, y, type, owner;
-    if (!(in >> x) || x == -1) break;
-    if (!(in >> y >> type >> owner)) break;
-    // A record outside the grid or the type and colour tables would be read
-    // past the end of them when drawn or saved.
-    if (!in_grid(x, y) || type < 0 || type > 17 || owner < 0 || owner > 3) {
-      dordebug("Map file " + path + " holds a unit that cannot exist, skipped.");
-      continue;
-    }
-    new_unit(x, y, type, owner, 0);
+  const std::string path = "maps/" + name + ".map";
+  std::ifstream in(path);
+  if (!in.is_open()) {
+    dordebug("Unable to open the map " + path);
+    if (why) *why = "the file cannot be opened";
+    return false;
   }
+  _mapheader h;
+  std::vector<int> codes;
+  if (!read_map_header(in, h, path, why) || !read_map_tiles(in, h, codes, path, why)) return false;
+  // A map made smaller here keeps the units beyond its new edge, and the
+  // writer saves them: the editor takes records anywhere on the grid.
+  const _mapheader grid{MAP_MAX_L, MAP_MAX_H, h.players};
+  std::vector<_maprecord> doubled;
+  const std::vector<_maprecord> records = read_map_units(in, grid, MAPUNIT_MAX, path, &doubled);
+  worldmap.set_name(name);
+  place_map_tiles(h, codes);
+  clear_all_units();
+  for (const _maprecord& r : records) new_unit(r.x, r.y, r.type, r.owner, 0);
+  dropped_map_units() = doubled;
   load_ai(name);
   minimap.create();
   return true;
@@ -177,6 +172,8 @@ int mload() {
   _mload_vars& v = mload_vars();
   if (v.first) {
     option[0].init(10, 455, 100, 20, "Back", 0);
+    // The files may have changed since the last visit.
+    v.looked.clear();
     refresh_maplist();
     v.mapnum = (int)maplist.size();
     if (v.mapnum > 22) {
@@ -215,10 +212,21 @@ int mload() {
     if (index >= 0 && index < v.mapnum && index < (int)maplist.size()) {
       const std::string name = maplist[index];
       if (!name.empty()) {
+        const std::string path = "maps/" + name + ".map";
+        // Checked once as the pointer comes to the name, not every tick.
+        if (name != v.looked) {
+          _mapheader h;
+          v.looked = name;
+          check_map_file(path, h, v.why);
+        }
         buffer_rectfill(395, 80, 605, 305, makecol(0, 0, 0), 1.0f);
         buffer_rect(395, 80, 605, 305, makecol(192, 192, 192), 1.0f);
         buffer_textout_ex(normal, name, 400, 85, makecol(255, 255, 255), 1.0f);
-        draw_minimap(400, 100, "maps/" + name + ".map");
+        if (v.why.empty())
+          draw_minimap(400, 100, path);
+        else
+          multiline_textout_ex(normal, "This map cannot be loaded: " + v.why + ".", 400, 105, 200,
+                               makecol(255, 96, 96), 1.0f);
       }
     }
   }
@@ -234,16 +242,22 @@ int mload() {
     if (index >= v.mapnum || index >= (int)maplist.size() || maplist[index].empty()) continue;
     const std::string name = maplist[index];
     if (load) {
-      if (load_editor_map(name)) {
+      std::string why;
+      if (load_editor_map(name, &why)) {
         held_map().held = false;
         v.lscroll = 0;
         v.first = true;
+        v.looked.clear();
         return MAPEDIT_EDIT;
       }
+      // Said in the box on the next tick, for as long as the pointer stays.
+      v.looked = name;
+      v.why = why;
     } else if (remove && v.delay == 0) {
       delete_map(name);
       // The preview must read whatever now stands under that name.
       forget_minimap_preview();
+      v.looked.clear();
       v.delay = 50;
       v.lscroll = 0;
       v.first = true;
@@ -299,6 +313,7 @@ int mnew() {
     worldmap.height = (int)height;
     v.drawfirst = 1;
     clear_all_units();
+    dropped_map_units().clear();
     minimap.create();
     return MAPEDIT_EDIT;
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/mapfile.h"
 #include "presentation/button.h"
 
 enum {
@@ -48,6 +49,10 @@ struct _mload_vars {
   int lscroll = 0;
   int mapnum = 0;
   int delay = 0;
+  // The name under the pointer when its file was last checked, and why that
+  // file cannot be loaded ("" when it can).
+  std::string looked;
+  std::string why;
 };
 struct _mnew_vars {
   int drawfirst = 1;
@@ -63,7 +68,12 @@ struct _medit_vars {
   int resize_select = 0;
   int moving_tiles = COPY_IDLE;
   int tx1 = 0, ty1 = 0, tx2 = 0, ty2 = 0;
+  // Ticks left for the refusal of the last paste to stand in the help line.
+  int notice_ticks = 0;
 };
+// What the help line says when a paste is refused, and for how long.
+constexpr const char* COPY_HQ_OFF_THE_MAP = "An HQ would land off the map: nothing was pasted";
+constexpr int NOTICE_TICKS = 200;
 struct _resize_vars {
   bool first = true;
   int x = 20, y = 15;
@@ -77,15 +87,20 @@ _medit_vars& medit_vars();
 _resize_vars& resize_vars();
 
 // Reads "maps/" + name + ".map" into the world map and the unit records and
-// the map's profile into theai; false, with nothing changed, when the file
-// does not open or its size or tiles cannot be used.
-bool load_editor_map(const std::string& name);
+// the map's profile into theai; false, with nothing changed and the reason
+// in `why` when given, when the file does not open or its size or tiles
+// cannot be used.
+bool load_editor_map(const std::string& name, std::string* why = nullptr);
+// The unit records the map being edited lost when it was loaded, each on a
+// tile an earlier record took; Check Map lists them until the map is saved.
+std::vector<_maprecord>& dropped_map_units();
 
 // The editing screen's helpers.
 void draw_selection(int set, int first);
 void draw_trans_tile(int set, int number, int x, int y);
 int resize_map();
-void move_tiles(int x1, int y1, int x2, int y2, int dx, int dy);
+// False, with nothing pasted, when an HQ of the block would land off the map.
+bool move_tiles(int x1, int y1, int x2, int y2, int dx, int dy);
 void remove_previous_HQ(int player, int keepx, int keepy);
 // What the name box returned becomes the map's name; "_CANCEL_" keeps the old one.
 void take_map_name(const std::string& typed);

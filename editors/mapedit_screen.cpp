@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/map.h"
 #include "core/minimap.h"
@@ -13,6 +15,7 @@
 #include "presentation/draw.h"
 #include "presentation/mouse.h"
 #include "presentation/particle.h"
+#include "presentation/settings.h"
 #include "presentation/sound.h"
 #include "presentation/textbox.h"
 
@@ -57,11 +60,11 @@ void remove_previous_HQ(int player, int keepx, int keepy) {
     }
 }
 
-void move_tiles(int x1, int y1, int x2, int y2, int dx, int dy) {
-  if (x2 < x1 || y2 < y1) return;
+bool move_tiles(int x1, int y1, int x2, int y2, int dx, int dy) {
+  if (x2 < x1 || y2 < y1) return true;
   // Corners and destination come from the pointer; the block is held to the
   // grid so nothing is read or written outside it.
-  if (!in_grid(x1, y1) || !in_grid(x2, y2) || !in_grid(dx, dy)) return;
+  if (!in_grid(x1, y1) || !in_grid(x2, y2) || !in_grid(dx, dy)) return true;
   const int w = x2 - x1 + 1, h = y2 - y1 + 1;
   static _tile block[MAP_MAX_L][MAP_MAX_H];
   std::vector<_loc> hqs;
@@ -72,18 +75,25 @@ void move_tiles(int x1, int y1, int x2, int y2, int dx, int dy) {
       // with more would otherwise leave copies of an HQ behind.
       if (block[i][j].is_HQ()) hqs.push_back(_loc(x1 + i, y1 + j));
     }
+  // Nothing beyond the map's edge is saved, so an HQ pasted there would be
+  // lost with its old place cleared: such a paste is refused whole.
+  for (const _loc& l : hqs)
+    if (!worldmap.in_bounds(dx + l.x - x1, dy + l.y - y1)) {
+      dordebug("Copy Tiles: the HQ at (" + std::to_string(l.x) + ", " + std::to_string(l.y) + ") would land off the " +
+               std::to_string(worldmap.length) + " x " + std::to_string(worldmap.height) + " map; nothing pasted");
+      return false;
+    }
   for (int i = 0; i < w; i++)
     for (int j = 0; j < h; j++)
-      if (dx + i <= MAP_MAX_L - 1 && dy + j <= MAP_MAX_H - 1) worldmap.tiles[dx + i][dy + j] = block[i][j];
+      if (worldmap.in_bounds(dx + i, dy + j)) worldmap.tiles[dx + i][dy + j] = block[i][j];
   // An HQ moves with the block, so its old place becomes plain land; but
-  // where the paste itself wrote that place, what was copied there stands,
-  // and an HQ whose copy fell beyond the grid stays where it was.
+  // where the paste itself wrote that place, what was copied there stands.
   for (const _loc& l : hqs) {
     const bool pasted_over = l.x >= dx && l.x < dx + w && l.y >= dy && l.y < dy + h;
-    const bool copied = in_grid(dx + l.x - x1, dy + l.y - y1);
-    if (!pasted_over && copied) worldmap.tiles[l.x][l.y].change_type(0, 3);
+    if (!pasted_over) worldmap.tiles[l.x][l.y].change_type(0, 3);
   }
   minimap.create();
+  return true;
 }
 
 int resize_map() {
@@ -190,6 +200,7 @@ int medit() {
     worldmap.offsetx = worldmap.offsety = 0;
     v.moving_tiles = COPY_IDLE;
     v.ai_select = 0;
+    v.notice_ticks = 0;
     place_pointer(320, 240);
     v.drawfirst = 0;
   }
@@ -214,7 +225,13 @@ int medit() {
 
   const int black = makecol(0, 0, 0);
   if (v.moving_tiles == COPY_IDLE) {
-    buffer_textout_ex(normal, "Left mouse: Lay Tile [+Ctrl: Remove Unit]  Right mouse: Mini-map", 133, 469, black, 1.0f);
+    if (v.notice_ticks > 0) {
+      v.notice_ticks--;
+      buffer_textout_ex(normal, COPY_HQ_OFF_THE_MAP, 133, 469, makecol(160, 0, 0), 1.0f);
+    } else {
+      buffer_textout_ex(normal, "Left mouse: Lay Tile [+Ctrl: Remove Unit]  Right mouse: Mini-map", 133, 469, black,
+                        1.0f);
+    }
     for (int i = 20; i <= 33; i++) option[i].check();
     if (option[28].clicked()) {
       v.gone_to_mapcheck = 1;
@@ -350,7 +367,7 @@ int medit() {
           if (v.ty1 > v.ty2) std::swap(v.ty1, v.ty2);
         }
       } else if (v.moving_tiles == COPY_DESTINATION) {
-        move_tiles(v.tx1, v.ty1, v.tx2, v.ty2, tx, ty);
+        if (!move_tiles(v.tx1, v.ty1, v.tx2, v.ty2, tx, ty)) v.notice_ticks = NOTICE_TICKS;
         v.selected = -1;
         v.moving_tiles = COPY_IDLE;
       }

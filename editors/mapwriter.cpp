@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/map.h"
+#include "core/units.h"
 #include "editors/mapedit.h"
 #include "frontend/mapunit.h"
 #include "opponent/ai_types.h"
@@ -112,7 +113,9 @@ void map_message(const std::string& text) {
 }
 
 static void queue_check_background() {
-  worldmap.draw_tiles(true);
+  // The tiles may still name the units of the last game played on them: the
+  // editor's units are its records, drawn below.
+  worldmap.draw_tiles(false);
   buffer_rectfill(0, 385, 640, 480, makecol(192, 192, 192), 1.0f);
   buffer_hline(0, 384, 640, makecol(0, 0, 0), 1.0f);
   draw_units(worldmap.scrollx, worldmap.scrolly);
@@ -127,6 +130,8 @@ int save_map() {
       s.failstring = "Unable to save " + name;
     }
     if (!s.failure) {
+      // The saved file holds the units as they are now.
+      dropped_map_units().clear();
       counter = 0;
       create_particle(320 - normal.Width("Map Saved") / 2, 200, PART_TEXT, makecol(0, 0, 0), "Map Saved");
       medit();
@@ -191,6 +196,22 @@ int mcheck() {
                    mapunit[first].x, mapunit[first].y);
         found.push_back(line);
       }
+    }
+    // Lines stand 12 rows apart from y 145 and "Press Enter" at 330, so the
+    // box holds 15: the dropped units that do not fit are counted on the last.
+    const std::vector<_maprecord>& dropped = dropped_map_units();
+    const size_t room = found.size() < 15 ? 15 - found.size() : 0;
+    for (size_t k = 0; k < dropped.size() && room > 0; k++) {
+      char line[96];
+      if (k + 1 == room && dropped.size() > room) {
+        snprintf(line, sizeof line, "%-1d more units on taken tiles dropped", (int)(dropped.size() - k));
+        found.push_back(line);
+        break;
+      }
+      const _maprecord& r = dropped[k];
+      snprintf(line, sizeof line, "%s of player %-1d at %-1d, %-1d dropped: its tile was taken",
+               unit_name(r.type).c_str(), r.owner + 1, r.x, r.y);
+      found.push_back(line);
     }
     // The box is queued once for the tick, below, with all its lines.
     std::vector<std::string>& display = message_lines();

@@ -6,6 +6,7 @@
 #include "core/map.h"
 #include "core/minimap.h"
 #include "core/player.h"
+#include "core/units.h"
 #include "presentation/settings.h"
 #include "presentation/tilecatalogue.h"
 
@@ -69,8 +70,11 @@ bool read_map_tiles(std::istream& in, const _mapheader& h, std::vector<int>& cod
   return true;
 }
 
-std::vector<_maprecord> read_map_units(std::istream& in, const _mapheader& h, int limit, const std::string& what) {
+std::vector<_maprecord> read_map_units(std::istream& in, const _mapheader& h, int limit, const std::string& what,
+                                       std::vector<_maprecord>* doubled) {
   std::vector<_maprecord> out;
+  // One flag a tile of the header's size: only records on the map reach it.
+  std::vector<bool> taken((size_t)h.width * h.height, false);
   for (int n = 0; n < limit; n++) {
     _maprecord r;
     if (!(in >> r.x) || r.x == -1) break;
@@ -93,9 +97,41 @@ std::vector<_maprecord> read_map_units(std::istream& in, const _mapheader& h, in
       dordebug(what + ": " + rec + " names no unit type; it is skipped");
       continue;
     }
+    // Play, the previews and the editor would each make something else of a
+    // second unit on a tile; all of them keep the first.
+    const size_t tile = (size_t)r.y * h.width + r.x;
+    if (taken[tile]) {
+      dordebug(what + ": " + rec + ", " + unit_name(r.type) + " of player " + std::to_string(r.owner + 1) +
+               ", stands on a tile an earlier record took; it is dropped");
+      if (doubled) doubled->push_back(r);
+      continue;
+    }
+    taken[tile] = true;
     out.push_back(r);
   }
   return out;
+}
+
+void place_map_tiles(const _mapheader& h, const std::vector<int>& codes) {
+  worldmap.length = h.width;
+  worldmap.height = h.height;
+  for (int y = 0; y < h.height; y++)
+    for (int x = 0; x < h.width; x++) {
+      const int code = codes[(size_t)y * h.width + x];
+      worldmap.tiles[x][y].change_type(code / 100, code % 100);
+    }
+}
+
+int check_map_file(const std::string& path, _mapheader& h, std::string& why) {
+  std::ifstream in(path);
+  if (!in.is_open()) {
+    why = "the file cannot be opened";
+    return MAP_UNOPENED;
+  }
+  std::vector<int> codes;
+  if (!read_map_header(in, h, path, &why) || !read_map_tiles(in, h, codes, path, &why)) return MAP_REFUSED;
+  why.clear();
+  return MAP_USABLE;
 }
 
 bool load_map_for_play(const std::string& path, const std::string& name, std::string* why) {
@@ -115,8 +151,7 @@ bool load_map_for_play(const std::string& path, const std::string& name, std::st
   worldmap.reset();
   for (_player& p : player) p.reset();
   worldmap.set_name(name);
-  worldmap.length = h.width;
-  worldmap.height = h.height;
+  place_map_tiles(h, codes);
   numplayers = h.players;
   for (int i = 0; i < numplayers; i++) {
     player[i].playing = 1;
@@ -124,11 +159,6 @@ bool load_map_for_play(const std::string& path, const std::string& name, std::st
     player[i].cash = 0;
     player[i].power = 0;
   }
-  for (int y = 0; y < h.height; y++)
-    for (int x = 0; x < h.width; x++) {
-      const int code = codes[(size_t)y * h.width + x];
-      worldmap.tiles[x][y].change_type(code / 100, code % 100);
-    }
   // A side whose 50 slots are taken gets nothing from create_unit.  A side
   // the header does not count never plays, so its units would stand on the
   // board for the whole game, neither moving nor to be beaten.

@@ -31,8 +31,20 @@ bool read_map_tiles(std::istream& in, const _mapheader& h, std::vector<int>& cod
                     std::string* why = nullptr);
 // Reads unit records up to the end marker, the end of the file or `limit`
 // records; records off the map, with an owner outside 0-3 or a type outside
-// 0-17 are skipped with a log line.
-std::vector<_maprecord> read_map_units(std::istream& in, const _mapheader& h, int limit, const std::string& what);
+// 0-17 are skipped with a log line.  A tile holds one unit: a record on a
+// tile an earlier one took is dropped with a log line naming the unit, and
+// handed to `doubled` when given.
+std::vector<_maprecord> read_map_units(std::istream& in, const _mapheader& h, int limit, const std::string& what,
+                                       std::vector<_maprecord>* doubled = nullptr);
+// Opens map file `path` and checks its header and tiles as the readers do,
+// so a list can say why a map would be refused before it is chosen.  The
+// header goes to `h`; a refusal's reason, or "the file cannot be opened", to
+// `why`.
+enum { MAP_USABLE, MAP_REFUSED, MAP_UNOPENED };
+int check_map_file(const std::string& path, _mapheader& h, std::string& why);
+// Gives the world map the header's size and the tiles read; the tiles
+// outside that size keep what they held.
+void place_map_tiles(const _mapheader& h, const std::vector<int>& codes);
 // Whether a tile code names a tile its set has.
 bool tile_code_known(int code);
 

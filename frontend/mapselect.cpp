@@ -2,9 +2,7 @@
 
 #include <allegro.h>
 
-#include <fstream>
 #include <string>
-#include <vector>
 
 #include "frontend/mainmenu.h"
 #include "frontend/mapfile.h"
@@ -35,12 +33,12 @@ mapselect_state& selection_screen() {
 // that "Next" would refuse says why as soon as it is highlighted.  A file
 // that does not open leaves the count shown before.
 void header_players(const std::string& path, mapselect_state& s) {
-  std::ifstream in(path);
-  if (!in.is_open()) return;
   _mapheader h;
-  std::vector<int> codes;
-  s.why.clear();
-  s.refused = !read_map_header(in, h, path, &s.why) || !read_map_tiles(in, h, codes, path, &s.why);
+  std::string why;
+  const int found = check_map_file(path, h, why);
+  if (found == MAP_UNOPENED) return;
+  s.refused = found == MAP_REFUSED;
+  s.why = why;
   if (!s.refused) s.players = h.players;
 }
 }  // namespace

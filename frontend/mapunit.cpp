@@ -113,13 +113,7 @@ void draw_minimap(int x, int y, std::string path) {
       return;
     }
     s.refused = false;
-    worldmap.length = h.width;
-    worldmap.height = h.height;
-    for (int ty = 0; ty < h.height; ty++)
-      for (int tx = 0; tx < h.width; tx++) {
-        const int code = codes[(size_t)ty * h.width + tx];
-        worldmap.tiles[tx][ty].change_type(code / 100, code % 100);
-      }
+    place_map_tiles(h, codes);
     clear_all_units();
     for (const _maprecord& r : read_map_units(in, h, h.players * 50, path)) {
       new_unit(r.x, r.y, r.type, r.owner, 0);

@@ -11,6 +11,7 @@
 
 #include "presentation/draw.h"
 #include "presentation/settings.h"
+#include "support/gl_window.h"
 #include "support/testdir.h"
 
 namespace {
@@ -27,16 +28,7 @@ bool near(const rgb& c, int r, int g, int b, int tol = 3) {
 
 class DrawQueueGl : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(ol::Setup::SetupProgram(true, true, true));
-    ASSERT_TRUE(ol::Setup::SetupScreen(640, 480, false, 32, 8, 0));
-    global.screenwidth = 640;
-    global.screenheight = 480;
-    ol::Settings::SetOrthographicProjection(640, 480);
-    ol::Settings::SetPointSize(2.0f);
-    ASSERT_TRUE(normal.Load(DORVANE_GAME_DIR "/data/rock.ttf", 12, 10, ol::Rgba(0, 0, 0, 255), 0, true));
-    ASSERT_TRUE(big.Load(DORVANE_GAME_DIR "/data/rock.ttf", 20, 20, ol::Rgba(0, 0, 0, 255), 0, true));
-  }
+  static void SetUpTestSuite() { testsupport::open_game_screen(); }
   void SetUp() override { drawqueue.clear(); }
 
   // Replays the queue as the main loop does and reads the frame back.

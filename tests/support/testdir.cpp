@@ -75,6 +75,14 @@ void write_file(const std::string& path, const std::string& text) {
   out << text;
 }
 
+std::string fixture_map(const std::string& name) {
+  std::istringstream in(read_file(std::string(DORVANE_SOURCE_DIR) + "/tests/fixtures/maps/" + name));
+  std::string map, line;
+  while (std::getline(in, line))
+    if (line.empty() || line[0] != '#') map += line + "\n";
+  return map;
+}
+
 folder_files snapshot(const std::set<std::string>& left_out) {
   folder_files f;
   for (const auto& e : fs::recursive_directory_iterator("."))

@@ -13,6 +13,9 @@ std::string enter_empty_dir();
 // Whole file as a string ("" when it cannot be read).
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& text);
+// A map file of tests/fixtures/maps without the '#' lines that open it and
+// say what it tests: the game's readers take numbers only.
+std::string fixture_map(const std::string& name);
 
 // Every file below the working folder by path, with its bytes; files with
 // one of the names left out (logs) are not taken.

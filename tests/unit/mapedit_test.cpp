@@ -60,6 +60,7 @@ class MapEditTest : public worldtest::World {
     resize_vars().first = true;
     save_vars() = _save_vars();
     mcheck_checked() = 0;
+    dropped_map_units().clear();
     release_all();
   }
   void TearDown() override {
@@ -568,6 +569,7 @@ TEST_F(MapEditTest, MapEditCopyTilesStepByStep) {
 }
 
 TEST_F(MapEditTest, MapEditCopyAtTheGridEdgesAndWithAnHQ) {
+  worldmap.length = worldmap.height = 50;
   for (int x = 0; x < 5; x++)
     for (int y = 0; y < 5; y++) paint(x, y, SET_SEA, x + 5 * y);
   move_tiles(0, 0, 4, 4, 47, 48);
@@ -586,37 +588,81 @@ TEST_F(MapEditTest, MapEditCopyAtTheGridEdgesAndWithAnHQ) {
 
 // A block holding an HQ: the copy shows what the block held before the paste,
 // the HQ's old place becomes plain land only where nothing was pasted on it,
-// and the player keeps exactly one HQ.
+// and the player keeps exactly one HQ.  Nothing is pasted beyond the map's
+// edge, and a paste that would put an HQ there is refused whole.
 TEST_F(MapEditTest, MapEditCopyMovesAnHQAndOverlappingPastesCopyTheOldBlock) {
   struct cell {
     int x, y, code;
   };
   struct row {
     const char* what;
-    int hq_x, hq_y;
+    int w, h;          // the map's size
+    int sea_x, sea_y;  // a sea tile that shows where the block went
+    int hq_x, hq_y;    // -1: no HQ
     int x1, y1, x2, y2, dx, dy;
+    bool pasted;
     std::vector<cell> expect;
   } rows[] = {
-      {"overlapping, one tile down and right", 2, 2, 1, 1, 3, 3, 2, 2,
+      {"overlapping, one tile down and right", 50, 50, 1, 1, 2, 2, 1, 1, 3, 3, 2, 2, true,
        {{2, 2, 201}, {3, 3, 400}, {1, 1, 201}, {4, 4, 3}}},
-      {"overlapping, one tile up and left", 2, 2, 1, 1, 3, 3, 0, 0, {{1, 1, 400}, {0, 0, 201}, {2, 2, 3}}},
-      {"onto its own block", 2, 2, 1, 1, 3, 3, 1, 1, {{2, 2, 400}, {1, 1, 201}}},
-      {"elsewhere", 2, 2, 2, 2, 2, 2, 12, 13, {{12, 13, 400}, {2, 2, 3}}},
-      {"its copy beyond the grid", 2, 2, 1, 1, 2, 2, 49, 49, {{2, 2, 400}, {49, 49, 201}}},
+      {"overlapping, one tile up and left", 50, 50, 1, 1, 2, 2, 1, 1, 3, 3, 0, 0, true,
+       {{1, 1, 400}, {0, 0, 201}, {2, 2, 3}}},
+      {"onto its own block", 50, 50, 1, 1, 2, 2, 1, 1, 3, 3, 1, 1, true, {{2, 2, 400}, {1, 1, 201}}},
+      {"elsewhere", 50, 50, 1, 1, 2, 2, 2, 2, 2, 2, 12, 13, true, {{12, 13, 400}, {2, 2, 3}}},
+      {"its copy beyond the grid", 50, 50, 1, 1, 2, 2, 1, 1, 2, 2, 49, 49, false, {{2, 2, 400}, {1, 1, 201}, {49, 49, 3}}},
+      {"its copy past the right edge of a 20 x 15 map", 20, 15, 15, 0, 18, 2, 15, 0, 19, 4, 17, 0, false,
+       {{18, 2, 400}, {15, 0, 201}, {17, 0, 3}}},
+      {"its copy past the bottom edge of a 20 x 15 map", 20, 15, 4, 12, 5, 13, 4, 12, 6, 14, 4, 14, false,
+       {{5, 13, 400}, {4, 12, 201}, {4, 14, 3}}},
+      {"its copy inside a 20 x 15 map, the block's right part past the edge", 20, 15, 15, 0, 16, 2, 15, 0, 19, 4, 17, 0, true,
+       {{18, 2, 400}, {16, 2, 3}, {17, 0, 201}}},
+      {"no HQ, past the right edge of a 20 x 15 map", 20, 15, 1, 1, -1, -1, 0, 1, 1, 1, 19, 1, true,
+       {{19, 1, 3}, {20, 1, 3}, {0, 1, 3}, {1, 1, 201}}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     worldmap.reset();
-    worldmap.length = worldmap.height = 50;
-    paint(1, 1, SET_SEA, 1);
-    paint(r.hq_x, r.hq_y, SET_BUILDINGS, hq(0));
-    move_tiles(r.x1, r.y1, r.x2, r.y2, r.dx, r.dy);
+    worldmap.length = r.w;
+    worldmap.height = r.h;
+    paint(r.sea_x, r.sea_y, SET_SEA, 1);
+    if (r.hq_x >= 0) paint(r.hq_x, r.hq_y, SET_BUILDINGS, hq(0));
+    EXPECT_EQ(move_tiles(r.x1, r.y1, r.x2, r.y2, r.dx, r.dy), r.pasted);
     for (const cell& c : r.expect) EXPECT_EQ(tile_code(c.x, c.y), c.code) << c.x << ", " << c.y;
     int hqs = 0;
     for (int x = 0; x < MAP_MAX_L; x++)
       for (int y = 0; y < MAP_MAX_H; y++) hqs += worldmap.tiles[x][y].is_HQ();
-    EXPECT_EQ(hqs, 1);
+    EXPECT_EQ(hqs, r.hq_x >= 0 ? 1 : 0);
+    EXPECT_EQ(HQ_exists(0), r.hq_x >= 0 ? 1 : 0) << "the HQ is inside the map, where the writer saves it";
   }
+}
+
+// The refusal is said in the editor, where the help line stands, and then
+// the help line comes back.
+TEST_F(MapEditTest, MapEditCopyTilesSaysWhyAPasteIsRefused) {
+  edit_map(20, 15, SET_LAND, -1);
+  paint(18, 2, SET_BUILDINGS, hq(0));
+  auto screen = [] { return medit(); };
+  auto at_tile = [](int tx, int ty, int b) { return tick(tx * 32 + 5, ty * 32 + 5, b); };
+  click(305, 452, screen);  // "Copy Tiles"
+  at_tile(15, 0, 1);
+  at_tile(19, 4, 1);
+  at_tile(17, 0, 0);
+  at_tile(17, 0, 1);
+  EXPECT_EQ(medit_vars().moving_tiles, COPY_IDLE);
+  EXPECT_EQ(tile_code(18, 2), 400);
+  EXPECT_EQ(worldtest::log_count("Copy Tiles: the HQ at (18, 2) would land off the 20 x 15 map; nothing pasted"), 1);
+  const std::string help = "Left mouse: Lay Tile [+Ctrl: Remove Unit]  Right mouse: Mini-map";
+  auto help_line = [] {
+    for (const drawthing& d : drawqueue)
+      if (d.type == DQ_TEXTOUT && d.x == 133 && d.y == 469) return d.text;
+    return std::string("(none)");
+  };
+  at_tile(17, 0, 0);
+  EXPECT_EQ(help_line(), COPY_HQ_OFF_THE_MAP);
+  for (int i = 1; i < NOTICE_TICKS; i++) at_tile(10, 10, 0);
+  EXPECT_EQ(help_line(), COPY_HQ_OFF_THE_MAP) << "said for its whole time";
+  at_tile(10, 10, 0);
+  EXPECT_EQ(help_line(), help);
 }
 
 // ---- the entry screens ----
@@ -831,6 +877,136 @@ TEST_F(MapEditTest, MapEditLoadKeepsAPlayersFirstFiftyAndRefusesOversizedFiles) 
   EXPECT_EQ(worldmap.get_name(), "Kept");
 }
 
+// A second unit record on a tile: the editor keeps the first, and Check Map
+// names the dropped ones on every visit until the map is saved.
+TEST_F(MapEditTest, ATileTakenTwiceKeepsTheFirstUnitAndCheckMapSaysSoUntilTheMapIsSaved) {
+  mkdir("maps", 0755);
+  write_file("maps/Taken.map", testsupport::fixture_map("tile-taken-twice-editor.map"));
+  global.maporder = 0;
+  auto list = [] { return mload(); };
+  auto editing = [] { return medit(); };
+  mload();
+  ASSERT_EQ(click(250, 22, list), MAPEDIT_EDIT);
+  EXPECT_EQ(find_free_unit(), 2);
+  struct kept {
+    int x, y, type, player;
+  } keep[] = {{2, 1, UNIT_RECON, 0}, {5, 3, UNIT_MECH, 1}};
+  for (const kept& k : keep) {
+    const int i = check_for_unit(k.x, k.y);
+    ASSERT_NE(i, -1) << k.x << ", " << k.y;
+    EXPECT_EQ(mapunit[i].type, k.type);
+    EXPECT_EQ(mapunit[i].player, k.player);
+  }
+  // "Check Map" clicked on the editing screen: the lines of its box.
+  auto check_map = [&] {
+    tick(320, 240, 0);
+    EXPECT_EQ(click(420, 457, editing), MAPEDIT_CHECK);
+    mcheck();
+    const std::vector<std::string> lines = map_message_lines();
+    key[KEY_ENTER] = 1;
+    EXPECT_EQ(mcheck(), MAPEDIT_EDIT);
+    key[KEY_ENTER] = 0;
+    return lines;
+  };
+  const std::vector<std::string> dropped = {"Tank of player 2 at 2, 1 dropped: its tile was taken",
+                                            "APC of player 1 at 5, 3 dropped: its tile was taken"};
+  EXPECT_EQ(check_map(), dropped);
+  EXPECT_EQ(check_map(), dropped) << "said again on the next visit";
+  EXPECT_EQ(save_map(), MAPEDIT_EDIT);
+  EXPECT_EQ(check_map(), std::vector<std::string>{}) << "the saved map has what the editor shows";
+  // And what was saved loads without a dropped record.
+  ASSERT_TRUE(load_editor_map("Taken"));
+  EXPECT_EQ(find_free_unit(), 2);
+  EXPECT_EQ(check_map(), std::vector<std::string>{});
+}
+
+// Pointing at a map the editor cannot load says why in the preview's box,
+// and clicking it loads nothing and keeps saying so.
+TEST_F(MapEditTest, TheLoadListSaysWhyAMapCannotBeLoadedInItsBox) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  mkdir("maps", 0755);
+  struct row {
+    const char* name;
+    std::string text;
+    const char* why;  // "" for a map that loads
+  } rows[] = {
+      {"a-garbage", "PK\x03\x04 this is no map at all", "the map file ends before its size and player count"},
+      {"b-truncated", "20\n15\n2\n3 3 3 3\n", "the map file ends before tile (4, 0)"},
+      {"c-huge", "60\n15\n2\n3 3 3\n", "a map of 60 x 15 tiles does not fit the 50 x 50 grid"},
+      {"d-sound", map_text_20x15(3) + "-1\n", ""},
+  };
+  for (const row& r : rows) write_file(std::string("maps/") + r.name + ".map", r.text);
+  global.maporder = 0;
+  auto at = [](int x, int y, int b) {
+    feed_pointer(x, y, b);
+    take_pointer_events();
+    drawqueue.clear();
+    return mload();
+  };
+  // The words queued inside the preview's box, below the map's name.
+  auto box_words = [] {
+    std::string all;
+    for (const layouttest::inked& t : layouttest::queued_texts())
+      if (t.ink.inside({396, 96, 605, 305})) all += (all.empty() ? "" : " ") + t.text;
+    return all;
+  };
+  worldmap.set_name("Mine");
+  mload();
+  for (int i = 0; i < 4; i++) {
+    const row& r = rows[i];
+    SCOPED_TRACE(r.name);
+    const int y = 20 + 15 * i + 3;
+    at(250, y, 0);
+    const std::string said = *r.why ? std::string("This map cannot be loaded: ") + r.why + "." : "";
+    EXPECT_EQ(box_words(), said);
+    if (!*r.why) continue;
+    // Wrapped inside the box, clear of the name above it.
+    layouttest::expect_whole(r.name, 3);
+    EXPECT_EQ(at(250, y, 1), MAPEDIT_LOAD);
+    EXPECT_EQ(at(250, y, 0), MAPEDIT_LOAD);
+    EXPECT_EQ(at(250, y, 0), MAPEDIT_LOAD);
+    EXPECT_EQ(box_words(), said) << "still said after the click";
+  }
+  EXPECT_EQ(at(250, 20 + 15 * 3 + 3, 1), MAPEDIT_LOAD);
+  EXPECT_EQ(at(250, 20 + 15 * 3 + 3, 0), MAPEDIT_EDIT);
+  EXPECT_EQ(worldmap.get_name(), "d-sound");
+}
+
+// After a game the tiles still name the units that played on them; Check
+// Map and the save's failure box show the edited map with its own units.
+TEST_F(MapEditTest, CheckMapDrawsOnlyTheEditedMapsOwnUnits) {
+  ASSERT_TRUE(load_map_for_play(std::string(DORVANE_SOURCE_DIR) + "/tests/fixtures/maps/duel.map", "duel"));
+  ASSERT_EQ(worldmap.tiles[3][1].unit_here(), 0) << "the game's Infantry stands on (3, 1)";
+  worldmap.set_name("");
+  clear_all_units();
+  new_unit(5, 5, UNIT_TANK, 1, 0);
+  auto editor = [] { return mapedit(); };
+  mapedit_vars().firstentry = 0;
+  mapedit();
+  ASSERT_EQ(click(460, 460, editor), LOOP_MAPEDIT);  // "Continue Map"
+  ASSERT_EQ(mapedit_vars().status, MAPEDIT_EDIT);
+  mapedit();
+  click(420, 457, editor);  // "Check Map"
+  ASSERT_EQ(mapedit_vars().status, MAPEDIT_CHECK);
+  const std::function<int()> screens[] = {[] { return mcheck(); }, [] { return save_map(); }};
+  for (const auto& screen : screens) {
+    drawqueue.clear();
+    screen();
+    std::vector<std::pair<int, int>> drawn;  // where unit pictures were drawn
+    for (const drawthing& d : drawqueue) {
+      bool play_unit = false;
+      for (int c = 0; c < 4; c++)
+        for (int t = 0; t < 18; t++)
+          for (int f = 0; f < units[c][t].count; f++) play_unit |= d.bmp == units[c][t].bmp(f);
+      EXPECT_FALSE(play_unit) << "a unit of the game drawn at " << d.x << ", " << d.y;
+      if (d.bmp == mapunits[UNIT_TANK * 4 + 1]) drawn.push_back({d.x, d.y});
+    }
+    EXPECT_EQ(drawn, (std::vector<std::pair<int, int>>{{5 * 32, 5 * 32}}));
+  }
+  ASSERT_EQ(map_message_lines(), std::vector<std::string>{"The map needs a name"}) << "the save's failure box was seen";
+}
+
 // ---- what the screens show ----
 
 // Measured with the game's font: every screen and dialog of the editor shows
@@ -894,6 +1070,18 @@ TEST_F(MapEditTest, EveryTextShowsWholeOnEveryScreenAndDialog) {
          mcheck_checked() = 0;
        },
        "Player 4 has no HQ"},
+      {"map check with more dropped units than its box holds", [] { return mcheck(); },
+       [] {
+         worldmap.reset();
+         clear_all_units();
+         for (int p = 0; p < 4; p++) new_unit(p, 5, UNIT_INFANTRY, p, 0);
+         dropped_map_units().clear();
+         // The widest names of a type, a player and a tile.
+         for (int i = 0; i < 20; i++)
+           dropped_map_units().push_back({40 + i % 10, 49, i % 2 ? UNIT_ARTILLERY : UNIT_T_COPTER, 3});
+         mcheck_checked() = 0;
+       },
+       "12 more units on taken tiles dropped"},
   };
   for (const screen& s : screens) {
     s.before();

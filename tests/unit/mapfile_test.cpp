@@ -5,6 +5,8 @@
 
 #include "core/minimap.h"
 #include "frontend/mapfile.h"
+#include "frontend/mapunit.h"
+#include "support/invariants.h"
 #include "world_support.h"
 
 namespace {
@@ -36,6 +38,16 @@ class MapFile : public worldtest::World {
     player[0].clear_units();
     player[0].create_unit(UNIT_TANK, 1, 1, 0);
     numplayers = 3;
+  }
+  // Slot `slot` of side p holds a unit of `type` on (x, y), and the tile carries its code.
+  static void expect_unit(int p, int slot, int type, int x, int y) {
+    SCOPED_TRACE(unit_name(type) + " in slot " + std::to_string(slot) + " of side " + std::to_string(p));
+    const _unit& u = player[p].units[slot];
+    EXPECT_EQ(u.exists, 1);
+    EXPECT_EQ(u.type, type);
+    EXPECT_EQ(u.tilex, x);
+    EXPECT_EQ(u.tiley, y);
+    EXPECT_EQ(worldmap.tiles[x][y].unit_here(), p * 100 + slot);
   }
   static void expect_previous_game() {
     EXPECT_EQ(worldmap.get_name(), "before");
@@ -72,14 +84,7 @@ TEST_F(MapFile, FixtureDuelLoadsAsAFreshGame) {
   };
   const row units[] = {{0, 0, UNIT_INFANTRY, 3, 1}, {0, 1, UNIT_TANK, 2, 3}, {0, 2, UNIT_MECH, 3, 2},
                        {1, 0, UNIT_INFANTRY, 8, 8}, {1, 1, UNIT_TANK, 7, 5}, {1, 2, UNIT_MECH, 8, 7}};
-  for (const row& r : units) {
-    const _unit& u = player[r.p].units[r.slot];
-    EXPECT_EQ(u.exists, 1);
-    EXPECT_EQ(u.type, r.type);
-    EXPECT_EQ(u.tilex, r.x);
-    EXPECT_EQ(u.tiley, r.y);
-    EXPECT_EQ(worldmap.tiles[r.x][r.y].unit_here(), r.p * 100 + r.slot);
-  }
+  for (const row& r : units) expect_unit(r.p, r.slot, r.type, r.x, r.y);
   EXPECT_EQ(player[0].units_in_play(), 3);
   EXPECT_EQ(player[1].units_in_play(), 3);
   ASSERT_NE(minimap.bmp, nullptr);
@@ -146,6 +151,38 @@ TEST_F(MapFile, UnitRecordsOffTheMapOrNamingNoSideOrTypeAreSkipped) {
   EXPECT_EQ(worldtest::log_lines_containing("lies off the map; it is skipped"), 3);
   EXPECT_EQ(worldtest::log_lines_containing("names no player; it is skipped"), 2);
   EXPECT_EQ(worldtest::log_lines_containing("names no unit type; it is skipped"), 2);
+}
+
+// One tile, one unit: play keeps the first record on a tile, the rules
+// watch finds nothing amiss, and the preview shows the same units.
+TEST_F(MapFile, FixtureTileTakenTwiceKeepsTheFirstUnitOfEachTile) {
+  testsupport::write_file("taken.map", testsupport::fixture_map("tile-taken-twice-play.map"));
+  ASSERT_TRUE(load_map_for_play("taken.map", "taken"));
+  struct row {
+    int p, slot, type, x, y;
+  };
+  const row kept[] = {{0, 0, UNIT_TANK, 1, 1}, {0, 1, UNIT_RECON, 2, 3}, {1, 0, UNIT_MECH, 4, 2}};
+  for (const row& r : kept) expect_unit(r.p, r.slot, r.type, r.x, r.y);
+  EXPECT_EQ(player[0].units_in_play(), 2);
+  EXPECT_EQ(player[1].units_in_play(), 1);
+  invariants::watch rules;
+  EXPECT_EQ(rules.check(), "");
+  for (const char* dropped : {"taken.map: unit record 1 (1, 1, type 8, owner 1), Infantry of player 2, stands on a "
+                              "tile an earlier record took; it is dropped",
+                              "taken.map: unit record 3 (4, 2, type 17, owner 1), Tank of player 2, stands on a "
+                              "tile an earlier record took; it is dropped"})
+    EXPECT_EQ(worldtest::log_count(dropped), 1) << dropped;
+
+  draw_minimap(0, 0, "taken.map");
+  EXPECT_EQ(find_free_unit(), 3);
+  for (const row& r : kept) {
+    SCOPED_TRACE(unit_name(r.type));
+    const int i = check_for_unit(r.x, r.y);
+    ASSERT_NE(i, -1);
+    EXPECT_EQ(mapunit[i].type, r.type);
+    EXPECT_EQ(mapunit[i].player, r.p);
+    EXPECT_EQ(worldmap.tiles[r.x][r.y].unit_here(), r.p * 100 + r.type) << "the preview's blip";
+  }
 }
 
 TEST_F(MapFile, RecordLimitFollowsThePlayerCount) {
