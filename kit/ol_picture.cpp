@@ -640,6 +640,26 @@ std::string decode_whole(reader r, const unsigned char* d, size_t n, int* w, int
   return "";
 }
 
+// A picture file opened for reading, with its size. Not blocking: a named
+// pipe in a picture's place would hold the game up for ever at the open.
+std::FILE* open_picture(const char* file, uint64_t* size, std::string* why) {
+  const int fd = open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *why = "the file cannot be opened";
+    return nullptr;
+  }
+  struct stat st;
+  std::FILE* f = nullptr;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) *why = "not a file";
+  else if (!(f = fdopen(fd, "rb"))) *why = "the file cannot be opened";
+  if (!f) {
+    close(fd);
+    return nullptr;
+  }
+  *size = (uint64_t)st.st_size;
+  return f;
+}
+
 }  // namespace
 
 std::string PictureExtension(const std::string& file) {
@@ -653,8 +673,14 @@ std::string PictureExtension(const std::string& file) {
 
 std::string ReadPictureFile(const char* file, std::vector<unsigned char>* bytes) {
   bytes->clear();
-  std::FILE* f = std::fopen(file, "rb");
-  if (!f) return "the file cannot be opened";
+  uint64_t size = 0;
+  std::string why;
+  std::FILE* f = open_picture(file, &size, &why);
+  if (!f) return why;
+  if (size > MAX_PICTURE_FILE) {
+    std::fclose(f);
+    return "the file is larger than any picture the game reads";
+  }
   unsigned char buf[65536];
   size_t got;
   while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
@@ -701,29 +727,19 @@ std::string ImportPicture(const char* file, int w, int h, std::vector<uint8_t>* 
   if (w <= 0 || h <= 0) return "no size to sample the picture to";
   const reader r = reader_for(PictureExtension(file));
   if (!r) return "not a kind of picture the game reads";
-  // Not blocking: a named pipe among the pictures would hold the game up for
-  // ever at the open.
-  const int fd = open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return "the file cannot be opened";
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return "not a file";
-  }
-  if (st.st_size > MAX_IMPORT_FILE) {
-    close(fd);
+  uint64_t size = 0;
+  std::string why;
+  std::FILE* f = open_picture(file, &size, &why);
+  if (!f) return why;
+  if (size > (uint64_t)MAX_IMPORT_FILE) {
+    std::fclose(f);
     return "the file is larger than any picture the game imports";
   }
-  std::FILE* f = fdopen(fd, "rb");
-  if (!f) {
-    close(fd);
-    return "the file cannot be opened";
-  }
-  source s(f, (uint64_t)st.st_size);
+  source s(f, size);
   rows out;
   out.out_w = w;
   out.out_h = h;
-  const std::string why = r(s, import_limits, out);
+  why = r(s, import_limits, out);
   std::fclose(f);
   if (why.empty()) rgb->swap(out.rgb);
   return why;

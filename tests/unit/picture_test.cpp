@@ -516,12 +516,21 @@ TEST_F(Pictures, TheImportsBoundsOnSidesAndBytes) {
   EXPECT_EQ(import("small.png").why, "");
   fs::resize_file("small.png", (uintmax_t)ol::MAX_IMPORT_FILE + 1);
   EXPECT_EQ(import("small.png").why, "the file is larger than any picture the game imports");
-  // Neither a folder nor a named pipe is a picture, and a pipe must not
-  // hold the game up waiting for a writer.
-  fs::create_directory("folder.png");
-  EXPECT_EQ(import("folder.png").why, "not a file");
-  ASSERT_EQ(std::system("mkfifo pipe.png"), 0);
-  EXPECT_EQ(import("pipe.png").why, "not a file");
+}
+
+// Neither a folder nor a named pipe is a picture, and a pipe must not hold
+// the game up waiting for a writer, at start-up or in the import.
+TEST_F(Pictures, AFolderOrANamedPipeInAPicturesPlaceIsRefusedUnread) {
+  fs::create_directory("folder.bmp");
+  ASSERT_EQ(std::system("mkfifo pipe.bmp"), 0);
+  for (const char* name : {"folder.bmp", "pipe.bmp"}) {
+    SCOPED_TRACE(name);
+    ol::Bitmap b(80, 80);
+    std::string why;
+    EXPECT_FALSE(b.Load(name, ol::CONVERT_MAGIC_PINK, &why));
+    EXPECT_EQ(why, "not a file");
+    EXPECT_EQ(import(name).why, "not a file");
+  }
 }
 
 TEST_F(Pictures, TooLargeAFileIsRefusedUnread) {
