@@ -2,7 +2,8 @@
 // PNG and JPEG readers: the library's BMP loader writes past its buffer for
 // huge or lying headers and does not read the newer headers common tools
 // write. Every reader hands its rows on one at a time, so an imported picture
-// is sampled down as it is read and never held whole.
+// is sampled down as it is read and never held whole. TGA, LBM and PCX are
+// in picture_formats.cpp.
 #include "kit/picture.h"
 
 #include <fcntl.h>
@@ -584,7 +585,8 @@ std::string read_jpeg(source& s, const limits& lim, rows& out) {
   w->feed.next_input_byte = nullptr;
   cinfo->src = &w->feed;
   jpeg_read_header(cinfo, TRUE);
-  // No string lives past this line: a jump back would skip its destructor.
+  // The refusal is made twice so that no string is alive when libjpeg may
+  // jump back here: the jump would skip its destructor.
   if (!check_size(cinfo->image_width, cinfo->image_height, lim).empty()) {
     jpeg_destroy_decompress(cinfo);
     return check_size(cinfo->image_width, cinfo->image_height, lim);
