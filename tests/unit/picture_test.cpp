@@ -271,6 +271,30 @@ TEST_F(Pictures, DamagedOrHostileFilesAreRefusedByTheImport) {
   }
 }
 
+// Every file that once broke a reader, under each name a picture may have,
+// on both roads.
+TEST_F(Pictures, EveryDamagedFileIsRefusedAsEveryKindOfPicture) {
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(DORVANE_SOURCE_DIR "/tests/fixtures/damaged")) {
+    if (entry.path().extension() == ".md") continue;
+    files++;
+    const std::string bytes = testsupport::read_file(entry.path().string());
+    for (const char* ext : {"bmp", "png", "jpg", "pcx", "tga", "lbm"}) {
+      SCOPED_TRACE(entry.path().filename().string() + " as ." + ext);
+      const std::string name = std::string("damaged.") + ext;
+      testsupport::write_file(name, bytes);
+      ol::Bitmap b(80, 80);
+      std::string why;
+      EXPECT_FALSE(b.Load(name.c_str(), ol::CONVERT_MAGIC_PINK, &why));
+      EXPECT_NE(why, "");
+      const imported got = import(name);
+      EXPECT_NE(got.why, "");
+      EXPECT_TRUE(got.rgb.empty());
+    }
+  }
+  EXPECT_GE(files, 10);
+}
+
 // Each form read at the picture's own size, where the import keeps every
 // pixel: the decoders against the encoders' picture, pixel for pixel.
 TEST_F(Pictures, EveryFormCommonToolsWriteImportsExactly) {
