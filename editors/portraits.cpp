@@ -3,28 +3,17 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/player.h"
 #include "editors/playeredit.h"
+#include "kit/picture.h"
 #include "presentation/commit.h"
 #include "presentation/fileselect.h"
 #include "presentation/settings.h"
 #include "presentation/sound.h"
 
 namespace {
-
-// The picture's own pixels as a 32-bit Allegro bitmap, magenta kept as
-// magenta so that stretch_sprite leaves it out.
-BITMAP* to_allegro(const ol::Bitmap& pic) {
-  BITMAP* b = create_bitmap_ex(32, pic.Width(), pic.Height());
-  if (!b) return nullptr;
-  for (int y = 0; y < pic.Height(); y++)
-    for (int x = 0; x < pic.Width(); x++) {
-      const ol::Rgba c = pic.GetPixel(x, y);
-      putpixel(b, x, y, makecol_depth(32, (int)(c.r * 255 + 0.5f), (int)(c.g * 255 + 0.5f), (int)(c.b * 255 + 0.5f)));
-    }
-  return b;
-}
 
 // Long enough to read the reason a picture was refused (4 seconds).
 constexpr int IMPORT_NOTICE_TICKS = 200;
@@ -61,11 +50,12 @@ bool import_avatar(int i, const std::string& file) {
     dordebug("import_avatar: no officer " + std::to_string(i));
     return false;
   }
-  // The drawing kit's loader reads every format the chooser offers (PNG and
-  // JPEG through their add-ons) at the file's own colour depth.
-  ol::Bitmap loaded;
-  std::string why;
-  if (!loaded.Load(file.c_str(), 0, &why)) {
+  // The picture is sampled to the portrait's 80 x 80 as it is read, pixel
+  // for pixel as stretch_sprite would take them, so a camera's photo is never
+  // held whole; its own magenta pixels stay magenta, which is transparent.
+  std::vector<uint8_t> rgb;
+  const std::string why = ol::ImportPicture(file.c_str(), 80, 80, &rgb);
+  if (!why.empty()) {
     dordebug("Error loading bitmap");
     dordebug(file + ": " + why);
     show_notice("Picture refused: " + why);
@@ -73,21 +63,20 @@ bool import_avatar(int i, const std::string& file) {
   }
   import_notice().clear();
   dordebug("  Loading new avatar bitmap...");
-  BITMAP* src = to_allegro(loaded);
   BITMAP* scaled = create_bitmap_ex(32, 80, 80);
-  if (!src || !scaled) {
-    if (src) destroy_bitmap(src);
-    if (scaled) destroy_bitmap(scaled);
+  if (!scaled) {
     dordebug("Error loading bitmap");
     dordebug(file);
     return false;
   }
-  clear_to_color(scaled, makecol_depth(32, 255, 0, 255));
-  stretch_sprite(scaled, src, 0, 0, 80, 80);
+  for (int y = 0; y < 80; y++)
+    for (int x = 0; x < 80; x++) {
+      const uint8_t* c = &rgb[(size_t)(y * 80 + x) * 3];
+      putpixel(scaled, x, y, makecol_depth(32, c[0], c[1], c[2]));
+    }
   ol::Bitmap* portrait = new ol::Bitmap();
   portrait->Load(scaled, ol::CONVERT_MAGIC_PINK);
   destroy_bitmap(scaled);
-  destroy_bitmap(src);
   avatars.push_back(portrait);
   dordebug("  ...done");
   character[i]->avatar = portrait;

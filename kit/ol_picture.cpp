@@ -1,20 +1,30 @@
-// Picture headers read before decoding, and the game's own BMP decoder: the
-// library's BMP loader writes past its buffer for huge or lying headers and
-// does not read the newer headers common tools write.
+// Picture headers read before decoding, the game's own BMP decoder, and the
+// PNG and JPEG readers: the library's BMP loader writes past its buffer for
+// huge or lying headers and does not read the newer headers common tools
+// write. Every reader hands its rows on one at a time, so an imported picture
+// is sampled down as it is read and never held whole. TGA, LBM and PCX are
+// in picture_formats.cpp.
 #include "kit/picture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // jpeglib.h needs the standard types declared before it.
 #include <cstdio>
 #include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cctype>
 #include <csetjmp>
 #include <cstring>
+#include <memory>
+
+#include "kit/picture_readers.h"
 
 namespace ol {
-
-namespace {
+namespace picture {
 
 uint32_t le32(const unsigned char* p) {
   return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
@@ -27,16 +37,94 @@ uint16_t be16(const unsigned char* p) { return (uint16_t)(p[0] << 8 | p[1]); }
 
 std::string num(long long v) { return std::to_string(v); }
 
-// Every reader refuses the same sizes with the same words.
-std::string check_size(long long w, long long h) {
-  if (w <= 0 || h <= 0) return "a picture of " + num(w) + " x " + num(h) + " pixels holds no pixels";
-  if (w > MAX_PICTURE_SIDE || h > MAX_PICTURE_SIDE)
-    return "a picture of " + num(w) + " x " + num(h) + " pixels, more than " + num(MAX_PICTURE_SIDE) +
-           " on a side";
+std::string check_size(long long w, long long h, const limits& lim) {
+  const std::string size = "a picture of " + num(w) + " x " + num(h) + " pixels";
+  if (w <= 0 || h <= 0) return size + " holds no pixels";
+  if (w > lim.side || h > lim.side) return size + ", more than " + num(lim.side) + " on a side";
+  if (w * h > lim.pixels) return size + ", more than " + num(lim.pixels) + " pixels in all";
   return "";
 }
 
 const char* const too_short = "the file is too short for the pixels its header claims";
+
+source::source(const unsigned char* data, size_t n) : win_(data), size_(n), len_(n) {}
+
+source::source(std::FILE* f, uint64_t size) : f_(f), buf_(65536), size_(size) { win_ = buf_.data(); }
+
+bool source::fill() {
+  if (!f_) return false;
+  base_ += len_;
+  at_ = len_ = 0;
+  const size_t want = (size_t)std::min<uint64_t>(buf_.size(), size_ - base_);
+  if (want == 0) return false;
+  len_ = std::fread(buf_.data(), 1, want, f_);
+  return len_ > 0;
+}
+
+bool source::read(void* to, size_t n) {
+  if (n > left()) return false;
+  unsigned char* p = static_cast<unsigned char*>(to);
+  while (n > 0) {
+    if (at_ == len_ && !fill()) return false;
+    const size_t k = std::min(n, len_ - at_);
+    std::memcpy(p, win_ + at_, k);
+    at_ += k;
+    p += k;
+    n -= k;
+  }
+  return true;
+}
+
+bool source::seek(uint64_t at) {
+  if (at > size_) return false;
+  if (at >= base_ && at <= base_ + len_) {
+    at_ = (size_t)(at - base_);
+    return true;
+  }
+  if (!f_ || fseeko(f_, (off_t)at, SEEK_SET) != 0) return false;
+  base_ = at;
+  at_ = len_ = 0;
+  return true;
+}
+
+void rows::begin(int pw, int ph) {
+  w = pw;
+  h = ph;
+  if (out_w <= 0) out_w = w;
+  if (out_h <= 0) out_h = h;
+  rgb.assign((size_t)out_w * out_h * 3, 0);
+  col.resize(out_w);
+  row.resize(out_h);
+  for (int x = 0; x < out_w; x++) col[x] = (uint32_t)((long long)x * w / out_w);
+  for (int y = 0; y < out_h; y++) row[y] = (uint32_t)((long long)y * h / out_h);
+  used = row;
+  used.erase(std::unique(used.begin(), used.end()), used.end());
+}
+
+bool rows::wanted(int y) const { return slot(y) >= 0; }
+
+int rows::slot(int y) const {
+  const auto at = std::lower_bound(used.begin(), used.end(), (uint32_t)y);
+  return y >= 0 && at != used.end() && *at == (uint32_t)y ? (int)(at - used.begin()) : -1;
+}
+
+void rows::put(int y, const uint8_t* line) {
+  const auto run = std::equal_range(row.begin(), row.end(), (uint32_t)y);
+  for (auto r = run.first; r != run.second; ++r) {
+    uint8_t* to = &rgb[(size_t)(r - row.begin()) * out_w * 3];
+    for (int x = 0; x < out_w; x++, to += 3) std::memcpy(to, line + (size_t)col[x] * 3, 3);
+  }
+}
+
+}  // namespace picture
+
+namespace {
+
+using namespace picture;
+
+// The game's own folders hold only what the game writes.
+const limits game_limits = {MAX_PICTURE_SIDE, (long long)MAX_PICTURE_SIDE * MAX_PICTURE_SIDE, false};
+const limits import_limits = {MAX_IMPORT_SIDE, MAX_IMPORT_PIXELS, true};
 
 // One channel of a bit-field pixel.
 struct field {
@@ -60,37 +148,45 @@ struct bmp_layout {
   int w = 0, h = 0;
   bool top_down = false;
   int bits = 0;
+  uint32_t compression = 0;
   uint32_t masks[3] = {0, 0, 0};
-  size_t palette = 0;  // offset of the palette
-  int palette_entry = 4;
   uint32_t colours = 0;
-  size_t pixels = 0;  // offset of the first stored row
+  uint8_t palette[256][3] = {};  // R, G, B
+  uint64_t pixels = 0;           // offset of the first stored row
   size_t stride = 0;
 };
 
-std::string bmp_header(const unsigned char* d, size_t n, bmp_layout* L) {
-  if (n < 26 || d[0] != 'B' || d[1] != 'M') return "not a BMP file";
+constexpr uint32_t BMP_RLE8 = 1, BMP_RLE4 = 2;
+
+std::string bmp_header(source& s, const limits& lim, bmp_layout* L) {
+  // The longest header, its masks and the largest palette.
+  unsigned char d[14 + 124 + 12 + 256 * 4];
+  const uint64_t n = s.size();
+  const size_t have = (size_t)std::min<uint64_t>(n, sizeof d);
+  if (!s.seek(0) || !s.read(d, have)) return "the file cannot be read";
+  if (have < 26 || d[0] != 'B' || d[1] != 'M') return "not a BMP file";
   const uint32_t off = le32(d + 10);
   const uint32_t hdr = le32(d + 14);
   uint32_t compression = 0;
   long long w, h;
   int planes;
+  size_t palette, entry = 4;
   if (hdr == 12) {
     w = le16(d + 18);
     h = le16(d + 20);
     planes = le16(d + 22);
     L->bits = le16(d + 24);
-    L->palette = 26;
-    L->palette_entry = 3;
+    palette = 26;
+    entry = 3;
   } else if (hdr == 40 || hdr == 52 || hdr == 56 || hdr == 108 || hdr == 124) {
-    if (n < 14 + (size_t)hdr) return "the file ends inside its BMP header";
+    if (have < 14 + (size_t)hdr) return "the file ends inside its BMP header";
     w = (int32_t)le32(d + 18);
     h = (int32_t)le32(d + 22);
     planes = le16(d + 26);
     L->bits = le16(d + 28);
     compression = le32(d + 30);
     L->colours = le32(d + 46);
-    L->palette = 14 + hdr;
+    palette = 14 + hdr;
   } else {
     return "a BMP header of " + num(hdr) + " bytes, which is no known form";
   }
@@ -98,24 +194,31 @@ std::string bmp_header(const unsigned char* d, size_t n, bmp_layout* L) {
     L->top_down = true;
     h = -h;
   }
-  std::string why = check_size(w, h);
+  std::string why = check_size(w, h, lim);
   if (!why.empty()) return why;
   L->w = (int)w;
   L->h = (int)h;
   if (planes != 1) return "a BMP of " + num(planes) + " planes";
   const int b = L->bits;
   if (b != 1 && b != 4 && b != 8 && b != 16 && b != 24 && b != 32) return "a BMP of " + num(b) + " bits a pixel";
-  if (compression == 1 || compression == 2) return "a run-length compressed BMP, which the game does not read";
+  const bool run_length = compression == BMP_RLE8 || compression == BMP_RLE4;
+  if (run_length && !lim.every_form) return "a run-length compressed BMP, which the game does not read";
+  if (run_length && b != (compression == BMP_RLE8 ? 8 : 4))
+    return "a run-length BMP of " + num(b) + " bits a pixel";
+  // Runs and moves count rows from the bottom.
+  if (run_length && L->top_down) return "a run-length BMP stored top row first";
   const bool masked = compression == 3 || compression == 6;
-  if (compression != 0 && !masked) return "a BMP of compression " + num(compression) + ", which the game does not read";
+  if (compression != 0 && !masked && !run_length)
+    return "a BMP of compression " + num(compression) + ", which the game does not read";
   if (masked && b != 16 && b != 32) return "a BMP with colour masks at " + num(b) + " bits a pixel";
+  L->compression = compression;
   if (masked) {
     // The info header keeps its masks after itself; the later headers inside.
     const size_t at = 54;
     const size_t count = compression == 6 ? 4 : 3;
-    if (n < at + 12) return "the file ends inside its colour masks";
+    if (have < at + 12) return "the file ends inside its colour masks";
     for (int k = 0; k < 3; k++) L->masks[k] = le32(d + at + 4 * k);
-    if (hdr == 40) L->palette += 4 * count;
+    if (hdr == 40) palette += 4 * count;
   } else if (b == 16) {
     L->masks[0] = 0x7C00;
     L->masks[1] = 0x03E0;
@@ -129,24 +232,133 @@ std::string bmp_header(const unsigned char* d, size_t n, bmp_layout* L) {
     const uint32_t most = 1u << b;
     if (L->colours == 0) L->colours = most;
     if (L->colours > most) return "a BMP palette of " + num(L->colours) + " colours at " + num(b) + " bits a pixel";
-    if (L->palette + (size_t)L->colours * L->palette_entry > n) return "the file ends inside its palette";
+    if (palette + (size_t)L->colours * entry > have) return "the file ends inside its palette";
+    for (uint32_t i = 0; i < L->colours; i++) {
+      const unsigned char* c = d + palette + i * entry;
+      L->palette[i][0] = c[2];
+      L->palette[i][1] = c[1];
+      L->palette[i][2] = c[0];
+    }
   }
   L->stride = (((size_t)L->w * b + 31) / 32) * 4;
   L->pixels = off;
+  if (off > n) return too_short;
+  if (run_length) return "";
   // The last row need not carry its padding; every other row must be whole.
-  const size_t last = ((size_t)L->w * b + 7) / 8;
-  if (off > n || (n - off) < L->stride * (size_t)(L->h - 1) + last) return too_short;
+  const uint64_t last = ((uint64_t)L->w * b + 7) / 8;
+  if ((n - off) < (uint64_t)L->stride * (L->h - 1) + last) return too_short;
   return "";
 }
 
-std::string check_png(const unsigned char* d, size_t n) {
+// A row of palette indexes in R, G, B; an index past the palette is damage
+// within bounds and reads black.
+void palette_row(const uint8_t* index, int w, const uint8_t (*palette)[3], uint32_t colours, uint8_t* line) {
+  for (int x = 0; x < w; x++, line += 3) {
+    if (index[x] < colours) std::memcpy(line, palette[index[x]], 3);
+    else line[0] = line[1] = line[2] = 0;
+  }
+}
+
+// Runs of one index, moves and literal stretches, from the bottom row up.
+std::string bmp_runs(source& s, const bmp_layout& L, rows& out) {
+  const bool four = L.compression == BMP_RLE4;
+  std::vector<uint8_t> index((size_t)L.w, 0), line((size_t)L.w * 3);
+  int x = 0, r = 0;
+  auto finish_row = [&]() {
+    const int y = L.h - 1 - r;
+    if (out.wanted(y)) {
+      palette_row(index.data(), L.w, L.palette, L.colours, line.data());
+      out.put(y, line.data());
+    }
+    std::fill(index.begin(), index.end(), 0);
+    x = 0;
+    r++;
+  };
+  const char* const past_row = "a run-length BMP whose run passes the end of its row";
+  if (!s.seek(L.pixels)) return too_short;
+  while (r < L.h) {
+    const int a = s.get(), b = a < 0 ? -1 : s.get();
+    if (b < 0) {
+      // The end of the file may stand for the end of the last row.
+      if (r == L.h - 1 && x == L.w) {
+        finish_row();
+        break;
+      }
+      return "the file ends before the last row of its picture";
+    }
+    if (a > 0) {
+      if (a > L.w - x) return past_row;
+      for (int i = 0; i < a; i++) index[x++] = (uint8_t)(four ? (i & 1 ? b & 15 : b >> 4) : b);
+    } else if (b == 0) {
+      finish_row();
+    } else if (b == 1) {
+      while (r < L.h) finish_row();
+    } else if (b == 2) {
+      const int dx = s.get(), dy = dx < 0 ? -1 : s.get();
+      if (dy < 0) return "the file ends before the last row of its picture";
+      if (dx > L.w - x || dy > L.h - 1 - r) return "a run-length BMP whose move passes the edge of its picture";
+      const int to = x + dx;
+      for (int k = 0; k < dy; k++) finish_row();
+      x = to;
+    } else {
+      if (b > L.w - x) return past_row;
+      const int bytes = four ? (b + 1) / 2 : b;
+      uint8_t literal[255];
+      if (!s.read(literal, (size_t)bytes)) return "the file ends before the last row of its picture";
+      for (int i = 0; i < b; i++) index[x++] = four ? (i & 1 ? literal[i / 2] & 15 : literal[i / 2] >> 4) : literal[i];
+      // Each stretch ends on a 16-bit boundary.
+      if (bytes & 1) s.get();
+    }
+  }
+  return "";
+}
+
+std::string read_bmp(source& s, const limits& lim, rows& out) {
+  bmp_layout L;
+  std::string why = bmp_header(s, lim, &L);
+  if (!why.empty()) return why;
+  out.begin(L.w, L.h);
+  if (L.compression == BMP_RLE8 || L.compression == BMP_RLE4) return bmp_runs(s, L, out);
+  const field f[3] = {field(L.masks[0]), field(L.masks[1]), field(L.masks[2])};
+  std::vector<uint8_t> stored(L.stride), line((size_t)L.w * 3);
+  const size_t last = ((size_t)L.w * L.bits + 7) / 8;
+  for (int r = 0; r < L.h; r++) {
+    const int y = L.top_down ? r : L.h - 1 - r;
+    if (!out.wanted(y)) continue;
+    if (!s.seek(L.pixels + (uint64_t)L.stride * r) || !s.read(stored.data(), r == L.h - 1 ? last : L.stride))
+      return too_short;
+    const uint8_t* src = stored.data();
+    uint8_t* to = line.data();
+    for (int x = 0; x < L.w; x++, to += 3) {
+      if (L.bits <= 8) {
+        const int per = 8 / L.bits;
+        const int shift = 8 - L.bits * (x % per + 1);
+        const uint32_t i = (src[x / per] >> shift) & ((1u << L.bits) - 1);
+        if (i < L.colours) std::memcpy(to, L.palette[i], 3);
+        else to[0] = to[1] = to[2] = 0;
+      } else if (L.bits == 24) {
+        to[0] = src[x * 3 + 2];
+        to[1] = src[x * 3 + 1];
+        to[2] = src[x * 3];
+      } else {
+        const uint32_t v = L.bits == 16 ? le16(src + x * 2) : le32(src + x * 4);
+        for (int k = 0; k < 3; k++) to[k] = f[k].get(v);
+      }
+    }
+    out.put(y, line.data());
+  }
+  return "";
+}
+
+std::string check_png(source& s, const limits& lim) {
   static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (n < 33) return "not a PNG file";
+  unsigned char d[33];
+  if (!s.seek(0) || !s.read(d, sizeof d)) return "not a PNG file";
   for (int i = 0; i < 8; i++)
     if (d[i] != sig[i]) return "not a PNG file";
   if (be32(d + 8) != 13 || d[12] != 'I' || d[13] != 'H' || d[14] != 'D' || d[15] != 'R')
     return "a PNG file without its header first";
-  const std::string why = check_size(be32(d + 16), be32(d + 20));
+  const std::string why = check_size(be32(d + 16), be32(d + 20), lim);
   if (!why.empty()) return why;
   const int depth = d[24], type = d[25];
   bool ok;
@@ -163,12 +375,15 @@ std::string check_png(const unsigned char* d, size_t n) {
   return "";
 }
 
-std::string check_jpeg(const unsigned char* d, size_t n) {
-  if (n < 4 || d[0] != 0xFF || d[1] != 0xD8) return "not a JPEG file";
-  size_t p = 2;
+std::string check_jpeg(source& s, const limits& lim) {
+  unsigned char d[10];
+  const uint64_t n = s.size();
+  if (!s.seek(0) || !s.read(d, 2) || n < 4 || d[0] != 0xFF || d[1] != 0xD8) return "not a JPEG file";
+  uint64_t p = 2;
   while (p + 4 <= n) {
-    if (d[p] != 0xFF) return "a JPEG file whose markers are damaged";
-    const int m = d[p + 1];
+    if (!s.seek(p) || !s.read(d, (size_t)std::min<uint64_t>(sizeof d, n - p))) return "the file cannot be read";
+    if (d[0] != 0xFF) return "a JPEG file whose markers are damaged";
+    const int m = d[1];
     if (m == 0xFF) {
       p++;  // fill byte
       continue;
@@ -177,14 +392,16 @@ std::string check_jpeg(const unsigned char* d, size_t n) {
       p += 2;
       continue;
     }
-    const size_t len = be16(d + p + 2);
+    const uint64_t len = be16(d + 2);
     if (len < 2 || p + 2 + len > n) return "a JPEG file that ends inside a segment";
     if (m == 0xC0 || m == 0xC1 || m == 0xC2) {
       if (len < 8) return "a JPEG file that ends inside its frame header";
-      if (d[p + 4] != 8) return "a JPEG of " + num(d[p + 4]) + " bits a sample";
-      const int comps = d[p + 9];
-      if (comps != 1 && comps != 3) return "a JPEG of " + num(comps) + " colour components";
-      return check_size(be16(d + p + 7), be16(d + p + 5));
+      if (d[4] != 8) return "a JPEG of " + num(d[4]) + " bits a sample";
+      const int comps = d[9];
+      // Four are the inks of a print shop's CMYK, which common tools write.
+      if (comps != 1 && comps != 3 && !(comps == 4 && lim.every_form))
+        return "a JPEG of " + num(comps) + " colour components";
+      return check_size(be16(d + 7), be16(d + 5), lim);
     }
     if ((m >= 0xC3 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC))
       return "a JPEG in a coding the game does not read";
@@ -194,93 +411,103 @@ std::string check_jpeg(const unsigned char* d, size_t n) {
   return "a JPEG file without its picture size";
 }
 
-std::string check_pcx(const unsigned char* d, size_t n) {
-  if (n < 128 || d[0] != 0x0A) return "not a PCX file";
-  const int bits = d[3], planes = d[65];
-  if (d[2] != 1 || bits != 8 || (planes != 1 && planes != 3))
-    return "a PCX of " + num(bits) + " bits in " + num(planes) + " planes";
-  const long long w = (long long)le16(d + 8) - le16(d + 4) + 1;
-  const long long h = (long long)le16(d + 10) - le16(d + 6) + 1;
-  const std::string why = check_size(w, h);
-  if (!why.empty()) return why;
-  const long long line = le16(d + 66);
-  // Each row is stored whole in its planes: a line shorter than the picture
-  // is damage, and a much longer one only makes the decoder spin.
-  if (line < w || line > w + 16) return "a PCX whose rows are " + num(line) + " bytes for " + num(w) + " pixels";
-  // A run codes at most 63 bytes in two, so fewer bytes cannot hold the rows.
-  const long long total = line * planes * h;
-  const long long least = 128 + (total + 62) / 63 * 2 + (planes == 1 ? 769 : 0);
-  if ((long long)n < least) return too_short;
-  return "";
+// libpng reports a fault through its error function, which must not return:
+// it jumps back into read_png with the library's own words. What read_png
+// keeps lives on the heap, so the jump skips no destructor and leaves nothing
+// half-changed in the frame it returns to.
+struct png_work {
+  source* s = nullptr;
+  std::vector<uint8_t> line;
+  std::vector<std::vector<uint8_t>> held;
+  char message[200] = "";
+};
+
+void png_fail(png_structp png, png_const_charp message) {
+  png_work* w = static_cast<png_work*>(png_get_error_ptr(png));
+  std::snprintf(w->message, sizeof w->message, "%s", message);
+  png_longjmp(png, 1);
 }
 
-std::string check_tga(const unsigned char* d, size_t n) {
-  if (n < 18) return "not a TGA file";
-  const int id = d[0], has_map = d[1], type = d[2];
-  const int map_first = le16(d + 3), map_len = le16(d + 5), map_bits = d[7];
-  const int bpp = d[16];
-  if (type == 9 || type == 10 || type == 11) return "a run-length compressed TGA, which the game does not read";
-  if (type != 1 && type != 2 && type != 3) return "a TGA of image type " + num(type);
-  if (has_map != (type == 1 ? 1 : 0)) return "a TGA whose colour map does not fit its image type";
-  if (type == 1 && (bpp != 8 || map_first + map_len > 256 || map_len == 0 ||
-                    (map_bits != 15 && map_bits != 16 && map_bits != 24 && map_bits != 32)))
-    return "a TGA colour map of " + num(map_len) + " entries at " + num(map_bits) + " bits";
-  if (type == 2 && bpp != 15 && bpp != 16 && bpp != 24 && bpp != 32) return "a TGA of " + num(bpp) + " bits a pixel";
-  if (type == 3 && bpp != 8) return "a grey TGA of " + num(bpp) + " bits a pixel";
-  const long long w = le16(d + 12), h = le16(d + 14);
-  const std::string why = check_size(w, h);
-  if (!why.empty()) return why;
-  const long long map_bytes = type == 1 ? (long long)map_len * ((map_bits + 7) / 8) : 0;
-  if ((long long)n < 18 + id + map_bytes + w * h * ((bpp + 7) / 8)) return too_short;
-  return "";
+void png_ignore(png_structp, png_const_charp) {}
+
+void png_feed(png_structp png, png_bytep to, size_t n) {
+  png_work* w = static_cast<png_work*>(png_get_io_ptr(png));
+  if (!w->s->read(to, n)) png_error(png, "the file ends inside its pixels");
 }
 
-std::string check_lbm(const unsigned char* d, size_t n) {
-  if (n < 12 || be32(d) != be32((const unsigned char*)"FORM") ||
-      (be32(d + 8) != be32((const unsigned char*)"ILBM") && be32(d + 8) != be32((const unsigned char*)"PBM ")))
-    return "not an LBM file";
-  const bool planar = d[8] == 'I';
-  size_t p = 12;
-  long long w = -1, h = -1;
-  int planes = 0;
-  while (p + 8 <= n) {
-    const uint32_t id = be32(d + p);
-    const uint32_t len = be32(d + p + 4);
-    if (len > n - p - 8) return too_short;
-    const unsigned char* c = d + p + 8;
-    if (id == be32((const unsigned char*)"BMHD")) {
-      if (len < 20) return "an LBM file with a short picture header";
-      w = be16(c);
-      h = be16(c + 2);
-      planes = c[8];
-      const std::string why = check_size(w, h);
-      if (!why.empty()) return why;
-      if (c[10] != 0) return "a run-length compressed LBM, which the game does not read";
-      if (planes < 1 || planes > 8 || (!planar && planes != 8)) return "an LBM of " + num(planes) + " planes";
-    } else if (id == be32((const unsigned char*)"BODY")) {
-      if (w < 0) return "an LBM file whose pixels come before its header";
-      const long long row = planar ? (w + 15) / 16 * 2 * planes : (w + 1) / 2 * 2;
-      if ((long long)len < row * h) return too_short;
-      return "";
-    }
-    p += 8 + len + (len & 1);
+// Text and colour-profile chunks beyond this are damage or mischief.
+constexpr size_t MAX_PNG_CHUNK = 8u * 1024 * 1024;
+
+// Non-interlaced rows pass one at a time; an interlaced picture's rows are
+// only whole after the last pass, so the rows used are held until then.
+std::string read_png(source& s, const limits& lim, rows& out) {
+  std::string why = check_png(s, lim);
+  if (!why.empty()) return why;
+  if (!s.seek(0)) return "the file cannot be read";
+  const std::unique_ptr<png_work> work(new png_work);
+  work->s = &s;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, work.get(), png_fail, png_ignore);
+  if (!png) return "no memory to read the PNG file";
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return std::string("a damaged PNG file (") + work->message + ")";
   }
-  return "an LBM file without its pixels";
+  png_set_read_fn(png, work.get(), png_feed);
+  png_set_user_limits(png, (png_uint_32)lim.side, (png_uint_32)lim.side);
+  png_set_chunk_malloc_max(png, MAX_PNG_CHUNK);
+  png_read_info(png, info);
+  const int w = (int)png_get_image_width(png, info), h = (int)png_get_image_height(png, info);
+  const int type = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
+  // Alpha is read and dropped: the game's transparency is magenta.
+  if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (depth == 16) png_set_strip_16(png);
+  if (type & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
+  if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != (size_t)w * 3) png_error(png, "rows of an unexpected size");
+  out.begin(w, h);
+  work->line.resize((size_t)w * 3);
+  if (passes == 1) {
+    for (int y = 0; y < h; y++) {
+      png_read_row(png, work->line.data(), nullptr);
+      if (out.wanted(y)) out.put(y, work->line.data());
+    }
+  } else {
+    work->held.assign(out.used.size(), std::vector<uint8_t>((size_t)w * 3, 0));
+    for (int pass = 0; pass < passes; pass++)
+      for (int y = 0; y < h; y++) {
+        const int k = out.slot(y);
+        png_read_row(png, k >= 0 ? work->held[k].data() : work->line.data(), nullptr);
+      }
+    for (size_t k = 0; k < out.used.size(); k++) out.put((int)out.used[k], work->held[k].data());
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return "";
 }
 
 // libjpeg reports a fault by calling error_exit, which must not return: it
-// jumps back into DecodeJpeg with the library's own words.
-struct jpeg_fault {
+// jumps back into read_jpeg with the library's own words, as libpng does.
+struct jpeg_work {
+  jpeg_decompress_struct cinfo;
   jpeg_error_mgr mgr;
   jpeg_progress_mgr progress;
+  jpeg_source_mgr feed;
+  source* s = nullptr;
+  unsigned char buf[65536];
+  std::vector<uint8_t> line;
   std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
+  char message[JMSG_LENGTH_MAX] = "";
 };
 
+jpeg_work* work_of(j_common_ptr c) { return static_cast<jpeg_work*>(c->client_data); }
+
 void jpeg_fail(j_common_ptr c) {
-  jpeg_fault* f = reinterpret_cast<jpeg_fault*>(c->err);
-  (*c->err->format_message)(c, f->message);
-  std::longjmp(f->jump, 1);
+  jpeg_work* w = work_of(c);
+  (*c->err->format_message)(c, w->message);
+  std::longjmp(w->jump, 1);
 }
 
 void jpeg_ignore(j_common_ptr, int) {}
@@ -291,9 +518,148 @@ constexpr int MAX_JPEG_SCANS = 100;
 
 void jpeg_watch(j_common_ptr c) {
   if (!c->is_decompressor || reinterpret_cast<j_decompress_ptr>(c)->input_scan_number <= MAX_JPEG_SCANS) return;
-  jpeg_fault* f = reinterpret_cast<jpeg_fault*>(c->err);
-  std::snprintf(f->message, sizeof f->message, "more than %d scans", MAX_JPEG_SCANS);
-  std::longjmp(f->jump, 1);
+  jpeg_work* w = work_of(c);
+  std::snprintf(w->message, sizeof w->message, "more than %d scans", MAX_JPEG_SCANS);
+  std::longjmp(w->jump, 1);
+}
+
+void jpeg_start(j_decompress_ptr) {}
+void jpeg_end(j_decompress_ptr) {}
+
+// A file that ends early is damage: libjpeg's own sources would make up an
+// end and show the rest of the picture grey.
+boolean jpeg_more(j_decompress_ptr c) {
+  jpeg_work* w = work_of(reinterpret_cast<j_common_ptr>(c));
+  const size_t n = (size_t)std::min<uint64_t>(sizeof w->buf, w->s->left());
+  if (n == 0 || !w->s->read(w->buf, n)) {
+    std::snprintf(w->message, sizeof w->message, "the file ends inside its pixels");
+    std::longjmp(w->jump, 1);
+  }
+  c->src->next_input_byte = w->buf;
+  c->src->bytes_in_buffer = n;
+  return TRUE;
+}
+
+void jpeg_pass(j_decompress_ptr c, long n) {
+  if (n <= 0) return;
+  jpeg_source_mgr* src = c->src;
+  if ((size_t)n <= src->bytes_in_buffer) {
+    src->next_input_byte += n;
+    src->bytes_in_buffer -= (size_t)n;
+    return;
+  }
+  jpeg_work* w = work_of(reinterpret_cast<j_common_ptr>(c));
+  const uint64_t beyond = (uint64_t)n - src->bytes_in_buffer;
+  src->bytes_in_buffer = 0;
+  // Past the end, the next read finds nothing and says so.
+  if (!w->s->skip(beyond)) w->s->seek(w->s->size());
+}
+
+std::string read_jpeg(source& s, const limits& lim, rows& out) {
+  std::string why = check_jpeg(s, lim);
+  if (!why.empty()) return why;
+  if (!s.seek(0)) return "the file cannot be read";
+  const std::unique_ptr<jpeg_work> work(new jpeg_work);
+  jpeg_work* const w = work.get();
+  w->s = &s;
+  jpeg_decompress_struct* const cinfo = &w->cinfo;
+  // Kept by jpeg_create_decompress, and how the callbacks find the work.
+  cinfo->client_data = w;
+  cinfo->err = jpeg_std_error(&w->mgr);
+  w->mgr.error_exit = jpeg_fail;
+  w->mgr.emit_message = jpeg_ignore;
+  w->progress.progress_monitor = jpeg_watch;
+  if (setjmp(w->jump)) {
+    jpeg_destroy_decompress(cinfo);
+    return std::string("a damaged JPEG file (") + w->message + ")";
+  }
+  jpeg_create_decompress(cinfo);
+  cinfo->progress = &w->progress;
+  cinfo->mem->max_memory_to_use = MAX_JPEG_DECODER_MEMORY;
+  w->feed.init_source = jpeg_start;
+  w->feed.fill_input_buffer = jpeg_more;
+  w->feed.skip_input_data = jpeg_pass;
+  w->feed.resync_to_restart = jpeg_resync_to_restart;
+  w->feed.term_source = jpeg_end;
+  w->feed.bytes_in_buffer = 0;
+  w->feed.next_input_byte = nullptr;
+  cinfo->src = &w->feed;
+  jpeg_read_header(cinfo, TRUE);
+  // The refusal is made twice so that no string is alive when libjpeg may
+  // jump back here: the jump would skip its destructor.
+  if (!check_size(cinfo->image_width, cinfo->image_height, lim).empty()) {
+    jpeg_destroy_decompress(cinfo);
+    return check_size(cinfo->image_width, cinfo->image_height, lim);
+  }
+  const bool inks = cinfo->num_components == 4;
+  cinfo->out_color_space = inks ? JCS_CMYK : JCS_RGB;
+  // Adobe's CMYK files, all that tools write, store each ink inverted.
+  const bool inverted = cinfo->saw_Adobe_marker;
+  jpeg_start_decompress(cinfo);
+  out.begin((int)cinfo->output_width, (int)cinfo->output_height);
+  w->line.resize((size_t)cinfo->output_width * (inks ? 4 : 3));
+  while (cinfo->output_scanline < cinfo->output_height) {
+    const int y = (int)cinfo->output_scanline;
+    JSAMPROW line = w->line.data();
+    jpeg_read_scanlines(cinfo, &line, 1);
+    if (!out.wanted(y)) continue;
+    if (inks) {
+      uint8_t* p = w->line.data();
+      for (size_t x = 0; x < cinfo->output_width; x++) {
+        const uint8_t c[4] = {p[x * 4], p[x * 4 + 1], p[x * 4 + 2], p[x * 4 + 3]};
+        const int k = inverted ? c[3] : 255 - c[3];
+        for (int i = 0; i < 3; i++) p[x * 3 + i] = (uint8_t)((inverted ? c[i] : 255 - c[i]) * k / 255);
+      }
+    }
+    out.put(y, w->line.data());
+  }
+  jpeg_finish_decompress(cinfo);
+  jpeg_destroy_decompress(cinfo);
+  return "";
+}
+
+using reader = std::string (*)(source&, const limits&, rows&);
+
+reader reader_for(const std::string& ext) {
+  if (ext == "bmp") return read_bmp;
+  if (ext == "png") return read_png;
+  if (ext == "jpg" || ext == "jpeg") return read_jpeg;
+  if (ext == "pcx") return read_pcx;
+  if (ext == "tga") return read_tga;
+  if (ext == "lbm") return read_lbm;
+  return nullptr;
+}
+
+// A picture held in memory, decoded whole.
+std::string decode_whole(reader r, const unsigned char* d, size_t n, int* w, int* h, std::vector<uint8_t>* rgb) {
+  source s(d, n);
+  rows out;
+  const std::string why = r(s, game_limits, out);
+  if (!why.empty()) return why;
+  *w = out.w;
+  *h = out.h;
+  rgb->swap(out.rgb);
+  return "";
+}
+
+// A picture file opened for reading, with its size. Not blocking: a named
+// pipe in a picture's place would hold the game up for ever at the open.
+std::FILE* open_picture(const char* file, uint64_t* size, std::string* why) {
+  const int fd = open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *why = "the file cannot be opened";
+    return nullptr;
+  }
+  struct stat st;
+  std::FILE* f = nullptr;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) *why = "not a file";
+  else if (!(f = fdopen(fd, "rb"))) *why = "the file cannot be opened";
+  if (!f) {
+    close(fd);
+    return nullptr;
+  }
+  *size = (uint64_t)st.st_size;
+  return f;
 }
 
 }  // namespace
@@ -309,8 +675,14 @@ std::string PictureExtension(const std::string& file) {
 
 std::string ReadPictureFile(const char* file, std::vector<unsigned char>* bytes) {
   bytes->clear();
-  std::FILE* f = std::fopen(file, "rb");
-  if (!f) return "the file cannot be opened";
+  uint64_t size = 0;
+  std::string why;
+  std::FILE* f = open_picture(file, &size, &why);
+  if (!f) return why;
+  if (size > MAX_PICTURE_FILE) {
+    std::fclose(f);
+    return "the file is larger than any picture the game reads";
+  }
   unsigned char buf[65536];
   size_t got;
   while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
@@ -326,117 +698,53 @@ std::string ReadPictureFile(const char* file, std::vector<unsigned char>* bytes)
 }
 
 std::string CheckPicture(const std::string& ext, const unsigned char* data, size_t n) {
+  source s(data, n);
   if (ext == "bmp") {
     bmp_layout L;
-    return bmp_header(data, n, &L);
+    return bmp_header(s, game_limits, &L);
   }
-  if (ext == "png") return check_png(data, n);
-  if (ext == "jpg" || ext == "jpeg") return check_jpeg(data, n);
-  if (ext == "pcx") return check_pcx(data, n);
-  if (ext == "tga") return check_tga(data, n);
-  if (ext == "lbm") return check_lbm(data, n);
+  if (ext == "png") return check_png(s, game_limits);
+  if (ext == "jpg" || ext == "jpeg") return check_jpeg(s, game_limits);
+  if (ext == "pcx") return check_pcx(s, game_limits);
+  if (ext == "tga") return check_tga(s, game_limits);
+  if (ext == "lbm") return check_lbm(s, game_limits);
   return "not a kind of picture the game reads";
 }
 
+std::string DecodeBmp(const unsigned char* d, size_t n, int* w, int* h, std::vector<uint8_t>* rgb) {
+  return decode_whole(read_bmp, d, n, w, h, rgb);
+}
+
 std::string DecodePng(const unsigned char* d, size_t n, int* w, int* h, std::vector<uint8_t>* rgb) {
-  std::string why = check_png(d, n);
-  if (!why.empty()) return why;
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, d, n)) return std::string("a damaged PNG file (") + image.message + ")";
-  why = check_size(image.width, image.height);
-  if (!why.empty()) {
-    png_image_free(&image);
-    return why;
-  }
-  // Alpha is read and dropped: the game's transparency is magenta.
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-    why = std::string("a damaged PNG file (") + image.message + ")";
-    png_image_free(&image);
-    return why;
-  }
-  *w = (int)image.width;
-  *h = (int)image.height;
-  rgb->resize((size_t)*w * *h * 3);
-  for (size_t i = 0; i < (size_t)*w * *h; i++)
-    for (int k = 0; k < 3; k++) (*rgb)[i * 3 + k] = rgba[i * 4 + k];
-  return "";
+  return decode_whole(read_png, d, n, w, h, rgb);
 }
 
 std::string DecodeJpeg(const unsigned char* d, size_t n, int* w, int* h, std::vector<uint8_t>* rgb) {
-  std::string why = check_jpeg(d, n);
-  if (!why.empty()) return why;
-  jpeg_decompress_struct cinfo;
-  jpeg_fault fault;
-  cinfo.err = jpeg_std_error(&fault.mgr);
-  fault.mgr.error_exit = jpeg_fail;
-  fault.mgr.emit_message = jpeg_ignore;
-  fault.progress.progress_monitor = jpeg_watch;
-  jpeg_create_decompress(&cinfo);
-  cinfo.progress = &fault.progress;
-  // Nothing with a destructor lives between here and the jump back.
-  if (setjmp(fault.jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    return std::string("a damaged JPEG file (") + fault.message + ")";
-  }
-  jpeg_mem_src(&cinfo, const_cast<unsigned char*>(d), (unsigned long)n);
-  jpeg_read_header(&cinfo, TRUE);
-  if (!check_size(cinfo.image_width, cinfo.image_height).empty()) {
-    why = check_size(cinfo.image_width, cinfo.image_height);
-    jpeg_destroy_decompress(&cinfo);
-    return why;
-  }
-  cinfo.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&cinfo);
-  *w = (int)cinfo.output_width;
-  *h = (int)cinfo.output_height;
-  rgb->assign((size_t)*w * *h * 3, 0);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = &(*rgb)[(size_t)cinfo.output_scanline * *w * 3];
-    jpeg_read_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  return "";
+  return decode_whole(read_jpeg, d, n, w, h, rgb);
 }
 
-std::string DecodeBmp(const unsigned char* d, size_t n, int* w, int* h, std::vector<uint8_t>* rgb) {
-  bmp_layout L;
-  std::string why = bmp_header(d, n, &L);
-  if (!why.empty()) return why;
-  *w = L.w;
-  *h = L.h;
-  rgb->assign((size_t)L.w * L.h * 3, 0);
-  const field f[3] = {field(L.masks[0]), field(L.masks[1]), field(L.masks[2])};
-  for (int row = 0; row < L.h; row++) {
-    const unsigned char* src = d + L.pixels + L.stride * (size_t)row;
-    const int y = L.top_down ? row : L.h - 1 - row;
-    uint8_t* out = &(*rgb)[(size_t)y * L.w * 3];
-    for (int x = 0; x < L.w; x++, out += 3) {
-      if (L.bits <= 8) {
-        const int per = 8 / L.bits;
-        const int shift = 8 - L.bits * (x % per + 1);
-        const uint32_t i = (src[x / per] >> shift) & ((1u << L.bits) - 1);
-        // An index past the palette is damage within bounds: it reads black.
-        if (i >= L.colours) continue;
-        const unsigned char* c = d + L.palette + (size_t)i * L.palette_entry;
-        out[0] = c[2];
-        out[1] = c[1];
-        out[2] = c[0];
-      } else if (L.bits == 24) {
-        out[0] = src[x * 3 + 2];
-        out[1] = src[x * 3 + 1];
-        out[2] = src[x * 3];
-      } else {
-        const uint32_t v = L.bits == 16 ? le16(src + x * 2) : le32(src + x * 4);
-        for (int k = 0; k < 3; k++) out[k] = f[k].get(v);
-      }
-    }
+std::string ImportPicture(const char* file, int w, int h, std::vector<uint8_t>* rgb) {
+  rgb->clear();
+  if (!file) return "no file named";
+  if (w <= 0 || h <= 0) return "no size to sample the picture to";
+  const reader r = reader_for(PictureExtension(file));
+  if (!r) return "not a kind of picture the game reads";
+  uint64_t size = 0;
+  std::string why;
+  std::FILE* f = open_picture(file, &size, &why);
+  if (!f) return why;
+  if (size > (uint64_t)MAX_IMPORT_FILE) {
+    std::fclose(f);
+    return "the file is larger than any picture the game imports";
   }
-  return "";
+  source s(f, size);
+  rows out;
+  out.out_w = w;
+  out.out_h = h;
+  why = r(s, import_limits, out);
+  std::fclose(f);
+  if (why.empty()) rgb->swap(out.rgb);
+  return why;
 }
 
 }  // namespace ol

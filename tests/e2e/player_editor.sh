@@ -51,6 +51,40 @@ shot after.png
 # Back on the editor: the dialog's box is gone.
 [ "$(pixel after.png 57 47)" = "64,64,64" ] || fail "the editor did not come back after the dialog"
 
+# A phone's photo made with ImageMagick (4000 x 3000, JPEG) becomes the first
+# officer's portrait: "Change" opens the chooser on the game's folder, where
+# the photo is named to come first (the frames this test takes are there
+# too); a click on it and "OK" import it, and the portrait at (60, 50) shows
+# the photo's quadrants at once.
+convert -size 4000x3000 xc:red -fill blue -draw "rectangle 2000,0 3999,1499" -fill lime \
+  -draw "rectangle 0,1500 1999,2999" -fill yellow -draw "rectangle 2000,1500 3999,2999" 0-phone.jpg ||
+  fail "ImageMagick made no photo"
+portrait_file=$(md5sum <data/player1.bmp)
+# near FILE X Y R G B: the pixel is within 40 of that colour in each channel.
+near() {
+  pixel "$1" "$2" "$3" | awk -F, -v r="$4" -v g="$5" -v b="$6" \
+    '{ d = 0; if ($1 - r > 40 || r - $1 > 40) d = 1; if ($2 - g > 40 || g - $2 > 40) d = 1;
+       if ($3 - b > 40 || b - $3 > 40) d = 1; exit d }'
+}
+# The chooser's box covers the editor: its lists are dark grey, its "OK" grey.
+chooser_up() { shot chooser.png && [ "$(pixel chooser.png 450 250)" != "0,0,0" ] && [ "$(pixel chooser.png 510 415)" != "0,0,0" ]; }
+open_chooser() { chooser_up || { press 100 144; aim 320 250; sleep 0.5; chooser_up; }; }
+wait_until 30 open_chooser || fail "Change never opened the picture chooser"
+photo_shown() {
+  shot portrait.png && near portrait.png 80 70 255 0 0 && near portrait.png 120 70 0 0 255 &&
+    near portrait.png 80 110 0 255 0 && near portrait.png 120 110 255 255 0
+}
+# The photo is the first row of the list of files (y 100 to 112).
+choose_photo() {
+  photo_shown && return 0
+  if chooser_up; then press 400 106; press 550 420; aim 320 250; fi
+  sleep 0.5
+  photo_shown
+}
+wait_until 60 choose_photo || fail "the photo never showed as the portrait: $(pixel portrait.png 80 70) $(pixel portrait.png 120 110)"
+log_has "  Loading new avatar bitmap..." || fail "the import did not log its loading"
+[ "$(md5sum <data/player1.bmp)" != "$portrait_file" ] || fail "data/player1.bmp was not saved"
+
 # "Done" goes back to the main menu.
 back_in_menu() { press 45 466; aim 600 20; menu_up && [ "$(pixel menu.png 57 47)" != "64,64,64" ]; }
 wait_until 30 back_in_menu || fail "Done never led back to the main menu"

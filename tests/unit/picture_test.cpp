@@ -1,27 +1,33 @@
-// Picture files from the game's folders: every header is judged before a
-// decoder sees the pixels, and the BMP forms common tools write all read.
+// Picture files: every header is judged before a decoder sees the pixels;
+// the game's own folders hold only the forms the game writes, while a
+// picture the player imports may be of any form and size a camera or a
+// common tool makes, and is sampled to its portrait as it is read.
 #include <allegro.h>
 #include <gtest/gtest.h>
+#include <loadpng.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "kit/ol.h"
 #include "kit/picture.h"
+#include "support/picture_files.h"
 #include "support/testdir.h"
 
 namespace {
 
-std::string le32(uint32_t v) {
-  return std::string{(char)(v & 255), (char)(v >> 8 & 255), (char)(v >> 16 & 255), (char)(v >> 24 & 255)};
-}
-std::string le16(uint32_t v) { return std::string{(char)(v & 255), (char)(v >> 8 & 255)}; }
-std::string be32(uint32_t v) {
-  return std::string{(char)(v >> 24 & 255), (char)(v >> 16 & 255), (char)(v >> 8 & 255), (char)(v & 255)};
-}
-std::string be16(uint32_t v) { return std::string{(char)(v >> 8 & 255), (char)(v & 255)}; }
+namespace fs = std::filesystem;
+using pictures::be16;
+using pictures::be32;
+using pictures::colour;
+using pictures::le16;
+using pictures::le32;
 
 // A BMP with an info header of `hdr` bytes (40 or more) and the given
 // fields; `before` (palette or masks) follows the header, then the pixels.
@@ -34,6 +40,16 @@ std::string bmp(int32_t w, int32_t h, int bits, uint32_t compression, const std:
   const uint32_t off = offset ? offset : 14 + hdr + (uint32_t)before.size();
   std::string file = "BM" + le32(14 + hdr + (uint32_t)tail.size()) + le32(0) + le32(off) + info + tail;
   return file;
+}
+
+std::string png_header(uint32_t w, uint32_t h, const char* depth_and_type = "\x08\x02") {
+  return "\x89PNG\r\n\x1a\n" + be32(13) + "IHDR" + be32(w) + be32(h) + std::string(depth_and_type, 2) +
+         std::string(3, '\0') + be32(0);
+}
+
+std::string jpeg_header(int w, int h) {
+  return "\xff\xd8\xff\xc0" + be16(17) + "\x08" + be16((uint32_t)h) + be16((uint32_t)w) + "\x03" +
+         std::string(9, '\x11');
 }
 
 std::string read_fixture(const std::string& name) {
@@ -56,6 +72,72 @@ void expect_pixels(const ol::Bitmap& b, int w, int h, const std::vector<rgb>& wa
     }
 }
 
+// What the import made of a file: w x h pixels, or why it was refused.
+struct imported {
+  std::string why;
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+  colour at(int x, int y) const {
+    const uint8_t* p = &rgb[((size_t)y * w + x) * 3];
+    return colour{p[0], p[1], p[2]};
+  }
+};
+
+imported import(const std::string& file, int w = 80, int h = 80) {
+  imported r;
+  r.why = ol::ImportPicture(file.c_str(), w, h, &r.rgb);
+  r.w = w;
+  r.h = h;
+  return r;
+}
+
+std::string show(const colour& c) {
+  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+// Every pixel of the import against the colour expected there; stops at the
+// first few that differ, each named.
+void expect_picture(const imported& got, const std::function<colour(int, int)>& want, int tolerance = 0) {
+  ASSERT_EQ(got.why, "");
+  ASSERT_EQ(got.rgb.size(), (size_t)got.w * got.h * 3);
+  int wrong = 0;
+  for (int y = 0; y < got.h && wrong < 5; y++)
+    for (int x = 0; x < got.w && wrong < 5; x++) {
+      const colour g = got.at(x, y), e = want(x, y);
+      if (std::abs(g.r - e.r) > tolerance || std::abs(g.g - e.g) > tolerance || std::abs(g.b - e.b) > tolerance) {
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << show(g) << ", not " << show(e);
+        wrong++;
+      }
+    }
+}
+
+const colour RED{255, 0, 0}, GREEN{0, 255, 0}, BLUE{0, 0, 255}, WHITE{255, 255, 255}, BLACK{0, 0, 0},
+    MAGENTA{255, 0, 255}, BROWN{132, 66, 33};
+
+// 13 x 7 in six colours, with long runs, short ones, stretches of different
+// colours and a magenta row: what a run-length encoder meets in a picture.
+// Its colours survive 5 bits a channel.
+pictures::indexed sample() {
+  static const char* const rows[7] = {
+      "0000000000000", "0123450123450", "1122333345555", "5555555555555",
+      "2323232323232", "3052413052413", "4440122222235",
+  };
+  pictures::indexed p;
+  p.w = 13;
+  p.h = 7;
+  for (const char* r : rows)
+    for (int x = 0; x < 13; x++) p.index.push_back((uint8_t)(r[x] - '0'));
+  p.palette = {RED, GREEN, BLUE, WHITE, BROWN, MAGENTA};
+  return p;
+}
+
+// The quadrants of ImageMagick's 40 x 30 fixture: red, blue over green,
+// magenta, with one yellow pixel at (3, 3).
+colour quadrant(int x, int y) {
+  if (x == 3 && y == 3) return colour{255, 255, 0};
+  return y < 15 ? (x < 20 ? RED : BLUE) : (x < 20 ? GREEN : MAGENTA);
+}
+
 class Pictures : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -64,85 +146,414 @@ class Pictures : public ::testing::Test {
   }
 };
 
-}  // namespace
+// A hostile or damaged file, what the game's folders make of it and what the
+// import does; "" where the import takes it, which it then reads as the
+// picture `shows` (w x h).
+struct hostile_row {
+  const char* name;
+  std::string bytes;
+  std::string game, import;
+  int w = 0, h = 0;
+  std::function<colour(int, int)> shows;
+};
 
-TEST_F(Pictures, DamagedOrHostileFilesAreRefusedBeforeDecoding) {
+std::vector<hostile_row> hostile_rows() {
   const std::string px24 = std::string(12, '\x10');  // 2 x 2 at 24 bits, rows padded to 8
-  struct row {
-    const char* name;
-    std::string bytes;
-    std::string why;
-  };
-  const row rows[] = {
+  const pictures::indexed p = sample();
+  const auto picture = [p](int x, int y) { return p.at(x, y); };
+  const std::string side = ", more than 1024 on a side", far_side = ", more than 32768 on a side";
+  return {
       // Both once made the library's BMP loader write far past its buffer.
-      {"huge.bmp", read_fixture("damaged/portrait-huge-header-overflow.bmp"), "not a BMP file"},
-      {"segv.bmp", read_fixture("damaged/portrait-24bit-write-segv.bmp"), "not a BMP file"},
-      {"claims.bmp", bmp(1300000000, 5200000, 24, 0, px24),
-       "a picture of 1300000000 x 5200000 pixels, more than 1024 on a side"},
-      {"wide.bmp", bmp(1025, 1, 24, 0, std::string(3076, '\0')),
-       "a picture of 1025 x 1 pixels, more than 1024 on a side"},
-      {"none.bmp", bmp(0, 5, 24, 0, px24), "a picture of 0 x 5 pixels holds no pixels"},
+      {"huge.bmp", read_fixture("damaged/portrait-huge-header-overflow.bmp"), "not a BMP file", "not a BMP file"},
+      {"segv.bmp", read_fixture("damaged/portrait-24bit-write-segv.bmp"), "not a BMP file", "not a BMP file"},
+      {"claims.bmp", bmp(1300000000, 5200000, 24, 0, px24), "a picture of 1300000000 x 5200000 pixels" + side,
+       "a picture of 1300000000 x 5200000 pixels" + far_side},
+      {"none.bmp", bmp(0, 5, 24, 0, px24), "a picture of 0 x 5 pixels holds no pixels",
+       "a picture of 0 x 5 pixels holds no pixels"},
       {"short.bmp", bmp(80, 80, 24, 0, std::string(100, '\0')),
+       "the file is too short for the pixels its header claims",
        "the file is too short for the pixels its header claims"},
-      {"offset.bmp", bmp(2, 2, 24, 0, px24, 40, 0, 0x7fffffff), "the file is too short for the pixels its header claims"},
-      {"rle.bmp", bmp(2, 2, 8, 1, std::string(1024 + 8, '\0')),
-       "a run-length compressed BMP, which the game does not read"},
+      {"offset.bmp", bmp(2, 2, 24, 0, px24, 40, 0, 0x7fffffff), "the file is too short for the pixels its header claims",
+       "the file is too short for the pixels its header claims"},
       {"palette.bmp", bmp(2, 2, 8, 0, std::string(4096, '\0'), 40, 1000),
-       "a BMP palette of 1000 colours at 8 bits a pixel"},
-      {"header.bmp", bmp(2, 2, 24, 0, px24, 64), "a BMP header of 64 bytes, which is no known form"},
-      {"bits.bmp", bmp(2, 2, 7, 0, px24), "a BMP of 7 bits a pixel"},
-      {"empty.bmp", "", "not a BMP file"},
-      {"png-inside.bmp", "\x89PNG\r\n\x1a\n" + std::string(40, '\0'), "not a BMP file"},
-      {"huge.png", "\x89PNG\r\n\x1a\n" + be32(13) + "IHDR" + be32(100000) + be32(3) + std::string("\x08\x02\x00\x00\x00", 5) + be32(0),
-       "a picture of 100000 x 3 pixels, more than 1024 on a side"},
-      {"type.png", "\x89PNG\r\n\x1a\n" + be32(13) + "IHDR" + be32(8) + be32(8) + std::string("\x08\x05\x00\x00\x00", 5) + be32(0),
-       "a PNG of colour type 5 at 8 bits"},
-      {"huge.jpg", "\xff\xd8\xff\xc0" + be16(17) + "\x08" + be16(60000) + be16(60000) + "\x03" + std::string(9, '\x11'),
-       "a picture of 60000 x 60000 pixels, more than 1024 on a side"},
-      {"nosize.jpg", "\xff\xd8\xff\xe0" + be16(200) + "JFIF", "a JPEG file that ends inside a segment"},
+       "a BMP palette of 1000 colours at 8 bits a pixel", "a BMP palette of 1000 colours at 8 bits a pixel"},
+      {"header.bmp", bmp(2, 2, 24, 0, px24, 64), "a BMP header of 64 bytes, which is no known form",
+       "a BMP header of 64 bytes, which is no known form"},
+      {"bits.bmp", bmp(2, 2, 7, 0, px24), "a BMP of 7 bits a pixel", "a BMP of 7 bits a pixel"},
+      {"empty.bmp", "", "not a BMP file", "not a BMP file"},
+      {"png-inside.bmp", "\x89PNG\r\n\x1a\n" + std::string(40, '\0'), "not a BMP file", "not a BMP file"},
+      {"huge.png", png_header(100000, 3), "a picture of 100000 x 3 pixels" + side,
+       "a picture of 100000 x 3 pixels" + far_side},
+      // Past the import's bounds by one, from the header alone.
+      {"wider.png", png_header(32769, 1), "a picture of 32769 x 1 pixels" + side,
+       "a picture of 32769 x 1 pixels" + far_side},
+      {"many.png", png_header(32768, 4097), "a picture of 32768 x 4097 pixels" + side,
+       "a picture of 32768 x 4097 pixels, more than 134217728 pixels in all"},
+      {"many.jpg", jpeg_header(8000, 20000), "a picture of 8000 x 20000 pixels" + side,
+       "a picture of 8000 x 20000 pixels, more than 134217728 pixels in all"},
+      {"type.png", png_header(8, 8, "\x08\x05"), "a PNG of colour type 5 at 8 bits", "a PNG of colour type 5 at 8 bits"},
+      {"huge.jpg", jpeg_header(60000, 60000), "a picture of 60000 x 60000 pixels" + side,
+       "a picture of 60000 x 60000 pixels" + far_side},
+      {"nosize.jpg", "\xff\xd8\xff\xe0" + be16(200) + "JFIF", "a JPEG file that ends inside a segment",
+       "a JPEG file that ends inside a segment"},
       {"arith.jpg", "\xff\xd8\xff\xc9" + be16(11) + "\x08" + be16(8) + be16(8) + std::string("\x01\x01\x11\x00", 4),
-       "a JPEG in a coding the game does not read"},
-      {"rle.tga", std::string("\0\0\x0a", 3) + std::string(9, '\0') + le16(8) + le16(8) + std::string("\x18\x00\xff\x00", 4),
-       "a run-length compressed TGA, which the game does not read"},
+       "a JPEG in a coding the game does not read", "a JPEG in a coding the game does not read"},
       {"short.tga", std::string("\0\0\x02", 3) + std::string(9, '\0') + le16(8) + le16(8) + std::string("\x18\x00", 2) + "abc",
+       "the file is too short for the pixels its header claims",
        "the file is too short for the pixels its header claims"},
       {"map.tga", std::string("\0\x01\x01", 3) + le16(0) + le16(3000) + "\x18" + std::string(4, '\0') + le16(2) +
                       le16(2) + std::string("\x08\x00", 2),
-       "a TGA colour map of 3000 entries at 24 bits"},
+       "a TGA colour map of 3000 entries at 24 bits", "a TGA colour map of 3000 entries at 24 bits"},
       {"lines.pcx", std::string("\x0a\x05\x01\x08", 4) + le16(0) + le16(0) + le16(9) + le16(9) + std::string(53, '\0') +
                         "\x01" + le16(60000) + std::string(60, '\0'),
-       "a PCX whose rows are 60000 bytes for 10 pixels"},
-      {"packed.lbm", "FORM" + be32(40) + "ILBM" + "BMHD" + be32(20) + be16(8) + be16(8) + std::string(4, '\0') +
-                         std::string("\x08\x00\x01", 3) + std::string(9, '\0'),
-       "a run-length compressed LBM, which the game does not read"},
-      {"photo.gif", "GIF89a", "not a kind of picture the game reads"},
+       "a PCX whose rows are 60000 bytes for 10 pixels", "a PCX whose rows are 60000 bytes for 10 pixels"},
+      {"photo.gif", "GIF89a", "not a kind of picture the game reads", "not a kind of picture the game reads"},
+      // Well-formed pictures that only the import reads: wider than the
+      // game's own portraits, or in a run-length form.
+      {"wide.bmp", bmp(1025, 1, 24, 0, std::string(1025 * 3, '\x40') + '\0'), "a picture of 1025 x 1 pixels" + side, "",
+       1025, 1, [](int, int) { return colour{64, 64, 64}; }},
+      {"rle.bmp", pictures::rle_bmp(p, 8), "a run-length compressed BMP, which the game does not read", "", 13, 7, picture},
+      {"rle.tga", pictures::tga_file(13, 7, picture, 24, true), "a run-length compressed TGA, which the game does not read",
+       "", 13, 7, picture},
+      {"packed.lbm", pictures::lbm_file(p, 3, true), "a run-length compressed LBM, which the game does not read", "", 13,
+       7, picture},
   };
-  // A well-formed header over damaged pixel data: the PNG add-on once kept
-  // the memory of every such file it refused.
-  // A JPEG whose tables are damaged once crashed the JPEG add-on.
-  const struct {
-    const char *name, *fixture, *why;
-  } decoded[] = {
-      {"data.png", "damaged/portrait-png-damaged-data.png", "a damaged PNG file ("},
-      {"tables.jpg", "damaged/portrait-jpeg-segv.jpg", "a damaged JPEG file ("},
-  };
-  for (const auto& r : decoded) {
-    SCOPED_TRACE(r.name);
-    testsupport::write_file(r.name, read_fixture(r.fixture));
-    ol::Bitmap b(80, 80);
-    std::string why;
-    EXPECT_FALSE(b.Load(r.name, ol::CONVERT_MAGIC_PINK, &why));
-    EXPECT_EQ(why.rfind(r.why, 0), 0u) << why;
-    EXPECT_FALSE(b.IsValid());
-  }
-  for (const row& r : rows) {
+}
+
+}  // namespace
+
+// The portraits the game reads from its folders at start-up and from the side
+// files of saves go through the drawing kit's picture load.
+TEST_F(Pictures, DamagedOrHostileFilesAreRefusedFromTheGamesFolders) {
+  for (const hostile_row& r : hostile_rows()) {
     SCOPED_TRACE(r.name);
     testsupport::write_file(r.name, r.bytes);
     ol::Bitmap b(80, 80);
     std::string why;
     EXPECT_FALSE(b.Load(r.name, ol::CONVERT_MAGIC_PINK, &why));
-    EXPECT_EQ(why, r.why);
+    EXPECT_EQ(why, r.game);
     EXPECT_FALSE(b.IsValid()) << "a refused picture leaves the empty picture a missing file gives";
+  }
+  // A well-formed header over damaged pixel data: the PNG add-on once kept
+  // the memory of every such file it refused. A JPEG whose tables are
+  // damaged once crashed the JPEG add-on.
+  for (const char* fixture : {"damaged/portrait-png-damaged-data.png", "damaged/portrait-jpeg-segv.jpg"}) {
+    SCOPED_TRACE(fixture);
+    const std::string name = fs::path(fixture).filename().string();
+    testsupport::write_file(name, read_fixture(fixture));
+    ol::Bitmap b(80, 80);
+    std::string why;
+    EXPECT_FALSE(b.Load(name.c_str(), ol::CONVERT_MAGIC_PINK, &why));
+    EXPECT_EQ(why.rfind(fs::path(name).extension() == ".png" ? "a damaged PNG file (" : "a damaged JPEG file (", 0), 0u)
+        << why;
+    EXPECT_FALSE(b.IsValid());
+  }
+}
+
+// The same files chosen in the player editor's portrait import.
+TEST_F(Pictures, DamagedOrHostileFilesAreRefusedByTheImport) {
+  for (const hostile_row& r : hostile_rows()) {
+    SCOPED_TRACE(r.name);
+    testsupport::write_file(r.name, r.bytes);
+    const imported got = import(r.name, r.w ? r.w : 80, r.h ? r.h : 80);
+    EXPECT_EQ(got.why, r.import);
+    if (r.import.empty()) expect_picture(got, r.shows);
+    else EXPECT_TRUE(got.rgb.empty());
+  }
+  for (const char* fixture : {"damaged/portrait-png-damaged-data.png", "damaged/portrait-jpeg-segv.jpg"}) {
+    SCOPED_TRACE(fixture);
+    const std::string name = fs::path(fixture).filename().string();
+    testsupport::write_file(name, read_fixture(fixture));
+    const imported got = import(name);
+    EXPECT_EQ(got.why.rfind(fs::path(name).extension() == ".png" ? "a damaged PNG file (" : "a damaged JPEG file (", 0), 0u)
+        << got.why;
+    EXPECT_TRUE(got.rgb.empty());
+  }
+}
+
+// Every file that once broke a reader, under each name a picture may have,
+// on both roads.
+TEST_F(Pictures, EveryDamagedFileIsRefusedAsEveryKindOfPicture) {
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(DORVANE_SOURCE_DIR "/tests/fixtures/damaged")) {
+    if (entry.path().extension() == ".md") continue;
+    files++;
+    const std::string bytes = testsupport::read_file(entry.path().string());
+    for (const char* ext : {"bmp", "png", "jpg", "pcx", "tga", "lbm"}) {
+      SCOPED_TRACE(entry.path().filename().string() + " as ." + ext);
+      const std::string name = std::string("damaged.") + ext;
+      testsupport::write_file(name, bytes);
+      ol::Bitmap b(80, 80);
+      std::string why;
+      EXPECT_FALSE(b.Load(name.c_str(), ol::CONVERT_MAGIC_PINK, &why));
+      EXPECT_NE(why, "");
+      const imported got = import(name);
+      EXPECT_NE(got.why, "");
+      EXPECT_TRUE(got.rgb.empty());
+    }
+  }
+  EXPECT_GE(files, 10);
+}
+
+// Each form read at the picture's own size, where the import keeps every
+// pixel: the decoders against the encoders' picture, pixel for pixel.
+TEST_F(Pictures, EveryFormCommonToolsWriteImportsExactly) {
+  const pictures::indexed p = sample();
+  const auto picture = [p](int x, int y) { return p.at(x, y); };
+  const auto grey = [p](int x, int y) {
+    const int v = p.index[(size_t)y * p.w + x];
+    return colour{v, v, v};
+  };
+  // By hand, bottom row first: two of index 1, a move of one across and one
+  // up, one of index 2, then the end of the picture before its top row. What
+  // the moves pass over is index 0.
+  const std::string moves = std::string("\x02\x01" "\x00\x02\x01\x01" "\x01\x02" "\x00\x01", 10);
+  const colour ground{10, 20, 30};
+  const auto moved = [ground](int x, int y) {
+    if (y == 2) return x < 2 ? RED : ground;
+    return y == 1 && x == 3 ? GREEN : ground;
+  };
+  struct row {
+    const char* name;
+    std::string bytes;
+    std::function<colour(int, int)> shows;
+    int w = 13, h = 7;
+  };
+  const auto planes = [p](int x, int y, int k) {
+    const colour c = p.at(x, y);
+    return k == 0 ? c.r : k == 1 ? c.g : c.b;
+  };
+  const auto index = [p](int x, int y, int) { return (int)p.index[(size_t)y * p.w + x]; };
+  const row rows[] = {
+      {"rle8.bmp", pictures::rle_bmp(p, 8), picture},
+      {"rle4.bmp", pictures::rle_bmp(p, 4), picture},
+      {"moves.bmp", pictures::bmp_file(4, 3, 8, 1, {ground, RED, GREEN}, moves), moved, 4, 3},
+      {"ImageMagick's.bmp", read_fixture("pictures/rle8-imagemagick.bmp"), quadrant, 40, 30},
+      {"stored 24.tga", pictures::tga_file(13, 7, picture, 24, false), picture},
+      {"runs 24.tga", pictures::tga_file(13, 7, picture, 24, true), picture},
+      {"runs 32 top down.tga", pictures::tga_file(13, 7, picture, 32, true, true), picture},
+      {"runs 16.tga", pictures::tga_file(13, 7, picture, 16, true), picture},
+      {"runs colour-mapped.tga", pictures::tga_indexed(p, true), picture},
+      {"stored colour-mapped.tga", pictures::tga_indexed(p, false), picture},
+      {"runs grey.tga", pictures::tga_indexed(p, true, true), grey},
+      {"ByteRun1 3 planes.lbm", pictures::lbm_file(p, 3, true), picture},
+      {"ByteRun1 8 planes.lbm", pictures::lbm_file(p, 8, true), picture},
+      {"ByteRun1 with a mask plane.lbm", pictures::lbm_file(p, 4, true, false, true), picture},
+      {"ByteRun1 24 planes.lbm", pictures::lbm_file(p, 24, true), picture},
+      {"ByteRun1 chunky.lbm", pictures::lbm_file(p, 8, true, true), picture},
+      {"stored 5 planes.lbm", pictures::lbm_file(p, 5, false), picture},
+      {"256 colours.pcx", pictures::pcx_file(13, 7, index, 1, p.palette), picture},
+      {"three planes.pcx", pictures::pcx_file(13, 7, planes, 3), picture},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    testsupport::write_file(r.name, r.bytes);
+    expect_picture(import(r.name, r.w, r.h), r.shows);
+  }
+}
+
+TEST_F(Pictures, DamagedRunLengthFilesAreRefusedCleanly) {
+  const pictures::indexed p = sample();
+  const auto picture = [p](int x, int y) { return p.at(x, y); };
+  const std::vector<colour> two = {BLACK, WHITE};
+  const std::string rle = pictures::rle_bmp(p, 8), tga = pictures::tga_file(13, 7, picture, 24, true);
+  std::string lbm = pictures::lbm_file(p, 3, true);
+  // The body is the last chunk: it loses its last bytes, and says so.
+  const size_t body = lbm.rfind("BODY");
+  lbm = lbm.substr(0, lbm.size() - 6);
+  lbm.replace(body + 4, 4, be32((uint32_t)(lbm.size() - body - 8)));
+  std::string ham = pictures::lbm_file(p, 6, true);
+  ham.insert(12, pictures::iff_chunk("CAMG", be32(0x800)));
+  const std::string pcx = pictures::pcx_file(13, 7, [](int x, int y, int k) { return (x * 3 + y * 5 + k) & 255; }, 3);
+  // The byte before the palette is not the 12 that marks it.
+  std::string unmarked = pictures::pcx_file(13, 7, [](int, int, int) { return 1; }, 1, p.palette);
+  unmarked[unmarked.size() - 769] = 0;
+  struct row {
+    const char* name;
+    std::string bytes;
+    const char* why;
+  };
+  const row rows[] = {
+      {"run past the row.bmp", pictures::bmp_file(4, 2, 8, 1, two, std::string("\x05\x01", 2)),
+       "a run-length BMP whose run passes the end of its row"},
+      {"stretch past the row.bmp", pictures::bmp_file(4, 2, 8, 1, two, std::string("\x00\x05\x01\x01\x01\x01\x01\x00", 8)),
+       "a run-length BMP whose run passes the end of its row"},
+      {"run on a full row.bmp", pictures::bmp_file(4, 2, 8, 1, two, std::string("\x04\x01\x01\x01", 4)),
+       "a run-length BMP whose run passes the end of its row"},
+      {"move across.bmp", pictures::bmp_file(4, 2, 8, 1, two, std::string("\x02\x01\x00\x02\x03\x00", 6)),
+       "a run-length BMP whose move passes the edge of its picture"},
+      {"move up.bmp", pictures::bmp_file(4, 2, 8, 1, two, std::string("\x00\x02\x00\x02", 4)),
+       "a run-length BMP whose move passes the edge of its picture"},
+      {"cut.bmp", rle.substr(0, rle.size() - 20), "the file ends before the last row of its picture"},
+      {"cut in a move.bmp", pictures::bmp_file(4, 2, 8, 1, two, std::string("\x00\x02\x01", 3)),
+       "the file ends before the last row of its picture"},
+      {"cut in a stretch.bmp", pictures::bmp_file(4, 2, 8, 1, two, std::string("\x00\x04\x01\x01", 4)),
+       "the file ends before the last row of its picture"},
+      {"run-length 24.bmp", pictures::bmp_file(4, 2, 24, 1, {}, std::string("\x00\x01", 2)),
+       "a run-length BMP of 24 bits a pixel"},
+      {"top down.bmp", pictures::bmp_file(4, -2, 8, 1, two, std::string("\x00\x01", 2)),
+       "a run-length BMP stored top row first"},
+      {"cut.tga", tga.substr(0, tga.size() - 4), "the file is too short for the pixels its header claims"},
+      {"cut packet.tga", tga.substr(0, 19), "the file is too short for the pixels its header claims"},
+      {"cut.lbm", lbm, "the file is too short for the pixels its header claims"},
+      {"hold-and-modify.lbm", ham, "an LBM in hold-and-modify colours, which the game does not read"},
+      {"cut.pcx", pcx.substr(0, pcx.size() - 3), "the file is too short for the pixels its header claims"},
+      {"no palette.pcx", unmarked, "a PCX of 256 colours without its palette"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    testsupport::write_file(r.name, r.bytes);
+    const imported got = import(r.name, 13, 7);
+    EXPECT_EQ(got.why, r.why);
+    EXPECT_TRUE(got.rgb.empty());
+  }
+}
+
+// A picture whose every pixel tells where it is, through Allegro's own
+// stretch_sprite (onto magenta, as the import of old did) and through the
+// import, from each kind of file Allegro writes: the same 80 x 80.
+TEST_F(Pictures, TheImportSamplesThePixelsStretchSpriteTakes) {
+  register_png_file_type();
+  const struct {
+    int w, h;
+  } sizes[] = {{250, 13}, {13, 250}, {81, 79}, {79, 81}, {160, 40}, {7, 3}, {1, 1}, {80, 80}};
+  for (const auto& size : sizes) {
+    BITMAP* b = create_bitmap_ex(24, size.w, size.h);
+    for (int y = 0; y < size.h; y++)
+      for (int x = 0; x < size.w; x++) {
+        // Every 17th column is magenta, which stretch_sprite leaves out.
+        const bool hole = x % 17 == 16;
+        putpixel(b, x, y, hole ? makecol24(255, 0, 255) : makecol24(x & 255, y & 255, (x >> 8) * 16 + (y >> 8)));
+      }
+    BITMAP* want = create_bitmap_ex(24, 80, 80);
+    clear_to_color(want, makecol24(255, 0, 255));
+    stretch_sprite(want, b, 0, 0, 80, 80);
+    PALETTE pal;
+    get_palette(pal);
+    for (const char* kind : {"bmp", "png", "tga", "pcx"}) {
+      const std::string name = "grid." + std::string(kind);
+      SCOPED_TRACE(name + " of " + std::to_string(size.w) + " x " + std::to_string(size.h));
+      ASSERT_EQ(save_bitmap(name.c_str(), b, pal), 0);
+      expect_picture(import(name), [want](int x, int y) {
+        const int c = getpixel(want, x, y);
+        return colour{getr24(c), getg24(c), getb24(c)};
+      });
+    }
+    destroy_bitmap(want);
+    destroy_bitmap(b);
+  }
+}
+
+namespace {
+
+// 8,000 x 8,000 in stripes 50 pixels wide of red, green and magenta, blue in
+// place of red in the lower half. 8,000 / 80 = 100 exactly, so portrait pixel
+// (k, j) is the picture's (100k, 100j): stripe 100k / 50 = 2k, taken mod 3,
+// and the lower half from j = 40 on.
+colour stripes(int x, int y) {
+  const colour in_stripe[3] = {y < 4000 ? RED : BLUE, GREEN, MAGENTA};
+  return in_stripe[x / 50 % 3];
+}
+
+colour sampled_stripes(int k, int j) {
+  const colour upper[3] = {RED, GREEN, MAGENTA}, lower[3] = {BLUE, GREEN, MAGENTA};
+  return (j < 40 ? upper : lower)[2 * k % 3];
+}
+
+
+void put(uint8_t* to, const colour& c) {
+  to[0] = (uint8_t)c.r;
+  to[1] = (uint8_t)c.g;
+  to[2] = (uint8_t)c.b;
+}
+
+}  // namespace
+
+TEST_F(Pictures, APictureOf8000By8000ImportsSampledNearestPixel) {
+  ASSERT_TRUE(pictures::write_png("stripes.png", 8000, 8000, [](int y, uint8_t* line) {
+    for (int x = 0; x < 8000; x++) put(line + x * 3, stripes(x, y));
+  }));
+  EXPECT_LT(fs::file_size("stripes.png"), 1000000u) << "the fixture was to compress to kilobytes";
+  const imported got = import("stripes.png");
+  // Magenta comes out magenta, and no colour is blended with a neighbour's.
+  expect_picture(got, sampled_stripes);
+  // JPEG is lossy, and blends colours across the edges of its 16-pixel
+  // blocks: the stripes are 400 wide, their edges on blocks (at 352 + 400n
+  // across, 4048 down) and 48 pixels or more from every pixel sampled.
+  const auto wide = [](int x, int y) { return (x + 48) / 400 % 2 ? BLUE : (y < 4048 ? RED : GREEN); };
+  ASSERT_TRUE(pictures::write_jpeg("stripes.jpg", 8000, 8000, [&](int y, uint8_t* line) {
+    for (int x = 0; x < 8000; x++) put(line + x * 3, wide(x, y));
+  }));
+  EXPECT_LT(fs::file_size("stripes.jpg"), 2000000u);
+  expect_picture(import("stripes.jpg"), [&](int k, int j) { return wide(100 * k, 100 * j); }, 24);
+}
+
+TEST_F(Pictures, ProgressiveJpegAndInterlacedPngImport) {
+  // 2,000 x 2,000 in squares of 400 whose edges (208 + 400n) lie on JPEG's
+  // blocks, 8 pixels or more from the picture's pixel (25k, 25j) that
+  // portrait pixel (k, j) takes.
+  const auto squares = [](int x, int y) { return ((x + 192) / 400 + (y + 192) / 400) % 2 ? BLUE : RED; };
+  const pictures::row_maker row = [&](int y, uint8_t* line) {
+    for (int x = 0; x < 2000; x++) put(line + x * 3, squares(x, y));
+  };
+  const auto sampled = [&](int k, int j) { return squares(25 * k, 25 * j); };
+  ASSERT_TRUE(pictures::write_png("interlaced.png", 2000, 2000, row, true));
+  expect_picture(import("interlaced.png"), sampled);
+  ASSERT_TRUE(pictures::write_jpeg("progressive.jpg", 2000, 2000, row, true));
+  expect_picture(import("progressive.jpg"), sampled, 24);
+  // ImageMagick's CMYK: inverted inks, Adobe's way. Portrait column k is
+  // the picture's floor(64k / 80), in the red half below 32.
+  ASSERT_EQ(std::system("convert -size 64x64 xc:red -fill blue -draw 'rectangle 32,0 63,63' -colorspace CMYK cmyk.jpg"), 0)
+      << "ImageMagick is one of the tools the tests need";
+  expect_picture(import("cmyk.jpg"), [](int k, int) { return k < 40 ? RED : BLUE; }, 24);
+}
+
+TEST_F(Pictures, TheImportsBoundsOnSidesAndBytes) {
+  const auto row = [](int, uint8_t* line) {
+    for (int x = 0; x < 32768; x++) {
+      line[x * 3] = (uint8_t)(x < 16384 ? 255 : 0);
+      line[x * 3 + 1] = 0;
+      line[x * 3 + 2] = (uint8_t)(x < 16384 ? 0 : 255);
+    }
+  };
+  ASSERT_TRUE(pictures::write_png("widest.png", ol::MAX_IMPORT_SIDE, 1, row));
+  expect_picture(import("widest.png"), [](int k, int) { return k < 40 ? RED : BLUE; });
+
+  // 8192 x 8192 at 24 bits: 201 MB, black but for the picture's top row
+  // (stored last), red with one white pixel at 4096 = floor(40 x 8192 / 80).
+  const uint64_t row_bytes = 8192 * 3;
+  const std::string header = bmp(8192, 8192, 24, 0, "");
+  {
+    std::ofstream out("photo.bmp", std::ios::binary);
+    out << header;
+    std::string top;
+    for (int x = 0; x < 8192; x++) top += x == 4096 ? std::string("\xff\xff\xff", 3) : std::string("\x00\x00\xff", 3);
+    out.seekp((std::streamoff)(header.size() + row_bytes * 8191));
+    out << top;
+  }
+  ASSERT_GE(fs::file_size("photo.bmp"), 200000000u);
+  expect_picture(import("photo.bmp"), [](int k, int j) { return j > 0 ? BLACK : k == 40 ? WHITE : RED; });
+
+  // A small picture padded to the bound reads; one byte more is refused.
+  ASSERT_TRUE(pictures::write_png("small.png", 2, 2, [](int, uint8_t* line) { std::memset(line, 200, 6); }));
+  fs::resize_file("small.png", (uintmax_t)ol::MAX_IMPORT_FILE);
+  EXPECT_EQ(import("small.png").why, "");
+  fs::resize_file("small.png", (uintmax_t)ol::MAX_IMPORT_FILE + 1);
+  EXPECT_EQ(import("small.png").why, "the file is larger than any picture the game imports");
+}
+
+// Neither a folder nor a named pipe is a picture, and a pipe must not hold
+// the game up waiting for a writer, at start-up or in the import.
+TEST_F(Pictures, AFolderOrANamedPipeInAPicturesPlaceIsRefusedUnread) {
+  fs::create_directory("folder.bmp");
+  ASSERT_EQ(std::system("mkfifo pipe.bmp"), 0);
+  for (const char* name : {"folder.bmp", "pipe.bmp"}) {
+    SCOPED_TRACE(name);
+    ol::Bitmap b(80, 80);
+    std::string why;
+    EXPECT_FALSE(b.Load(name, ol::CONVERT_MAGIC_PINK, &why));
+    EXPECT_EQ(why, "not a file");
+    EXPECT_EQ(import(name).why, "not a file");
   }
 }
 

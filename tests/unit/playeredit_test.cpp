@@ -18,6 +18,7 @@
 #include "presentation/mouse.h"
 #include "presentation/sound.h"
 #include "roster_support.h"
+#include "support/picture_files.h"
 #include "world_support.h"
 
 namespace {
@@ -557,6 +558,67 @@ TEST_F(Portrait, APictureTheGameRefusesSaysWhyAndTheV5BmpImports) {
   ASSERT_TRUE(import_avatar(0, "im.bmp"));
   EXPECT_EQ(import_notice(), "");
   EXPECT_EQ(character[0]->avatar->Width(), 80);
+}
+
+// What players bring: a camera's photo, a large PNG, and the run-length
+// forms ImageMagick and paint programs write, each in quadrants of red,
+// blue, green and magenta. Each becomes the 80 x 80 portrait, its magenta
+// quadrant transparent, and is saved at once.
+TEST_F(Portrait, OrdinaryPicturesOfEveryKindAndSizeImport) {
+  using pictures::colour;
+  const colour quarters[4] = {{255, 0, 0}, {0, 0, 255}, {0, 255, 0}, {255, 0, 255}};
+  const auto quadrants = [&](int w, int h) {
+    return [&, w, h](int x, int y) { return quarters[(y >= h / 2) * 2 + (x >= w / 2)]; };
+  };
+  const auto rows_of = [&](int w, int h) {
+    return [=](int y, uint8_t* line) {
+      for (int x = 0; x < w; x++) {
+        const colour c = quadrants(w, h)(x, y);
+        line[x * 3] = (uint8_t)c.r;
+        line[x * 3 + 1] = (uint8_t)c.g;
+        line[x * 3 + 2] = (uint8_t)c.b;
+      }
+    };
+  };
+  pictures::indexed indexed;
+  indexed.w = 400;
+  indexed.h = 300;
+  indexed.palette.assign(quarters, quarters + 4);
+  for (int y = 0; y < 300; y++)
+    for (int x = 0; x < 400; x++) indexed.index.push_back((uint8_t)((y >= 150) * 2 + (x >= 200)));
+  ASSERT_TRUE(pictures::write_jpeg("photo.jpg", 1600, 1200, rows_of(1600, 1200)));
+  ASSERT_TRUE(pictures::write_png("big.png", 2000, 1500, rows_of(2000, 1500)));
+  write_file("runs.tga", pictures::tga_file(400, 300, quadrants(400, 300), 24, true));
+  write_file("runs.bmp", pictures::rle_bmp(indexed, 8));
+  write_file("packed.lbm", pictures::lbm_file(indexed, 2, true));
+  write_file("planes.pcx", pictures::pcx_file(400, 300, [&](int x, int y, int k) {
+    const colour c = quadrants(400, 300)(x, y);
+    return k == 0 ? c.r : k == 1 ? c.g : c.b;
+  }, 3));
+  roster(1, 0);
+  for (const char* file : {"photo.jpg", "big.png", "runs.tga", "runs.bmp", "packed.lbm", "planes.pcx"}) {
+    SCOPED_TRACE(file);
+    const bool lossy = std::string(file) == "photo.jpg";
+    ASSERT_TRUE(import_avatar(0, file)) << import_notice();
+    const ol::Bitmap* p = character[0]->avatar;
+    ASSERT_EQ(p->Width(), 80);
+    ASSERT_EQ(p->Height(), 80);
+    const int at[4][2] = {{10, 10}, {70, 10}, {10, 70}, {70, 70}};
+    for (int q = 0; q < 4; q++) {
+      const ol::Rgba c = p->GetPixel(at[q][0], at[q][1]);
+      if (q == 3 && !lossy) {
+        EXPECT_EQ(c.a, 0.0f) << "magenta stays transparent";
+        continue;
+      }
+      EXPECT_NEAR(c.r * 255, quarters[q].r, lossy ? 8 : 0) << "quadrant " << q;
+      EXPECT_NEAR(c.g * 255, quarters[q].g, lossy ? 8 : 0) << "quadrant " << q;
+      EXPECT_NEAR(c.b * 255, quarters[q].b, lossy ? 8 : 0) << "quadrant " << q;
+    }
+    ol::Bitmap back;
+    ASSERT_TRUE(back.Load("data/player1.bmp", ol::CONVERT_MAGIC_PINK));
+    EXPECT_EQ(back.Pixels(), p->Pixels());
+  }
+  EXPECT_EQ(worldtest::log_count("Error loading bitmap"), 0);
 }
 
 TEST_F(Portrait, MusicCopyIsWholeOrNothing) {

@@ -1,0 +1,327 @@
+// Picture files written as common tools write them, by small encoders of the
+// tests' own (run-length BMP, TGA, ByteRun1 LBM, PCX), and PNG and JPEG
+// through libpng and libjpeg a row at a time, so that a picture of 8,000 x
+// 8,000 costs one row of memory and, when it compresses, a file of kilobytes.
+#pragma once
+
+// jpeglib.h needs the standard types declared before it.
+#include <cstdio>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pictures {
+
+struct colour {
+  int r, g, b;
+  bool operator==(const colour& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+// w x h pixels, top row first: palette indexes, and the palette.
+struct indexed {
+  int w = 0, h = 0;
+  std::vector<uint8_t> index;
+  std::vector<colour> palette;
+  colour at(int x, int y) const { return palette[index[(size_t)y * w + x]]; }
+};
+
+inline std::string le16(uint32_t v) { return std::string{(char)(v & 255), (char)(v >> 8 & 255)}; }
+inline std::string le32(uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
+inline std::string be16(uint32_t v) { return std::string{(char)(v >> 8 & 255), (char)(v & 255)}; }
+inline std::string be32(uint32_t v) { return be16(v >> 16) + be16(v & 0xFFFF); }
+
+// ---------------------------------------------------------------- BMP
+
+// A BMP with the 40-byte info header, its palette and the stored pixels.
+inline std::string bmp_file(int w, int h, int bits, uint32_t compression, const std::vector<colour>& palette,
+                            const std::string& pixels) {
+  std::string pal;
+  for (const colour& c : palette) pal += std::string{(char)c.b, (char)c.g, (char)c.r, 0};
+  const uint32_t off = 14 + 40 + (uint32_t)pal.size();
+  return "BM" + le32(off + (uint32_t)pixels.size()) + le32(0) + le32(off) + le32(40) + le32((uint32_t)w) +
+         le32((uint32_t)h) + le16(1) + le16((uint32_t)bits) + le32(compression) + le32((uint32_t)pixels.size()) +
+         le32(2835) + le32(2835) + le32((uint32_t)palette.size()) + le32(0) + pal + pixels;
+}
+
+// One row in the run-length form of 8 (or 4) bits a pixel: runs of one index,
+// and stretches of three or more different indexes as they are.
+inline std::string rle_row(const uint8_t* v, int w, int bits) {
+  std::string out;
+  const auto byte = [&](int b) { out += (char)(b & 255); };
+  int i = 0;
+  while (i < w) {
+    int run = 1;
+    while (i + run < w && run < 255 && v[i + run] == v[i]) run++;
+    int n = 0;
+    if (run == 1)
+      while (i + n < w && n < 255 && !(i + n + 1 < w && v[i + n] == v[i + n + 1])) n++;
+    if (n < 3) {
+      byte(run);
+      byte(bits == 8 ? v[i] : v[i] << 4 | v[i]);
+      i += run;
+      continue;
+    }
+    byte(0);
+    byte(n);
+    std::string stretch;
+    for (int k = 0; k < n; k++) {
+      if (bits == 8) stretch += (char)v[i + k];
+      else if (k % 2 == 0) stretch += (char)(v[i + k] << 4);
+      else stretch.back() = (char)(stretch.back() | v[i + k]);
+    }
+    if (stretch.size() % 2) stretch += '\0';
+    out += stretch;
+    i += n;
+  }
+  return out;
+}
+
+// A run-length BMP as ImageMagick and GIMP write it: the bottom row first,
+// each row ended, the picture ended after its last.
+inline std::string rle_bmp(const indexed& p, int bits) {
+  std::string data;
+  for (int y = p.h - 1; y >= 0; y--) {
+    data += rle_row(&p.index[(size_t)y * p.w], p.w, bits);
+    data += y ? std::string("\0\0", 2) : std::string("\0\1", 2);
+  }
+  return bmp_file(p.w, p.h, bits, bits == 8 ? 1 : 2, p.palette, data);
+}
+
+// ---------------------------------------------------------------- TGA
+
+// Pixels stored as they are, or in packets that run on over the ends of
+// rows: a run of up to 128 copies of one pixel, or up to 128 pixels as they are.
+inline std::string tga_pixels(const std::vector<std::string>& stored, bool runs) {
+  std::string out;
+  if (!runs) {
+    for (const std::string& s : stored) out += s;
+    return out;
+  }
+  size_t i = 0;
+  while (i < stored.size()) {
+    size_t run = 1;
+    while (i + run < stored.size() && run < 128 && stored[i + run] == stored[i]) run++;
+    if (run >= 2) {
+      out += (char)(0x80 | (run - 1));
+      out += stored[i];
+      i += run;
+      continue;
+    }
+    size_t n = 0;
+    while (i + n < stored.size() && n < 128 && !(i + n + 1 < stored.size() && stored[i + n] == stored[i + n + 1])) n++;
+    out += (char)(n - 1);
+    for (size_t k = 0; k < n; k++) out += stored[i + k];
+    i += n;
+  }
+  return out;
+}
+
+// A TGA of true colour (15, 16, 24 or 32 bits), bottom row first unless
+// top_down, as they are or run-length.
+inline std::string tga_file(int w, int h, const std::function<colour(int, int)>& at, int bits, bool runs,
+                            bool top_down = false) {
+  std::vector<std::string> stored;
+  for (int r = 0; r < h; r++)
+    for (int x = 0; x < w; x++) {
+      const colour c = at(x, top_down ? r : h - 1 - r);
+      if (bits <= 16) stored.push_back(le16((uint32_t)(c.r >> 3 << 10 | c.g >> 3 << 5 | c.b >> 3)));
+      else if (bits == 24) stored.push_back(std::string{(char)c.b, (char)c.g, (char)c.r});
+      else stored.push_back(std::string{(char)c.b, (char)c.g, (char)c.r, (char)255});
+    }
+  const std::string header = std::string("\0\0", 2) + (char)(runs ? 10 : 2) + std::string(9, '\0') +
+                             le16((uint32_t)w) + le16((uint32_t)h) + (char)bits + (char)(top_down ? 0x20 : 0);
+  return header + tga_pixels(stored, runs);
+}
+
+// A colour-mapped TGA (24-bit map), or a grey one of the indexes themselves.
+inline std::string tga_indexed(const indexed& p, bool runs, bool grey = false) {
+  std::vector<std::string> stored;
+  for (int r = p.h - 1; r >= 0; r--)
+    for (int x = 0; x < p.w; x++) stored.push_back(std::string(1, (char)p.index[(size_t)r * p.w + x]));
+  std::string map;
+  if (!grey)
+    for (const colour& c : p.palette) map += std::string{(char)c.b, (char)c.g, (char)c.r};
+  const int type = (grey ? 3 : 1) + (runs ? 8 : 0);
+  const std::string header = std::string("\0", 1) + (char)(grey ? 0 : 1) + (char)type + le16(0) +
+                             le16(grey ? 0 : (uint32_t)p.palette.size()) + (char)(grey ? 0 : 24) + le16(0) + le16(0) +
+                             le16((uint32_t)p.w) + le16((uint32_t)p.h) + (char)8 + (char)0;
+  return header + map + tga_pixels(stored, runs);
+}
+
+// ---------------------------------------------------------------- LBM
+
+// ByteRun1: three or more equal bytes as one run, the rest as they are.
+inline std::string byterun1(const std::string& b) {
+  std::string out;
+  size_t i = 0;
+  while (i < b.size()) {
+    size_t run = 1;
+    while (i + run < b.size() && run < 128 && b[i + run] == b[i]) run++;
+    if (run >= 3) {
+      out += (char)(257 - run);
+      out += b[i];
+      i += run;
+      continue;
+    }
+    size_t j = i;
+    while (j < b.size() && j - i < 128 && !(j + 2 < b.size() && b[j] == b[j + 1] && b[j] == b[j + 2])) j++;
+    out += (char)(j - i - 1);
+    out += b.substr(i, j - i);
+    i = j;
+  }
+  return out;
+}
+
+inline std::string iff_chunk(const char* id, const std::string& body) {
+  std::string c = std::string(id, 4) + be32((uint32_t)body.size()) + body;
+  if (body.size() % 2) c += '\0';
+  return c;
+}
+
+// An LBM of the picture: planar (ILBM) in `planes` planes, or chunky (PBM);
+// stored or ByteRun1, each plane of each row packed apart; with a mask plane
+// (all set) after each row's planes when asked. 24 planes hold the colours
+// themselves, red's lowest bit first, and no colour map.
+inline std::string lbm_file(const indexed& p, int planes, bool packed, bool chunky = false, bool mask = false) {
+  const size_t plane_row = chunky ? (size_t)(p.w + 1) / 2 * 2 : (size_t)(p.w + 15) / 16 * 2;
+  std::string body;
+  for (int y = 0; y < p.h; y++) {
+    std::vector<std::string> rows;
+    if (chunky) {
+      std::string r(plane_row, '\0');
+      for (int x = 0; x < p.w; x++) r[x] = (char)p.index[(size_t)y * p.w + x];
+      rows.push_back(r);
+    } else {
+      for (int k = 0; k < planes; k++) {
+        std::string r(plane_row, '\0');
+        for (int x = 0; x < p.w; x++) {
+          const colour c = p.at(x, y);
+          const int v = planes == 24 ? (k < 8 ? c.r : k < 16 ? c.g : c.b) >> (k % 8) : p.index[(size_t)y * p.w + x] >> k;
+          if (v & 1) r[x / 8] = (char)(r[x / 8] | 0x80 >> (x % 8));
+        }
+        rows.push_back(r);
+      }
+      if (mask) rows.push_back(std::string(plane_row, '\xff'));
+    }
+    for (const std::string& r : rows) body += packed ? byterun1(r) : r;
+  }
+  std::string cmap;
+  for (const colour& c : p.palette) cmap += std::string{(char)c.r, (char)c.g, (char)c.b};
+  const std::string colours = planes == 24 ? "" : iff_chunk("CMAP", cmap);
+  const std::string bmhd = be16((uint32_t)p.w) + be16((uint32_t)p.h) + be16(0) + be16(0) + (char)planes +
+                           (char)(mask ? 1 : 0) + (char)(packed ? 1 : 0) + '\0' + be16(0) + (char)10 + (char)11 +
+                           be16((uint32_t)p.w) + be16((uint32_t)p.h);
+  const std::string form =
+      std::string(chunky ? "PBM " : "ILBM") + iff_chunk("BMHD", bmhd) + colours + iff_chunk("BODY", body);
+  return "FORM" + be32((uint32_t)form.size()) + form;
+}
+
+// ---------------------------------------------------------------- PCX
+
+inline std::string pcx_runs(const std::string& b) {
+  std::string out;
+  size_t i = 0;
+  while (i < b.size()) {
+    size_t run = 1;
+    while (i + run < b.size() && run < 63 && b[i + run] == b[i]) run++;
+    if (run > 1 || (b[i] & 0xC0) == 0xC0) out += (char)(0xC0 | run);
+    out += b[i];
+    i += run;
+  }
+  return out;
+}
+
+// A PCX of 256 colours (its palette at the end), or of three planes.
+inline std::string pcx_file(int w, int h, const std::function<int(int, int, int)>& plane_at, int planes,
+                            const std::vector<colour>& palette = {}) {
+  const size_t line = (size_t)(w + 1) / 2 * 2;
+  std::string header = std::string("\x0a\x05\x01\x08", 4) + le16(0) + le16(0) + le16((uint32_t)w - 1) +
+                       le16((uint32_t)h - 1) + le16(72) + le16(72) + std::string(48, '\0') + '\0' + (char)planes +
+                       le16((uint32_t)line) + le16(1);
+  header.resize(128, '\0');
+  std::string data;
+  for (int y = 0; y < h; y++)
+    for (int k = 0; k < planes; k++) {
+      std::string r(line, '\0');
+      for (int x = 0; x < w; x++) r[x] = (char)plane_at(x, y, k);
+      data += pcx_runs(r);
+    }
+  if (planes == 1) {
+    data += '\x0c';
+    for (int i = 0; i < 256; i++) {
+      const colour c = i < (int)palette.size() ? palette[i] : colour{0, 0, 0};
+      data += std::string{(char)c.r, (char)c.g, (char)c.b};
+    }
+  }
+  return header + data;
+}
+
+// ---------------------------------------------------------------- PNG, JPEG
+
+using row_maker = std::function<void(int y, uint8_t* rgb)>;
+
+// A PNG of true colour, rows made one at a time.
+inline bool write_png(const std::string& path, int w, int h, const row_maker& row, bool interlaced = false) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::vector<uint8_t> line((size_t)w * 3);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, (png_uint_32)w, (png_uint_32)h, 8, PNG_COLOR_TYPE_RGB,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  // Each row against the one above: rows that repeat come to zeros, which
+  // deflate packs a thousand to one.
+  png_set_filter(png, 0, PNG_FILTER_UP);
+  png_write_info(png, info);
+  const int passes = interlaced ? png_set_interlace_handling(png) : 1;
+  for (int pass = 0; pass < passes; pass++)
+    for (int y = 0; y < h; y++) {
+      row(y, line.data());
+      png_write_row(png, line.data());
+    }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+// A JPEG of true colour, baseline or progressive, rows made one at a time.
+inline bool write_jpeg(const std::string& path, int w, int h, const row_maker& row, bool progressive = false,
+                       int quality = 90) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  jpeg_stdio_dest(&c, f);
+  c.image_width = (JDIMENSION)w;
+  c.image_height = (JDIMENSION)h;
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> line((size_t)w * 3);
+  while (c.next_scanline < c.image_height) {
+    row((int)c.next_scanline, line.data());
+    JSAMPROW p = line.data();
+    jpeg_write_scanlines(&c, &p, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  return std::fclose(f) == 0;
+}
+
+}  // namespace pictures
