@@ -22,20 +22,28 @@ failure_shown() {
 # reason_ink: the reason's white pixels of failure.png, trimmed to their box, as reason.png.
 reason_ink() { convert failure.png -fill black +opaque white -trim reason.png; }
 
-# expect_refusal WHAT PREFIX: the run just started shows its failure in the
-# window, ends with status 1 once a key is pressed, and logs PREFIX... last.
+# expect_refusal WHAT PREFIX [click]: the run just started shows its failure
+# in the window, ends with status 1 once a key is pressed (or the window
+# clicked), and logs PREFIX... last.
 expect_refusal() {
   wid=$(window_id Dorvane) && [ -n "$wid" ] || fail "$1: no window"
   wait_until 60 failure_shown || fail "$1: the window never showed the failure"
   app_running || fail "$1: the program ended without showing why in its window"
-  xdotool key --window "$wid" space
+  if [ "${3:-}" = click ]; then
+    xdotool mousedown --window "$wid" 1
+    sleep 0.1
+    xdotool mouseup --window "$wid" 1 2>/dev/null
+  else
+    xdotool key --window "$wid" space
+  fi
   expect_end "$@"
 }
 
 # expect_end WHAT PREFIX: the run ends with status 1 and the line PREFIX...
 # last in its log and on standard error, the settings left as they were.
+# Well within the minute the failure screen waits for someone by itself.
 expect_end() {
-  wait_exit 60; rc=$RC
+  wait_exit 30; rc=$RC
   [ "$rc" = 1 ] || fail "exit status $rc with $1, expected 1"
   case "$(tail -n1 dordebug.txt)" in
     "$2"*) ;;
@@ -79,7 +87,7 @@ mv data/rock.ttf rock.ttf.good
 for font in missing damaged; do
   [ $font = damaged ] && head -c 1000 rock.ttf.good >data/rock.ttf
   start ./dorvane
-  expect_refusal "a $font data/rock.ttf" "Unable to load data/rock.ttf"
+  expect_refusal "a $font data/rock.ttf" "Unable to load data/rock.ttf" $([ $font = damaged ] && echo click)
   "$BUILD_DIR/tests/builtin_text" 2 "Unable to load data/rock.ttf" reference.bmp || fail "no reference drawn"
   convert reference.bmp -fill black +opaque white -trim +repage reference.png
   reason_ink
