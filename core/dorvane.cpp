@@ -4,10 +4,12 @@
 #include <allegro.h>
 #include <jpgalleg.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <thread>
 
 #include "core/datafilecheck.h"
 #include "core/dumps.h"
@@ -312,6 +314,112 @@ void shut_down() {
   std::exit(0);
 }
 
+std::vector<std::string> wrap_text(const ol::TextRenderer& f, const std::string& text, int width) {
+  std::vector<std::string> lines;
+  const auto fits = [&](const std::string& s) { return f.Width(s) <= width; };
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string para = text.substr(start, end - start);
+    std::string line;
+    bool first = true;
+    size_t i = 0;
+    while (i <= para.size()) {
+      size_t j = para.find(' ', i);
+      if (j == std::string::npos) j = para.size();
+      std::string word = para.substr(i, j - i);
+      i = j + 1;
+      const std::string joined = first ? word : line + " " + word;
+      first = false;
+      if (fits(joined)) {
+        line = joined;
+        continue;
+      }
+      if (!line.empty()) lines.push_back(line);
+      // A word wider than the line is cut between two of its letters (never
+      // inside one), as often as it takes.
+      while (!fits(word)) {
+        size_t cut = 0;
+        for (size_t k = 1; k <= word.size(); k++) {
+          if (k < word.size() && ((unsigned char)word[k] & 0xC0) == 0x80) continue;
+          if (!fits(word.substr(0, k))) break;
+          cut = k;
+        }
+        if (cut == 0) {  // not even one letter fits: it stands alone
+          cut = 1;
+          while (cut < word.size() && ((unsigned char)word[cut] & 0xC0) == 0x80) cut++;
+        }
+        lines.push_back(word.substr(0, cut));
+        word.erase(0, cut);
+        if (word.empty()) break;
+      }
+      line = word;
+      first = line.empty();
+    }
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+void draw_startup_failure(const std::string& reason, ol::TextRenderer& large, ol::TextRenderer& small) {
+  ol::Canvas::Fill(ol::Rgba(0, 0, 0, 255));
+  int top = FAILURE_MARGIN;
+  large.SetColor(ol::Rgba(255, 96, 96, 255));
+  large.Print("Dorvane could not start", FAILURE_MARGIN, (float)(top + large.LetterHeight()));
+  top += large.Height("D") + FAILURE_MARGIN;
+  large.SetColor(ol::Rgba(255, 255, 255, 255));
+  for (const std::string& line : wrap_text(large, reason, 640 - 2 * FAILURE_MARGIN)) {
+    large.Print(line, FAILURE_MARGIN, (float)(top + large.LetterHeight()));
+    top += large.Height("D");
+  }
+  small.SetColor(ol::Rgba(160, 160, 160, 255));
+  const int bottom = 480 - FAILURE_MARGIN - small.Height("D");
+  small.Print("Press a key or click to close.", FAILURE_MARGIN, (float)(bottom + small.LetterHeight()));
+  ol::Canvas::Refresh();
+}
+
+bool hold_failure_screen(const std::function<bool()>& dismissed, const std::function<long long()>& now_ms,
+                         const std::function<void()>& redraw, long long limit_ms) {
+  const long long until = now_ms() + limit_ms;
+  for (;;) {
+    redraw();
+    if (dismissed()) return true;
+    if (now_ms() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+namespace {
+long long steady_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool key_or_click() {
+  take_pointer_events();
+  const bool clicked = mouse_clicked();
+  const bool rclicked = mouse_rclicked();
+  return keypressed() || clicked || rclicked;
+}
+}  // namespace
+
+void show_startup_failure(const std::string& reason) {
+  // The game's own fonts when they loaded; else the one font that needs no file.
+  ol::TextRenderer builtin;
+  const bool own = normal.IsValid() && big.IsValid();
+  if (!own && !builtin.LoadBuiltin(2)) return;
+  ol::TextRenderer& large = own ? big : builtin;
+  ol::TextRenderer& small = own ? normal : builtin;
+  // Only what the player does from now on closes it.
+  clear_keybuf();
+  drop_pointer_events();
+  // Nobody at the screen: the reason stays in the log and on standard error.
+  hold_failure_screen(key_or_click, steady_ms, [&]() { draw_startup_failure(reason, large, small); },
+                      FAILURE_SCREEN_SECONDS * 1000LL);
+}
+
 int run_program(const mode_function modes[LOOP_MODES]) {
   title_music = "data/music/title";
   dordebug("-CLEAR-");
@@ -320,10 +428,13 @@ int run_program(const mode_function modes[LOOP_MODES]) {
   dordebug("Setting up all the stuff...");
   std::string r = init_everything();
   if (r != "-") {
-    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     dordebug(r);
-    // The window just closes: the reason must reach whoever started the game.
+    // Whoever started the game from a terminal reads it there, and whoever
+    // started it from a desktop in the window, when one has opened.
     std::fprintf(stderr, "dorvane: %s\n", r.c_str());
+    if (ol::Setup::IsScreenSetUp()) show_startup_failure(r);
+    // Allegro that never started (no display) has no mode to leave.
+    if (system_driver) set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     return 1;
   }
   global.mode = LOOP_INTRO;

@@ -1,7 +1,9 @@
 // The program's spine: start-up, the 50 Hz main loop and shut-down.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "kit/ol.h"
 
@@ -47,6 +49,25 @@ void present_queue();
 void run_main_loop(const mode_function modes[LOOP_MODES]);
 // Writes the settings, releases what start-up loaded and ends the process with status 0.
 [[noreturn]] void shut_down();
+// A start-up failure after the window opened is shown in it: a heading, the
+// reason and how to close it, FAILURE_MARGIN pixels in from the edges.  It
+// stays until a key or a click, or FAILURE_SCREEN_SECONDS with nobody there.
+constexpr int FAILURE_MARGIN = 20;
+constexpr int FAILURE_SCREEN_SECONDS = 60;
+// The lines of text in the font, none wider than width pixels: broken at
+// blanks, and a word wider than a line between its letters; each "\n" starts
+// a new line.
+std::vector<std::string> wrap_text(const ol::TextRenderer& f, const std::string& text, int width);
+// One frame of the failure screen, presented: the heading and the reason in
+// the large font, how to close it in the small one.
+void draw_startup_failure(const std::string& reason, ol::TextRenderer& large, ol::TextRenderer& small);
+// Redraws until dismissed() or until limit_ms have passed by now_ms(); true
+// when dismissed.
+bool hold_failure_screen(const std::function<bool()>& dismissed, const std::function<long long()>& now_ms,
+                         const std::function<void()>& redraw, long long limit_ms);
+// The failure screen with the game's fonts, or with Allegro's built-in font
+// when they are not loaded.
+void show_startup_failure(const std::string& reason);
 // The whole program over the modes' table: start-up, main loop, shut-down.
 // Returns 1 when start-up fails.
 int run_program(const mode_function modes[LOOP_MODES]);

@@ -108,6 +108,14 @@ bool save_portrait(int k, const ol::Bitmap* picture) {
 bool new_player_character(const char* name, const char* description, int strength, int weakness, int* powers,
                           const char* powername, ol::Bitmap* avatar) {
   if (!roster_consistent()) return false;
+  // The roster reader takes no more officers than this from its file: one
+  // more would be lost at the next start, and from the file at the next write.
+  if (first_mission_character >= ROSTER_FILE_MAX) {
+    dordebug("  the roster holds " + std::to_string(first_mission_character) +
+             " player officers, as many as its file keeps; no new one");
+    unsaved() = "The roster is full: it holds " + std::to_string(ROSTER_FILE_MAX) + " officers";
+    return false;
+  }
   _character* ch = new _character();
   // Inserted rather than shifting the mission officers' fields up: the
   // same records keep their data, and anything that points at a mission

@@ -218,6 +218,11 @@ class TextRenderer {
   // A TrueType font at width x height pixels.  False when the file cannot be read.
   bool Load(const char* file, int width, int height, const Rgba& colour = Rgba::BLACK,
             int italics = 0, bool hinting = true);
+  // Allegro's built-in 8 x 8 font, every pixel of it drawn scale x scale: the
+  // text of last resort, which needs no file, for when no TrueType font can
+  // be read.  Its letters stand on row 7 of their 8 and its lines step by 10
+  // rows, both times the scale.
+  bool LoadBuiltin(int scale, const Rgba& colour = Rgba::WHITE);
   bool IsValid() const;
   void SetColor(const Rgba& colour);
   Rgba GetColor() const;

@@ -1,6 +1,7 @@
 // TrueType text through FreeType.  Each font rasterises a glyph once, into a
 // texture page of its own, so a line of text is a run of quads on one page
 // and batches like sprites.  Measuring needs no GL context.
+#include <allegro.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -72,11 +73,17 @@ std::vector<std::string> split_lines(const std::string& text) {
 
 constexpr int PAGE_W = 256;
 constexpr int WHITE_CELL = 3;
+// Allegro's built-in font: the row its letters stand on, and the step from
+// one line to the next (its 8 rows and two of space).
+constexpr int BUILTIN_BASELINE = 7;
+constexpr int BUILTIN_LINE = 10;
 
 }  // namespace
 
 struct TextRenderer::Face {
   FT_Face face = nullptr;
+  // Above 0: Allegro's built-in font at this scale, in place of a face.
+  int builtin = 0;
   bool hinting = true;
   int line_height = 0;
   int letter_height = 0;
@@ -116,9 +123,52 @@ struct TextRenderer::Face {
     return true;
   }
 
+  // A letter of Allegro's built-in font, drawn by Allegro itself into a
+  // memory bitmap and copied onto the page pixel by pixel, scaled.
+  Glyph builtin_glyph(uint32_t cp) {
+    Glyph g;
+    char one[8] = {0};
+    usetc(one + usetc(one, cp < 0x110000 ? (int)cp : '^'), 0);
+    const int w = text_length(::font, one), h = text_height(::font);
+    g.advance = w * builtin;
+    BITMAP* cell = w > 0 && h > 0 ? create_bitmap_ex(8, w, h) : nullptr;
+    if (!cell) return g;
+    clear_to_color(cell, 0);
+    textout_ex(cell, ::font, one, 0, 0, 255, -1);
+    // Only the inked part goes onto the page, as a TrueType glyph's bitmap
+    // holds only its ink: a blank is an advance and nothing to draw.
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (getpixel(cell, x, y)) {
+          x0 = std::min(x0, x);
+          y0 = std::min(y0, y);
+          x1 = std::max(x1, x);
+          y1 = std::max(y1, y);
+        }
+    const int s = builtin;
+    if (x1 >= 0 && place((x1 - x0 + 1) * s, (y1 - y0 + 1) * s, g.px, g.py)) {
+      g.left = x0 * s;
+      g.top = (BUILTIN_BASELINE - y0) * s;
+      g.w = (x1 - x0 + 1) * s;
+      g.h = (y1 - y0 + 1) * s;
+      for (int row = 0; row < g.h; ++row) {
+        uint8_t* dst = &page->pixels[((size_t)(g.py + row) * page->w + g.px) * 4];
+        for (int i = 0; i < g.w; ++i) {
+          dst[i * 4 + 0] = dst[i * 4 + 1] = dst[i * 4 + 2] = 255;
+          dst[i * 4 + 3] = getpixel(cell, x0 + i / s, y0 + row / s) ? 255 : 0;
+        }
+      }
+      page->touch(g.px, g.py, g.w, g.h);
+    }
+    destroy_bitmap(cell);
+    return g;
+  }
+
   const Glyph& glyph(uint32_t cp) {
     auto it = glyphs.find(cp);
     if (it != glyphs.end()) return it->second;
+    if (builtin > 0) return glyphs.emplace(cp, builtin_glyph(cp)).first->second;
     Glyph g;
     FT_Int32 flags = FT_LOAD_RENDER | (hinting ? FT_LOAD_DEFAULT : FT_LOAD_NO_HINTING);
     if (FT_Load_Char(face, cp, flags) == 0) {
@@ -143,6 +193,21 @@ struct TextRenderer::Face {
       }
     }
     return glyphs.emplace(cp, g).first->second;
+  }
+
+  // A fresh page with its white texel, and the printable ASCII set up
+  // front; anything else on first use.
+  void start() {
+    page = std::make_shared<detail::Page>(PAGE_W, 64);
+    uint8_t* t = &page->pixels[((size_t)1 * PAGE_W + 1) * 4];
+    t[0] = t[1] = t[2] = t[3] = 255;
+    page->white_x = 1;
+    page->white_y = 1;
+    for (uint32_t cp = 32; cp < 127; ++cp) {
+      const Glyph& g = glyph(cp);
+      const bool letter = (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || (cp >= '0' && cp <= '9');
+      if (letter && g.h > 0) letter_height = std::max(letter_height, g.top);
+    }
   }
 
   int line_width(const std::string& line) {
@@ -214,21 +279,24 @@ bool TextRenderer::Load(const char* file, int width, int height, const Rgba& col
   face_->colour = colour;
   face_->line_height = (int)((f->size->metrics.height + 32) >> 6);
   if (face_->line_height <= 0) face_->line_height = std::max(1, height);
-  face_->page = std::make_shared<detail::Page>(PAGE_W, 64);
-  uint8_t* t = &face_->page->pixels[((size_t)1 * PAGE_W + 1) * 4];
-  t[0] = t[1] = t[2] = t[3] = 255;
-  face_->page->white_x = 1;
-  face_->page->white_y = 1;
-  // The printable ASCII set up front; anything else on first use.
-  for (uint32_t cp = 32; cp < 127; ++cp) {
-    const Glyph& g = face_->glyph(cp);
-    const bool letter = (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || (cp >= '0' && cp <= '9');
-    if (letter && g.h > 0) face_->letter_height = std::max(face_->letter_height, g.top);
-  }
+  face_->start();
   return true;
 }
 
-bool TextRenderer::IsValid() const { return face_->face != nullptr; }
+bool TextRenderer::LoadBuiltin(int scale, const Rgba& colour) {
+  delete face_;
+  face_ = new Face;
+  face_->colour = colour;
+  // The font is Allegro's own: measuring and drawing it needs the library started.
+  detail::ensure_allegro();
+  if (scale < 1 || !::font) return false;
+  face_->builtin = scale;
+  face_->line_height = BUILTIN_LINE * scale;
+  face_->start();
+  return true;
+}
+
+bool TextRenderer::IsValid() const { return face_->face != nullptr || face_->builtin > 0; }
 
 void TextRenderer::SetColor(const Rgba& colour) { face_->colour = colour; }
 

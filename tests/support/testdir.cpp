@@ -26,13 +26,20 @@ std::vector<std::string>& made() {
   return dirs;
 }
 
-std::string make_temp() {
-  std::string tmpl = (fs::temp_directory_path() / "dorvane-test-XXXXXX").string();
+// A fresh folder below base, removed at exit; "" when none can be made there.
+std::string try_make_temp(const fs::path& base) {
+  std::string tmpl = (base / "dorvane-test-XXXXXX").string();
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
-  if (!mkdtemp(buf.data())) std::abort();
+  if (!mkdtemp(buf.data())) return "";
   made().push_back(buf.data());
   return buf.data();
+}
+
+std::string make_temp() {
+  std::string dir = try_make_temp(fs::temp_directory_path());
+  if (dir.empty()) std::abort();
+  return dir;
 }
 }  // namespace
 
@@ -58,6 +65,14 @@ std::string enter_game_copy() {
 
 std::string enter_empty_dir() {
   std::string dir = make_temp();
+  fs::current_path(dir);
+  return dir;
+}
+
+std::string enter_empty_memory_dir() {
+  std::error_code ec;
+  const std::string dir = fs::is_directory("/dev/shm", ec) ? try_make_temp("/dev/shm") : "";
+  if (dir.empty()) return enter_empty_dir();
   fs::current_path(dir);
   return dir;
 }

@@ -10,6 +10,10 @@ namespace testsupport {
 std::string enter_game_copy();
 // Makes an empty temporary directory, changes into it and returns its path.
 std::string enter_empty_dir();
+// The same in memory (/dev/shm) where the system has it: for tests that
+// write files by the thousand, whose every commit would otherwise wait for
+// the disk to flush.
+std::string enter_empty_memory_dir();
 // Whole file as a string ("" when it cannot be read).
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& text);

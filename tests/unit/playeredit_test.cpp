@@ -861,6 +861,28 @@ TEST_F(PlayerEditScreen, AChangeThatCannotBeSavedIsShownInABoxUntilOK) {
   EXPECT_EQ(file_colour("data/player1.bmp"), colour[1]);
 }
 
+// The roster file keeps a thousand officers at the most: the editor adds
+// none past them, so none is lost at the next start.
+TEST_F(PlayerEditScreen, NoNewPlayerPastTheThousandthOfficer) {
+  roster(999, 1);
+  update_playerdat();
+  screen_rest();
+  screen_click(350, 467);  // "New Player": the thousandth
+  EXPECT_EQ(first_mission_character, 1000);
+  const std::string players = read_file("data/players.dat");
+  ASSERT_EQ(players.substr(0, 5), "1000\n");
+  screen_click(350, 467);
+  screen_rest();
+  EXPECT_EQ(first_mission_character, 1000);
+  EXPECT_EQ(character.size(), 1001u);
+  EXPECT_EQ(read_file("data/players.dat"), players);
+  EXPECT_FALSE(fs::exists("data/player1001.bmp"));
+  EXPECT_EQ(queued_text("The roster is full: it holds 1000 officers"), 1);
+  screen_click(320, 250);  // "OK"
+  screen_rest();
+  EXPECT_EQ(queued_text("The roster is full: it holds 1000 officers"), 0);
+}
+
 TEST_F(PlayerEditScreen, ButtonsAreDeadWhileAChooserIsOpen) {
   roster(1, 0);
   ol::Bitmap* old = character[0]->avatar;
