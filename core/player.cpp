@@ -360,8 +360,19 @@ void load_saved_characters(const char* path) {
   }
 }
 
+namespace {
+bool& read_unfinished() {
+  static bool unfinished = false;
+  return unfinished;
+}
+}  // namespace
+
+bool roster_read_unfinished() { return read_unfinished(); }
+
 int load_characters() {
   int n = 0;
+  // Start-up has tried to finish it already; what is still there it could not.
+  read_unfinished() = exists(commit_record("data/players.dat").c_str());
   if (!read_roster("data/players.dat", "data/player%d.bmp", "    Loaded player.", &n)) return 1;
   first_mission_character = n;
   if (!read_roster("data/missionplayers.dat", "data/missionplayer%d.bmp", "    Loaded missionplayer", &n)) return 1;

@@ -227,11 +227,17 @@ TEST_F(MapEditTest, MapWriterFailuresStayUpUntilEnter) {
   }
   struct stat st;
   EXPECT_NE(stat("../escape.map", &st), 0);
-  // A later attempt that could write keeps the message until Enter.
+  // While the message is up nothing is written again, even once it could
+  // be: only the player's next save writes.
   worldmap.set_name("Later");
   EXPECT_EQ(save_map(), MAPEDIT_SAVE);
   mkdir("maps", 0755);
   EXPECT_EQ(save_map(), MAPEDIT_SAVE);
+  EXPECT_NE(stat("maps/Later.map", &st), 0);
+  key[KEY_ENTER] = 1;
+  EXPECT_EQ(save_map(), MAPEDIT_EDIT);
+  key[KEY_ENTER] = 0;
+  EXPECT_EQ(save_map(), MAPEDIT_EDIT);
   EXPECT_FALSE(read_file("maps/Later.map").empty());
 }
 

@@ -788,11 +788,13 @@ TEST_F(MissionSave, WrittenAndReadBackWithTheTurnInProgress) {
   EXPECT_EQ(global.loadedgame, 1);
 
   // Saved again, read again and saved a third time: the same file.
-  ASSERT_TRUE(save_mission_to_file("missions/again.sav", "Mission"));
-  ASSERT_TRUE(load_mission("missions/again.sav"));
+  // (The game writes mission saves under two names only.)
+  ASSERT_EQ(save_mission_to_file("missions/mission.sav", "Mission"), COMMIT_DONE);
+  const std::string again = read_file("missions/mission.sav");
+  ASSERT_TRUE(load_mission("missions/mission.sav"));
   var.timeleft = loaded_time;
-  ASSERT_TRUE(save_mission_to_file("missions/third.sav", "Mission"));
-  EXPECT_EQ(read_file("missions/again.sav"), read_file("missions/third.sav"));
+  ASSERT_EQ(save_mission_to_file("missions/mission.sav", "Mission"), COMMIT_DONE);
+  EXPECT_EQ(read_file("missions/mission.sav"), again);
 }
 
 // Harbour Town lists the batteries in slots 0 and 1 of side 1.  With the
@@ -891,8 +893,8 @@ TEST_F(MissionSave, WithoutItsOfficersFileASaveGivesTheOpponentsTheirMissionOffi
 TEST_F(MissionSave, ADamagedSaveIsCheckedWholeAndChangesNothing) {
   testsupport::enter_game_copy();
   ASSERT_TRUE(start_mission(1));
-  ASSERT_TRUE(save_mission_to_file("missions/good.sav", "Mission"));
-  const std::string good = read_file("missions/good.sav");
+  ASSERT_EQ(save_mission_to_file("missions/mission.sav", "Mission"), COMMIT_DONE);
+  const std::string good = read_file("missions/mission.sav");
   std::vector<std::string> l = lines_of(good);
   auto joined = [](const std::vector<std::string>& v) {
     std::string s;
