@@ -59,9 +59,12 @@ void refuse_unsettled(_commit& c) {
   if (roster_read_unfinished()) c.fail("the roster was read before an earlier change to it was finished");
 }
 
+// The file that lists the player officers goes in last, after the
+// portraits and music it pairs them with, as a save goes in after its
+// officers.
 void put_roster(_commit& c) {
-  c.put("data/players.dat", roster_text(0, first_mission_character));
   c.put("data/missionplayers.dat", roster_text(first_mission_character, (int)character.size()));
+  c.put("data/players.dat", roster_text(0, first_mission_character));
 }
 
 // The commit taken into effect, or the player told what was not saved.

@@ -341,12 +341,12 @@ void record(const std::string& commit, const std::string& steps) {
 const hostile hostiles[] = {
     {"a removal through a link to a folder outside", "saves/game3.sav",
      [] {
-       fs::create_directory_symlink("../outside", "saves/link");
+       fs::create_directory_symlink("../../outside", "saves/link");
        record("saves/game3.sav", "remove\nsaves/link/victim\n");
      }},
     {"a rename through a link to a folder outside", "saves/game3.sav",
      [] {
-       fs::create_directory_symlink("../outside", "saves/link");
+       fs::create_directory_symlink("../../outside", "saves/link");
        record("saves/game3.sav", "rename\nsaves/link/victim.tmp\nsaves/link/victim\n");
      }},
     {"a temporary that is a link to a file outside", "saves/game3.sav",
