@@ -83,9 +83,10 @@ bool finish(_commit& c, const std::string& message) {
   }
   dordebug("  " + message + ": " + c.fault() + "; the files are left as they were");
   // A record that stands after a failed commit is an earlier one's, which
-  // nothing could finish yet: the next start puts that change in place.
+  // nothing could finish yet; a roster read before such a change was
+  // finished is read whole only by the next start.
   std::ifstream earlier(commit_record(roster_commit));
-  note_unsaved(message, earlier.is_open() ? roster_earlier_detail : roster_kept_detail);
+  note_unsaved(message, earlier.is_open() || roster_read_unfinished() ? roster_earlier_detail : roster_kept_detail);
   return false;
 }
 
