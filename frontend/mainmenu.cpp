@@ -57,8 +57,8 @@ struct first_state {
   // editor with Esc must not quit the program too.
   bool esc_from_before = false;
   // What recovery refused, dropped or could not finish in the saved files
-  // (at start-up, or since), wrapped for the box that says so over the
-  // menu until "OK"; the links take no click meanwhile.
+  // (at start-up, or since), wrapped for the box that says so in place of
+  // the links until "OK".
   std::vector<std::string> notice;
   _button notice_ok;
 };
@@ -174,8 +174,6 @@ int do_first() {
   glb.draw(1, 58, 0, 1.0f);
   take_notices(s);
   if (!s.notice.empty()) {
-    for (int i = 0; i < 7; i++)
-      if (links[i].offered) start[i].draw();
     if (show_notice(s)) s.notice.clear();
     // Esc held while the box closes must not quit as well.
     s.esc_from_before = key[KEY_ESC] != 0;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/gamefiles.h"
 #include "core/globals.h"
 #include "core/ingameoptions.h"
 #include "core/savegame.h"
@@ -17,6 +18,7 @@
 #include "opponent/ai.h"
 #include "opponent/ai_types.h"
 #include "layout_support.h"
+#include "presentation/commit.h"
 #include "presentation/mouse.h"
 #include "play_support.h"
 
@@ -939,6 +941,59 @@ TEST_F(MissionSave, ADamagedSaveIsCheckedWholeAndChangesNothing) {
   }
   EXPECT_FALSE(load_mission("missions/none.sav"));
   EXPECT_EQ(worldmap.get_name(), "mission0");
+}
+
+// The dialog says what the files come to: a save the system refuses part
+// way is finished at the next start, one refused from the first rename is
+// not saved, and the words lie whole inside the panel.
+TEST_F(MissionSave, TheDialogSaysWhatTheSaveWillHold) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  testsupport::enter_game_copy();
+  std::remove("missions/mission.sav");
+  ASSERT_TRUE(start_mission(2));
+  static int renames;
+  const struct {
+    int (*fault)(commit_step, const std::string&);
+    const char* said;
+  } rows[] = {
+      {[](commit_step step, const std::string&) { return step == CS_RENAME && ++renames == 1 ? EIO : 0; },
+       "Unable to save the mission"},
+      {[](commit_step step, const std::string& path) {
+         return step == CS_RENAME && path == "missions/mission.sav" ? EIO : 0;
+       },
+       "Saved; finished at the next start"},
+      {nullptr, "Mission saved"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.said);
+    renames = 0;
+    commit_fault = r.fault;
+    var.state = PS_SAVE_GAME;
+    save_mission();
+    if (shown("Overwrite previous save?")) {
+      point(260, 225);
+      feed_buttons(1);
+      save_mission();
+      feed_buttons(0);
+      save_mission();
+      save_mission();
+    }
+    commit_fault = nullptr;
+    drawqueue.clear();
+    save_mission();
+    EXPECT_TRUE(shown(r.said));
+    for (const layouttest::inked& t : layouttest::queued_texts())
+      EXPECT_TRUE((t.ink.inside(layouttest::rect{201, 186, 440, 245}))) << t.text << ": " << t.ink;
+    layouttest::expect_whole("the mission save dialog", 2);
+    point(300, 225);
+    feed_buttons(1);
+    save_mission();
+    feed_buttons(0);
+    save_mission();
+    EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
+    recover_game_files();
+  }
 }
 
 TEST_F(MissionSave, TheDialogAsksBeforeOverwritingOnlyWhenASaveExists) {
