@@ -1,6 +1,7 @@
 #include "core/player.h"
 
 #include <allegro.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <cstdio>
@@ -372,7 +373,8 @@ bool roster_read_unfinished() { return read_unfinished(); }
 int load_characters() {
   int n = 0;
   // Start-up has tried to finish it already; what is still there it could not.
-  read_unfinished() = exists(commit_record("data/players.dat").c_str());
+  struct stat st;
+  read_unfinished() = lstat(commit_record("data/players.dat").c_str(), &st) == 0;
   if (!read_roster("data/players.dat", "data/player%d.bmp", "    Loaded player.", &n)) return 1;
   first_mission_character = n;
   if (!read_roster("data/missionplayers.dat", "data/missionplayer%d.bmp", "    Loaded missionplayer", &n)) return 1;

@@ -77,6 +77,9 @@ extern const char* const roster_earlier_detail;
 extern const char* const roster_pending_message;
 extern const char* const roster_pending_detail;
 void note_unsaved(const std::string& message, const std::string& detail = roster_kept_detail);
+// What the files hold after a roster change that failed: what was saved
+// before, or an earlier change that the next start finishes.
+const char* roster_failure_detail();
 // The name of the roster's commit, which writes the roster files, the
 // portraits and the officers' music: every change to any of them goes
 // through it, so a change still to be finished is settled before another.

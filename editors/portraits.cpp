@@ -2,7 +2,6 @@
 #include <allegro.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "core/player.h"
@@ -131,9 +130,7 @@ bool import_music(int i, const std::string& file) {
   const commit_outcome copied = filecopy(file, officer_music(i));
   if (copied == COMMIT_PENDING) note_unsaved(roster_pending_message, roster_pending_detail);
   if (copied != COMMIT_FAILED) return true;
-  std::ifstream earlier(commit_record(roster_commit));
-  note_unsaved("Unable to save the music",
-               earlier.is_open() || roster_read_unfinished() ? roster_earlier_detail : roster_kept_detail);
+  note_unsaved("Unable to save the music", roster_failure_detail());
   return false;
 }
 

@@ -82,11 +82,7 @@ bool finish(_commit& c, const std::string& message) {
       break;
   }
   dordebug("  " + message + ": " + c.fault() + "; the files are left as they were");
-  // A record that stands after a failed commit is an earlier one's, which
-  // nothing could finish yet; a roster read before such a change was
-  // finished is read whole only by the next start.
-  std::ifstream earlier(commit_record(roster_commit));
-  note_unsaved(message, earlier.is_open() || roster_read_unfinished() ? roster_earlier_detail : roster_kept_detail);
+  note_unsaved(message, roster_failure_detail());
   return false;
 }
 
@@ -98,6 +94,14 @@ const char* const roster_kept_detail = "The files keep what was saved before.";
 const char* const roster_earlier_detail = "An earlier change is finished at the next start.";
 const char* const roster_pending_message = "Saved, but not all in place yet";
 const char* const roster_pending_detail = "It is finished when the game next starts.";
+
+const char* roster_failure_detail() {
+  // A record that stands after a failed commit is an earlier one's, which
+  // nothing could finish yet; a roster read before such a change was
+  // finished is read whole only by the next start.
+  std::ifstream earlier(commit_record(roster_commit));
+  return earlier.is_open() || roster_read_unfinished() ? roster_earlier_detail : roster_kept_detail;
+}
 
 std::string take_unsaved_message(std::string* detail) {
   unsaved_note n;

@@ -77,7 +77,17 @@ std::string folder_of(const std::string& path) {
 
 // A file's bytes, never through a link: false when it is not a plain file
 // that can be read whole.  limit bounds what is read (0: no bound).
+bool is_plain(const std::string& path, off_t* size = nullptr) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (size) *size = st.st_size;
+  return true;
+}
+
 bool read_plain(const std::string& path, std::string& bytes, off_t limit = 0) {
+  // Nothing but a plain file is opened: a device or a pipe put under the
+  // name is not read from.
+  if (!is_plain(path)) return false;
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
@@ -105,14 +115,17 @@ uint32_t crc_of(const std::string& bytes) {
 
 // Whether path is a plain file holding exactly size bytes with that CRC.
 bool holds(const std::string& path, uint64_t size, uint32_t crc) {
+  off_t now = 0;
+  if (!is_plain(path, &now) || (uint64_t)now != size) return false;
   std::string bytes;
-  return read_plain(path, bytes) && bytes.size() == size && crc_of(bytes) == crc;
+  return read_plain(path, bytes, now) && bytes.size() == size && crc_of(bytes) == crc;
 }
 
 // Whether the system holds the file unchangeable (chattr +i or +a): a rename
 // over it or its removal would be refused, so that is found out before the
 // commit happens rather than after.
 bool held_unchangeable(const std::string& path) {
+  if (!is_plain(path)) return false;
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   int flags = 0;
