@@ -46,8 +46,10 @@ enum commit_outcome {
 
 class _commit {
  public:
-  // name is the commit's own file name, e.g. "saves/game3.sav"; whatever an
-  // earlier commit of that name left unfinished is settled first.
+  // name is the commit's own file name, e.g. "saves/game3.sav", one of the
+  // kinds of presentation/ownfiles.h, and every file the commit writes or
+  // removes must be one a commit of that name writes; whatever an earlier
+  // commit of that name left unfinished is settled first.
   explicit _commit(const std::string& name);
   // A commit dropped before finish() takes nothing into effect.
   ~_commit();

@@ -459,6 +459,21 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, HostileRecord, ::testing::ValuesIn(hostiles)
                            return n;
                          });
 
+// A game folder that is itself a link (the saves kept on another disk) is
+// followed, by the writers and by the recovery alike.
+TEST_F(Commit, AGameFolderThatIsALinkIsFollowed) {
+  fs::create_directory("elsewhere");
+  fs::create_directory_symlink("elsewhere", "saves");
+  save_stopped_after_its_record();
+  const std::string newer = read_file("saves/game8.sav.tmp");
+  ASSERT_NE(newer.find("Newer"), std::string::npos);
+  recover_game_files();
+  EXPECT_EQ(read_file("elsewhere/game8.sav"), newer);
+  EXPECT_FALSE(fs::exists("elsewhere/game8.sav.commit"));
+  EXPECT_TRUE(fs::is_symlink("saves"));
+  EXPECT_TRUE(take_recovery_notices().empty());
+}
+
 TEST_F(Commit, AFolderWhereAFileGoesFailsTheCommitBeforeAnythingMoves) {
   lay_out(old_files);
   fs::create_directories("data/player3.bmp/inside");
