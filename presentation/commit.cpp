@@ -371,9 +371,10 @@ rename_survey survey(const record& r) {
 }
 
 // Carries out what is left of a whole record: a rename whose temporary is
-// gone was done before.  "" once every step is taken and synced.
-std::string play_steps(const std::vector<planned_rename>& renames, const std::vector<std::string>& removals) {
-  std::set<std::string> folders;
+// gone was done before.  "" once every step is taken; the folders they
+// changed are added to folders, to be synced.
+std::string play_steps(const std::vector<planned_rename>& renames, const std::vector<std::string>& removals,
+                       std::set<std::string>& folders) {
   for (const planned_rename& step : renames) {
     folders.insert(folder_of(step.to));
     if (!there(step.from)) continue;
@@ -385,7 +386,7 @@ std::string play_steps(const std::vector<planned_rename>& renames, const std::ve
     const std::string fault = do_remove(p);
     if (!fault.empty()) return fault;
   }
-  return sync_folders(folders);
+  return "";
 }
 
 // A record spent: removed, and its folder synced so it stays removed.
@@ -587,7 +588,8 @@ commit_outcome _commit::take_effect(const std::string& rec) {
     // files are part old and part new until the record is played again
     // (at the next start, or before they are next read or written).
     dordebug("  " + name_ + ": " + trouble + "; trying again");
-    trouble = play_steps(steps, removals_);
+    std::set<std::string> changed;
+    trouble = play_steps(steps, removals_, changed);
     if (!trouble.empty()) {
       fault_ = trouble + "; it is finished when the game next starts";
       dordebug("  " + name_ + ": " + fault_);
@@ -602,8 +604,10 @@ commit_outcome _commit::take_effect(const std::string& rec) {
   for (const std::string& p : removals_) targets.insert(folder_of(p));
   std::string settle = sync_folders(targets);
   if (!settle.empty()) settle = sync_folders(targets);
-  if (settle.empty()) settle = do_remove(rec);
-  if (!settle.empty()) settle = do_remove(rec);
+  if (settle.empty()) {
+    settle = do_remove(rec);
+    if (!settle.empty()) settle = do_remove(rec);
+  }
   if (!settle.empty()) dordebug("  " + name_ + " is saved; its record stays for now: " + settle);
   return COMMIT_DONE;
 }
@@ -641,8 +645,15 @@ bool recover_commit(const std::string& name) {
   std::vector<planned_rename> playable;
   for (size_t i = 0; i < r.renames.size(); i++)
     if (!s.damaged[i]) playable.push_back(r.renames[i]);
-  std::string fault = play_steps(playable, r.removals);
-  if (fault.empty() && s.any_damaged) {
+  std::set<std::string> changed;
+  const std::string fault = play_steps(playable, r.removals, changed);
+  if (!fault.empty()) {
+    dordebug("  The interrupted write of " + name + " could not be finished: " + fault);
+    notice("An interrupted write of " + name + " could not be finished (" + fault +
+           "). The game tries again when it next starts.");
+    return false;
+  }
+  if (s.any_damaged) {
     // Part of it was in place already: the rest is put beside it, but for
     // what was damaged, which keeps its old file.
     for (size_t i = 0; i < r.renames.size(); i++)
@@ -650,15 +661,15 @@ bool recover_commit(const std::string& name) {
     dordebug("  Finished the interrupted write of " + name + " but for its damaged files");
     notice("An interrupted write of " + name + " was finished only in part: some of its new files were damaged.");
   }
-  if (fault.empty()) fault = retire_record(rec);
-  if (fault.empty() || !there(rec)) {
-    if (!s.any_damaged) dordebug("  Finished the interrupted write of " + name);
-    return true;
-  }
-  dordebug("  The interrupted write of " + name + " could not be finished: " + fault);
-  notice("An interrupted write of " + name + " could not be finished (" + fault +
-         "). The game tries again when it next starts.");
-  return false;
+  // Every file is in place.  A record that stays (a folder would not sync,
+  // or it would not go) finds every step taken when it is played again.
+  std::string settle = sync_folders(changed);
+  if (settle.empty()) settle = retire_record(rec);
+  if (!settle.empty())
+    dordebug("  Finished the interrupted write of " + name + "; its record stays for now: " + settle);
+  else if (!s.any_damaged)
+    dordebug("  Finished the interrupted write of " + name);
+  return true;
 }
 
 std::string file_as_committed(const std::string& name, const std::string& path) {
