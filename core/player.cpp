@@ -1,6 +1,7 @@
 #include "core/player.h"
 
 #include <allegro.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <cstdio>
@@ -360,8 +361,20 @@ void load_saved_characters(const char* path) {
   }
 }
 
+namespace {
+bool& read_unfinished() {
+  static bool unfinished = false;
+  return unfinished;
+}
+}  // namespace
+
+bool roster_read_unfinished() { return read_unfinished(); }
+
 int load_characters() {
   int n = 0;
+  // Start-up has tried to finish it already; what is still there it could not.
+  struct stat st;
+  read_unfinished() = lstat(commit_record("data/players.dat").c_str(), &st) == 0;
   if (!read_roster("data/players.dat", "data/player%d.bmp", "    Loaded player.", &n)) return 1;
   first_mission_character = n;
   if (!read_roster("data/missionplayers.dat", "data/missionplayer%d.bmp", "    Loaded missionplayer", &n)) return 1;

@@ -134,6 +134,11 @@ void load_saved_characters(const char* path);
 // Reads "data/players.dat" and "data/missionplayers.dat" with their
 // portraits: 0 on success, 1 when a file cannot be opened.
 int load_characters();
+// Whether the roster was read while a change to it still stood unfinished
+// (its commit's record could not be played): the officers in memory are
+// then those of files part old, part new, and must not be written over the
+// change once it is finished.
+bool roster_read_unfinished();
 // Frees every officer and portrait (the shut-down's release).
 void delete_characters();
 void release_avatars();

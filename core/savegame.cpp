@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/ingameoptions.h"
 #include "core/logic.h"
@@ -81,7 +82,8 @@ std::string savegame_path(int slot) { return "saves/game" + std::to_string(slot)
 std::string savegame_caption(const std::string& path) {
   // A save the program was stopped in is settled before its name is shown.
   recover_commit(path);
-  std::ifstream in(path);
+  // One that could not be finished yet shows the name it is to hold.
+  std::ifstream in(file_as_committed(path, path));
   if (!in.is_open()) return "Empty";
   std::string word;
   if (!(in >> word)) return "Empty";
@@ -107,20 +109,23 @@ std::string savegame_text(const std::string& caption) {
   return out.str();
 }
 
-bool commit_savegame(const std::string& path, const std::string& text) {
+commit_outcome write_savegame(const std::string& path, const std::string& caption) {
   // The save, its officers and their portraits are one commit: the slot
   // holds the whole new game or the whole old one, never a mixture.
   _commit c(path);
   put_currentcharacters(c, path);
   // The save itself last, so its officers always stand beside it.
-  c.put(path, text);
-  if (c.finish()) return true;
-  dordebug("Unable to save " + path + ": " + c.fault());
-  return false;
+  c.put(path, savegame_text(caption));
+  const commit_outcome saved = c.finish();
+  if (saved == COMMIT_FAILED) dordebug("Unable to save " + path + ": " + c.fault());
+  if (saved == COMMIT_PENDING) dordebug("Saved " + path + " but for part of it: " + c.fault());
+  return saved;
 }
 
-bool write_savegame(const std::string& path, const std::string& caption) {
-  return commit_savegame(path, savegame_text(caption));
+std::vector<std::string> savegame_message(commit_outcome outcome) {
+  if (outcome == COMMIT_FAILED) return {"Unable to save"};
+  if (outcome == COMMIT_PENDING) return {"Saved; finished when", "the game next starts"};
+  return {};
 }
 
 void debug_savegame() {
@@ -147,7 +152,8 @@ int do_savemenu() {
   struct savemenu_state {
     int first = 1;
     _button slot[10];
-    bool failed = false;
+    // What the last save came to, said under the slots until the next one.
+    std::vector<std::string> said;
   };
   static savemenu_state st;
 
@@ -166,7 +172,8 @@ int do_savemenu() {
 
   buffer_menuback(239, 84, 401, 391, grey64, makecol(128, 128, 128), makecol(192, 192, 192), 0.8f);
   buffer_textout_centre_ex(normal, "Choose a save slot", 320, 93, black, 1.0f);
-  if (st.failed) buffer_textout_centre_ex(normal, "Unable to save", 320, 338, black, 1.0f);
+  for (size_t k = 0; k < st.said.size(); k++)
+    buffer_textout_centre_ex(normal, st.said[k], 320, (st.said.size() == 1 ? 338 : 333) + 12 * (int)k, black, 1.0f);
 
   int chosen = -1;
   for (int i = 0; i < 10; i++) {
@@ -182,16 +189,20 @@ int do_savemenu() {
   };
   if (chosen == 9) return close();
 
-  st.failed = false;
+  st.said.clear();
   const std::string caption = st.slot[chosen].get_text();
   if (caption != "Empty") std::snprintf(name, 16, "%s", caption.c_str());
   text_box(240, 200, 161, 35, name, 15, 0, "Name your saved game");
   if (std::strcmp(name, "_CANCEL_") == 0) return close();
 
-  const bool saved = write_savegame(savegame_path(chosen), name);
+  // Written once for this choice: a save that did not go through is tried
+  // again only when the player picks a slot again.
+  const commit_outcome saved = write_savegame(savegame_path(chosen), name);
   counter = 0;
-  if (saved) return close();
-  // The player learns the game was not saved and may cancel or try another slot.
-  st.failed = true;
+  if (saved == COMMIT_DONE) return close();
+  // The player learns the game was not saved, or is saved but not all in
+  // place yet, and may cancel or try another slot.
+  st.said = savegame_message(saved);
+  if (saved == COMMIT_PENDING) st.slot[chosen].init(250, 110 + 25 * chosen, 140, 20, name, 0);
   return 1;
 }

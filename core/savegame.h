@@ -4,6 +4,9 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
+
+#include "presentation/commit.h"
 
 // Writes the map block and the four side blocks.
 void save_map_and_players(std::ostream& out);
@@ -12,9 +15,14 @@ void save_map_and_players(std::ostream& out);
 void save_head(std::ostream& out, const std::string& caption);
 // Writes a whole save with its officers file and portraits as one commit
 // (presentation/commit.h): afterwards the slot holds all of the new game or
-// all of the old one.  False (with a log line) when it could not be written;
-// the old files are then as they were.
-bool write_savegame(const std::string& path, const std::string& caption);
+// all of the old one.  COMMIT_FAILED (with a log line) when it could not be
+// written: the old files are then as they were; COMMIT_PENDING when the
+// system refused part of it after the commit: the new game is finished when
+// the game next starts.
+commit_outcome write_savegame(const std::string& path, const std::string& caption);
+// What the save dialog says after a save that did not simply go through:
+// one or two lines, none for COMMIT_DONE.
+std::vector<std::string> savegame_message(commit_outcome outcome);
 // "saves/game%-1d.sav" for slot 0-8.
 std::string savegame_path(int slot);
 // The first word of a save file (its caption, at most 15 characters), or

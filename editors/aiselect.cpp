@@ -108,13 +108,14 @@ int do_aiselect() {
     char text[64] = "New Profile";
     text_box(200, 200, 240, 40, text, 35, 1, "Name the AI profile:");
     if (std::strcmp(text, "_CANCEL_") != 0) {
-      // A preset that was not written is not listed, and the dialog says so.
-      if (save_new_aiprofile(text)) {
-        v.presets.additem(text);
-        v.unsaved.clear();
-      } else {
-        v.unsaved = std::string("Unable to save ") + text;
-      }
+      // A preset that was not written is not listed, and the dialog says so;
+      // one the system refused in part is, since the next start finishes it.
+      // Written once for this click: only another click tries again.
+      const commit_outcome saved = save_new_aiprofile(text);
+      if (saved != COMMIT_FAILED) v.presets.additem(text);
+      v.unsaved = saved == COMMIT_FAILED    ? std::string("Unable to save ") + text
+                  : saved == COMMIT_PENDING ? std::string("Saved; finished when the game next starts")
+                                            : std::string();
     }
   }
   if (v.done.clicked()) {

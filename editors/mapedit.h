@@ -6,6 +6,7 @@
 
 #include "frontend/mapfile.h"
 #include "presentation/button.h"
+#include "presentation/commit.h"
 
 enum {
   MAPEDIT_ENTRY = 6,
@@ -120,9 +121,10 @@ int map_player_count();
 std::string map_file_text();
 // Writes "maps/" + name + ".map" and ".ai" as one commit
 // (presentation/commit.h), so the earlier files stay whole and together
-// unless both new ones are in place.  False (with a log line) when the name
-// could lead outside "maps" or the files cannot be written.
-bool write_map_files(const std::string& name);
+// unless both new ones are in place.  COMMIT_FAILED (with a log line) when
+// the name could lead outside "maps" or the files cannot be written;
+// COMMIT_PENDING when part of them is put in place at the next start.
+commit_outcome write_map_files(const std::string& name);
 // Removes both files of a map, or neither (false, with a log line).
 bool delete_map(std::string name);
 // The save step's state.

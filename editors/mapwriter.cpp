@@ -62,10 +62,10 @@ std::string map_file_text() {
   return out.str();
 }
 
-bool write_map_files(const std::string& name) {
+commit_outcome write_map_files(const std::string& name) {
   if (name.empty() || !ai_name_is_safe(name)) {
     dordebug("Map name " + name + " would be saved outside \"maps\", nothing saved.");
-    return false;
+    return COMMIT_FAILED;
   }
   // The map and its profile are one commit: a map never stands beside
   // another version's profile.
@@ -73,9 +73,10 @@ bool write_map_files(const std::string& name) {
   _commit c(base + ".map");
   c.put(base + ".map", map_file_text());
   c.put(base + ".ai", ai_profile_text(theai));
-  if (c.finish()) return true;
-  dordebug("Unable to save " + base + ".map and " + base + ".ai: " + c.fault());
-  return false;
+  const commit_outcome saved = c.finish();
+  if (saved == COMMIT_FAILED) dordebug("Unable to save " + base + ".map and " + base + ".ai: " + c.fault());
+  if (saved == COMMIT_PENDING) dordebug("Saved " + base + ".map and " + base + ".ai but for part: " + c.fault());
+  return saved;
 }
 
 bool delete_map(std::string name) {
@@ -124,36 +125,40 @@ static void queue_check_background() {
 int save_map() {
   _save_vars& s = save_vars();
   const std::string name = worldmap.get_name();
-  if (!name.empty()) {
-    if (!write_map_files(name)) {
-      s.failure = true;
-      s.failstring = "Unable to save " + name;
-    }
-    if (!s.failure) {
-      // The saved file holds the units as they are now.
-      dropped_map_units().clear();
-      counter = 0;
+  // One write each time the player asks for one: while the box about the
+  // last one is up nothing is written again, whatever changes on the disk.
+  if (!s.failure) {
+    const commit_outcome saved = name.empty() ? COMMIT_FAILED : write_map_files(name);
+    counter = 0;  // the time spent saving is not caught up
+    // The saved file holds the units as they are now.
+    if (saved != COMMIT_FAILED) dropped_map_units().clear();
+    if (saved == COMMIT_DONE) {
       create_particle(320 - normal.Width("Map Saved") / 2, 200, PART_TEXT, makecol(0, 0, 0), "Map Saved");
       medit();
       return MAPEDIT_EDIT;
     }
-  } else {
     s.failure = true;
-    s.failstring = "The map needs a name";
+    s.failstring = name.empty()                ? "The map needs a name"
+                   : saved == COMMIT_PENDING ? name + " is saved; it is finished\nwhen the game next starts"
+                                             : "Unable to save " + name;
   }
-  if (s.failure) {
-    if (s.first) {
-      // Filled here and queued once below, so the box is not painted three times.
-      message_lines() = {s.failstring};
-      s.first = false;
+  if (s.first) {
+    // Filled here and queued once below, so the box is not painted three times.
+    std::vector<std::string>& lines = message_lines();
+    lines.clear();
+    for (size_t at = 0, nl;; at = nl + 1) {
+      nl = s.failstring.find('\n', at);
+      lines.push_back(s.failstring.substr(at, nl == std::string::npos ? std::string::npos : nl - at));
+      if (nl == std::string::npos) break;
     }
-    queue_check_background();
-    map_message("-");
-    if (key[KEY_ENTER]) {
-      s.failure = false;
-      s.first = true;
-      return MAPEDIT_EDIT;
-    }
+    s.first = false;
+  }
+  queue_check_background();
+  map_message("-");
+  if (key[KEY_ENTER]) {
+    s.failure = false;
+    s.first = true;
+    return MAPEDIT_EDIT;
   }
   return MAPEDIT_SAVE;
 }

@@ -37,9 +37,30 @@ struct editor_state {
   bool anyone = false;
   // What the last change could not save, shown in a box of its own until
   // "OK"; the editor takes no other click meanwhile.
-  std::string unsaved;
+  std::string unsaved, unsaved_detail;
   _button unsaved_ok;
+  // The officer's strength, weakness and powers as an attribute dialog
+  // found them, put back when what it chose could not be saved.
+  struct attributes {
+    int strength = CAT_NONE, weakness = CAT_NONE, powers[6] = {0, 0, 0, 0, 0, 0}, powneeded = 0;
+  } before;
 };
+
+editor_state::attributes attributes_of(const _character* o) {
+  editor_state::attributes a;
+  a.strength = o->strength;
+  a.weakness = o->weakness;
+  for (int k = 0; k < 6; k++) a.powers[k] = o->powers[k];
+  a.powneeded = o->powneeded;
+  return a;
+}
+
+void give_attributes(_character* o, const editor_state::attributes& a) {
+  o->strength = a.strength;
+  o->weakness = a.weakness;
+  for (int k = 0; k < 6; k++) o->powers[k] = a.powers[k];
+  o->powneeded = a.powneeded;
+}
 
 void layout(editor_state& s) {
   for (int i = 0; i < 2; i++) {
@@ -74,7 +95,7 @@ void layout(editor_state& s) {
 void show_unsaved(editor_state& s) {
   buffer_menuback(170, 190, 470, 270, makecol(64, 64, 64), makecol(128, 128, 128), makecol(192, 192, 192), 0.8f);
   buffer_textout_centre_ex(normal, s.unsaved, 320, 205, makecol(0, 0, 0), 1.0f);
-  buffer_textout_centre_ex(normal, "The files keep what was saved before.", 320, 220, makecol(0, 0, 0), 1.0f);
+  buffer_textout_centre_ex(normal, s.unsaved_detail, 320, 220, makecol(0, 0, 0), 1.0f);
   s.unsaved_ok.check();
   if (s.unsaved_ok.clicked()) s.unsaved.clear();
 }
@@ -165,6 +186,7 @@ void officer_buttons(editor_state& s, int slot, bool busy) {
   if (strength || weakness || power) {
     s.selecting = strength ? SEL_STRENGTH : weakness ? SEL_WEAKNESS : SEL_POWER;
     s.current = idx;
+    s.before = attributes_of(o);
   }
   if (erase) {
     remove_character(idx);
@@ -199,11 +221,13 @@ int playeredit() {
       s.selecting = edit_weakness(s.current);
     else
       s.selecting = edit_power(s.current);
-    if (s.selecting == SEL_NONE) update_playerdat();
+    // What the files do not take, the editor does not keep either.
+    if (s.selecting == SEL_NONE && !update_playerdat() && s.current < (int)character.size())
+      give_attributes(character[s.current], s.before);
     return LOOP_PLAYEREDIT;
   }
 
-  if (s.unsaved.empty()) s.unsaved = take_unsaved_message();
+  if (s.unsaved.empty()) s.unsaved = take_unsaved_message(&s.unsaved_detail);
   const bool busy = s.changing_avatar != -1 || s.changing_music != -1 || !s.unsaved.empty();
   // The roster can only shrink through this screen, but a page past its end
   // would index outside it.
@@ -243,7 +267,7 @@ int playeredit() {
     }
   }
 
-  if (s.unsaved.empty()) s.unsaved = take_unsaved_message();
+  if (s.unsaved.empty()) s.unsaved = take_unsaved_message(&s.unsaved_detail);
   if (!s.unsaved.empty())
     show_unsaved(s);
   else if (s.changing_avatar != -1)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kit/ol.h"
+#include "presentation/commit.h"
 
 // One tick of the editor: LOOP_PLAYEREDIT to stay, LOOP_MENU after "Done".
 int playeredit();
@@ -29,7 +30,7 @@ int change_music(int i);
 // Gives roster entry i the picture in file, scaled to 80 x 80, and saves it
 // as the officer's portrait file.  False (with a log line) when the file
 // does not load, and then nothing changes.  A portrait that loads but
-// cannot be saved is used all the same, and the editor is told.
+// cannot be saved is not used either, and the editor is told.
 bool import_avatar(int i, const std::string& file);
 // Copies the music in file over roster entry i's music (officer_music), the
 // one file its turns and "Play Current Music" play.  False when it cannot be
@@ -43,9 +44,11 @@ extern const char* const music_types;
 std::string& import_notice();
 int& import_ticks();
 void show_notice(const std::string& text);
-// Copies from to to as a commit: to is replaced only once the whole copy is
-// on disk.  False when from cannot be read or to cannot be written.
-bool filecopy(std::string from, std::string to);
+// Copies from to to, one of the roster's files, as a roster commit: to is
+// replaced only once the whole copy is on disk.  COMMIT_FAILED when from
+// cannot be read or to cannot be written, COMMIT_PENDING when part of it is
+// put in place at the next start.
+commit_outcome filecopy(std::string from, std::string to);
 
 // Every change below is one commit of the roster files, the portraits and
 // the music files (presentation/commit.h): all of it reaches the files or
@@ -66,9 +69,21 @@ bool update_playerdat();
 // Saves picture as player officer k's portrait file.
 bool save_portrait(int k, const ol::Bitmap* picture);
 // What the last change could not save ("Unable to save the roster", ...),
-// or "" when everything was saved; taking it clears it.
-std::string take_unsaved_message();
-void note_unsaved(const std::string& message);
+// or could save only in part, or "" when everything was saved, with the
+// line that says what the files hold; taking it clears it.
+std::string take_unsaved_message(std::string* detail = nullptr);
+extern const char* const roster_kept_detail;
+extern const char* const roster_earlier_detail;
+extern const char* const roster_pending_message;
+extern const char* const roster_pending_detail;
+void note_unsaved(const std::string& message, const std::string& detail = roster_kept_detail);
+// What the files hold after a roster change that failed: what was saved
+// before, or an earlier change that the next start finishes.
+const char* roster_failure_detail();
+// The name of the roster's commit, which writes the roster files, the
+// portraits and the officers' music: every change to any of them goes
+// through it, so a change still to be finished is settled before another.
+constexpr const char* roster_commit = "data/players.dat";
 
 // The portrait file of player officer k (0-based); its music file is
 // officer_music (presentation/sound.h).

@@ -79,11 +79,12 @@ bool import_avatar(int i, const std::string& file) {
   destroy_bitmap(scaled);
   avatars.push_back(portrait);
   dordebug("  ...done");
+  ol::Bitmap* const old = character[i]->avatar;
   character[i]->avatar = portrait;
   dordebug("  Saving new avatar over old one...");
-  // A portrait that cannot be saved is still used for the rest of the run;
-  // the old file stays, and the editor says the portrait was not saved.
-  save_portrait(i, portrait);
+  // A portrait that cannot be saved is not used either: the officer keeps
+  // the one its file holds, and the editor says the portrait was not saved.
+  if (!save_portrait(i, portrait)) character[i]->avatar = old;
   dordebug("  ...done");
   return true;
 }
@@ -115,8 +116,10 @@ bool import_music(int i, const std::string& file) {
     show_notice("Music refused: the game cannot play this file");
     return false;
   }
-  if (filecopy(file, officer_music(i))) return true;
-  note_unsaved("Unable to save the music");
+  const commit_outcome copied = filecopy(file, officer_music(i));
+  if (copied == COMMIT_PENDING) note_unsaved(roster_pending_message, roster_pending_detail);
+  if (copied != COMMIT_FAILED) return true;
+  note_unsaved("Unable to save the music", roster_failure_detail());
   return false;
 }
 
@@ -134,20 +137,24 @@ int change_music(int i) {
   return -1;
 }
 
-bool filecopy(std::string from, std::string to) {
+commit_outcome filecopy(std::string from, std::string to) {
   std::FILE* in = std::fopen(from.c_str(), "rb");
-  if (!in) return false;
+  if (!in) return COMMIT_FAILED;
   std::string bytes;
   char buf[1024];
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) bytes.append(buf, n);
   const bool read_whole = !std::ferror(in);
   std::fclose(in);
-  if (!read_whole) return false;
+  if (!read_whole) return COMMIT_FAILED;
   // The copy replaces the target only when whole, so a full disk, or a file
-  // copied onto itself, never leaves a cut track.
-  _commit c(to);
+  // copied onto itself, never leaves a cut track.  The music is the
+  // roster's: a roster change still to be finished, which may move it, is
+  // settled first.
+  _commit c(roster_commit);
+  if (roster_read_unfinished()) c.fail("the roster was read before an earlier change to it was finished");
   c.put(to, bytes);
-  if (c.finish()) return true;
-  dordebug("  Couldn't copy " + from + " to " + to + ": " + c.fault());
-  return false;
+  const commit_outcome copied = c.finish();
+  if (copied == COMMIT_FAILED) dordebug("  Couldn't copy " + from + " to " + to + ": " + c.fault());
+  if (copied == COMMIT_PENDING) dordebug("  Copied " + from + " to " + to + " but for part of it: " + c.fault());
+  return copied;
 }

@@ -5,6 +5,7 @@
 // in the files always match the portraits and music beside them, whatever
 // stops the program and however full the disk.
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,8 +17,6 @@
 #include "presentation/sound.h"
 
 namespace {
-
-const char* const ROSTER = "data/players.dat";
 
 std::string numbered(const char* pattern, int k) {
   char buf[64];
@@ -32,9 +31,12 @@ std::vector<_character*>& retired() {
   return list;
 }
 
-std::string& unsaved() {
-  static std::string message;
-  return message;
+struct unsaved_note {
+  std::string message, detail;
+};
+unsaved_note& unsaved() {
+  static unsaved_note note;
+  return note;
 }
 
 bool roster_consistent() {
@@ -51,16 +53,36 @@ std::string roster_text(int from, int to) {
   return out.str();
 }
 
+// A roster read while its last change stood unfinished is part old, part
+// new: written out it would undo that change for good once it is finished.
+void refuse_unsettled(_commit& c) {
+  if (roster_read_unfinished()) c.fail("the roster was read before an earlier change to it was finished");
+}
+
+// The file that lists the player officers goes in last, after the
+// portraits and music it pairs them with, as a save goes in after its
+// officers.
 void put_roster(_commit& c) {
-  c.put("data/players.dat", roster_text(0, first_mission_character));
   c.put("data/missionplayers.dat", roster_text(first_mission_character, (int)character.size()));
+  c.put("data/players.dat", roster_text(0, first_mission_character));
 }
 
 // The commit taken into effect, or the player told what was not saved.
+// True when the files hold the change, now or once the game next starts:
+// the editor then keeps it, as the files will.
 bool finish(_commit& c, const std::string& message) {
-  if (c.finish()) return true;
+  switch (c.finish()) {
+    case COMMIT_DONE:
+      return true;
+    case COMMIT_PENDING:
+      dordebug("  saved but for part of it: " + c.fault());
+      note_unsaved(roster_pending_message, roster_pending_detail);
+      return true;
+    case COMMIT_FAILED:
+      break;
+  }
   dordebug("  " + message + ": " + c.fault() + "; the files are left as they were");
-  unsaved() = message;
+  note_unsaved(message, roster_failure_detail());
   return false;
 }
 
@@ -68,13 +90,27 @@ bool finish(_commit& c, const std::string& message) {
 
 std::string portrait_file(int k) { return numbered("data/player%-1d.bmp", k + 1); }
 
-std::string take_unsaved_message() {
-  std::string m = unsaved();
-  unsaved().clear();
-  return m;
+const char* const roster_kept_detail = "The files keep what was saved before.";
+const char* const roster_earlier_detail = "An earlier change is finished at the next start.";
+const char* const roster_pending_message = "Saved, but not all in place yet";
+const char* const roster_pending_detail = "It is finished when the game next starts.";
+
+const char* roster_failure_detail() {
+  // A record that stands after a failed commit is an earlier one's, which
+  // nothing could finish yet; a roster read before such a change was
+  // finished is read whole only by the next start.
+  std::ifstream earlier(commit_record(roster_commit));
+  return earlier.is_open() || roster_read_unfinished() ? roster_earlier_detail : roster_kept_detail;
 }
 
-void note_unsaved(const std::string& message) { unsaved() = message; }
+std::string take_unsaved_message(std::string* detail) {
+  unsaved_note n;
+  std::swap(n, unsaved());
+  if (detail) *detail = n.detail;
+  return n.message;
+}
+
+void note_unsaved(const std::string& message, const std::string& detail) { unsaved() = {message, detail}; }
 
 static void put_portrait(_commit& c, int k, const ol::Bitmap* picture) {
   if (!picture || !picture->IsValid()) {
@@ -92,7 +128,8 @@ static void put_portrait(_commit& c, int k, const ol::Bitmap* picture) {
 bool update_playerdat() {
   dordebug("  updating player data");
   if (!roster_consistent()) return false;
-  _commit c(ROSTER);
+  _commit c(roster_commit);
+  refuse_unsettled(c);
   put_roster(c);
   const bool ok = finish(c, "Unable to save the roster");
   dordebug("  ...done");
@@ -100,7 +137,8 @@ bool update_playerdat() {
 }
 
 bool save_portrait(int k, const ol::Bitmap* picture) {
-  _commit c(ROSTER);
+  _commit c(roster_commit);
+  refuse_unsettled(c);
   put_portrait(c, k, picture);
   return finish(c, "Unable to save the portrait");
 }
@@ -127,7 +165,8 @@ bool new_player_character(const char* name, const char* description, int strengt
   ch->create(name, description, strength, weakness, powers, powername, avatar);
   dordebug("  New character created, saving new bitmap");
   // The portrait and the roster that lists its officer are one commit.
-  _commit c(ROSTER);
+  _commit c(roster_commit);
+  refuse_unsettled(c);
   put_portrait(c, at, avatar);
   // The mission officers behind it move up one number, and their music,
   // named by that number, with them; the new officer has none yet.
@@ -162,7 +201,8 @@ bool remove_character(int i) {
   // rather than renamed one by one, so the commit takes them all at once.
   // The music is named by roster number, so every later officer's moves,
   // the mission officers' too: each side still hears its own officer's.
-  _commit c(ROSTER);
+  _commit c(roster_commit);
+  refuse_unsettled(c);
   for (int k = i; k + 1 < n; k++) c.copy(portrait_file(k + 1), portrait_file(k));
   c.remove(portrait_file(n - 1));
   for (int k = i; k + 1 < officers; k++) c.copy(officer_music(k + 1), officer_music(k));

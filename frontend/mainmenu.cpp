@@ -2,12 +2,16 @@
 
 #include <allegro.h>
 
+#include <string>
+#include <vector>
+
 #include "core/dorvane.h"
 #include "core/globals.h"
 #include "frontend/loadgame.h"
 #include "frontend/mapselect.h"
 #include "frontend/matchsettings.h"
 #include "frontend/playersetup.h"
+#include "presentation/commit.h"
 #include "presentation/draw.h"
 #include "presentation/gameoptions.h"
 #include "presentation/mouse.h"
@@ -52,7 +56,63 @@ struct first_state {
   // Esc was already down when the menu opened: the press that left the map
   // editor with Esc must not quit the program too.
   bool esc_from_before = false;
+  // What recovery refused, dropped or could not finish in the saved files
+  // (at start-up, or since), wrapped for the box that says so in place of
+  // the links until "OK".
+  std::vector<std::string> notice;
+  _button notice_ok;
 };
+
+constexpr int NOTICE_WIDTH = 440, NOTICE_LINES = 22;
+
+// Words laid into lines no wider than the box.
+void wrap_into(std::vector<std::string>& lines, const std::string& text) {
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(at, end - at);
+    at = end + 1;
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && normal.Width(longer) > NOTICE_WIDTH) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+}
+
+int notice_height(const first_state& s) { return 12 * (int)s.notice.size() + 62; }
+
+void take_notices(first_state& s) {
+  const std::vector<std::string> fresh = take_recovery_notices();
+  if (fresh.empty()) return;
+  for (const std::string& n : fresh) {
+    if ((int)s.notice.size() >= NOTICE_LINES - 2) continue;
+    if (!s.notice.empty()) s.notice.push_back("");
+    wrap_into(s.notice, n);
+  }
+  if ((int)s.notice.size() > NOTICE_LINES) {
+    s.notice.resize(NOTICE_LINES - 1);
+    s.notice.push_back("(More in dordebug.txt.)");
+  }
+  s.notice_ok.init(270, 240 - notice_height(s) / 2 + notice_height(s) - 28, 100, 20, "OK", 0);
+}
+
+// The box over the menu; true once "OK" closed it.
+bool show_notice(first_state& s) {
+  const int h = notice_height(s), top = 240 - h / 2;
+  buffer_menuback(320 - NOTICE_WIDTH / 2 - 15, top, 320 + NOTICE_WIDTH / 2 + 15, top + h, makecol(64, 64, 64),
+                  makecol(128, 128, 128), makecol(192, 192, 192), 0.9f);
+  buffer_textout_centre_ex(normal, "Your saved files", 320, top + 8, makecol(255, 255, 255), 1.0f);
+  for (size_t k = 0; k < s.notice.size(); k++)
+    buffer_textout_centre_ex(normal, s.notice[k], 320, top + 26 + 12 * (int)k, makecol(0, 0, 0), 1.0f);
+  s.notice_ok.check();
+  return s.notice_ok.clicked();
+}
 first_state& mainscreen() {
   static first_state s;
   return s;
@@ -112,6 +172,14 @@ int do_first() {
   if (!key[KEY_ESC]) s.esc_from_before = false;
   glb.draw(0, s.x, 100, 1.0f);
   glb.draw(1, 58, 0, 1.0f);
+  take_notices(s);
+  if (!s.notice.empty()) {
+    if (show_notice(s)) s.notice.clear();
+    // Esc held while the box closes must not quit as well.
+    s.esc_from_before = key[KEY_ESC] != 0;
+    if (!justinit) draw_mouse();
+    return MENU_MAIN;
+  }
   for (int i = 0; i < 7; i++)
     if (links[i].offered) start[i].check();
   // Index order is the order the clicks are looked for: the first hit decides.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "presentation/commit.h"
+
 // Mission states, the value the mode's state machine holds.
 enum {
   MISSION_SELECT = 0,
@@ -107,9 +109,12 @@ int check_conditions();
 void save_mission();
 // Writes a mission save with its officer side files and the side file of
 // the units' "-PROTECT-" and "-KILL-" marks (path + ".critical") as one
-// commit (presentation/commit.h); false (with a log line) when it could not
-// be written, and the old files are then as they were.
-bool save_mission_to_file(const std::string& path, const std::string& caption);
+// commit (presentation/commit.h); COMMIT_FAILED (with a log line) when it
+// could not be written, and the old files are then as they were;
+// COMMIT_PENDING when part of it is put in place when the game next starts.
+commit_outcome save_mission_to_file(const std::string& path, const std::string& caption);
+// What the mission save dialog says once it has written.
+std::string mission_save_message(commit_outcome outcome);
 // "missions/missiondebug.sav", written at every mission turn start; a
 // failure says nothing.
 void debug_mission();

@@ -119,7 +119,7 @@ struct save_state {
   _button ok, cancel;
   bool ask = false;
   bool saved = false;
-  bool failed = false;
+  commit_outcome outcome = COMMIT_DONE;
 };
 save_state& save_statics() {
   static save_state s;
@@ -213,27 +213,33 @@ std::string mission_save_text(const std::string& caption) {
 }
 
 // One commit, as a game save: the mission save with its officers,
-// portraits and unit marks, all new or all old.  "" once written.
-std::string commit_mission(const std::string& path, const std::string& caption) {
+// portraits and unit marks, all new or all old.
+commit_outcome commit_mission(const std::string& path, const std::string& caption, std::string& fault) {
   _commit c(path);
   put_currentcharacters(c, path);
   c.put(path + ".critical", marks_text());
   c.put(path, mission_save_text(caption));
-  return c.finish() ? "" : c.fault();
+  const commit_outcome saved = c.finish();
+  fault = c.fault();
+  return saved;
 }
 
 }  // namespace
 
-bool save_mission_to_file(const std::string& path, const std::string& caption) {
-  const std::string fault = commit_mission(path, caption);
-  if (fault.empty()) return true;
-  dordebug("Unable to save the mission " + path + ": " + fault);
-  return false;
+commit_outcome save_mission_to_file(const std::string& path, const std::string& caption) {
+  std::string fault;
+  const commit_outcome saved = commit_mission(path, caption, fault);
+  if (saved == COMMIT_FAILED) dordebug("Unable to save the mission " + path + ": " + fault);
+  if (saved == COMMIT_PENDING) dordebug("Saved the mission " + path + " but for part of it: " + fault);
+  return saved;
 }
 
 // The per-turn debug save says nothing when it cannot be written, as the
 // game's own does.
-void debug_mission() { commit_mission("missions/missiondebug.sav", "Debuggery"); }
+void debug_mission() {
+  std::string fault;
+  commit_mission("missions/missiondebug.sav", "Debuggery", fault);
+}
 
 bool load_mission(const std::string& path, std::string* why) {
   std::string reason;
@@ -326,6 +332,12 @@ bool load_mission(const std::string& path, std::string* why) {
 
 // ------------------------------------------------------------ the save dialog
 
+std::string mission_save_message(commit_outcome outcome) {
+  if (outcome == COMMIT_FAILED) return "Unable to save the mission";
+  if (outcome == COMMIT_PENDING) return "Saved; finished at the next start";
+  return "Mission saved";
+}
+
 void save_mission() {
   save_state& st = save_statics();
   const int black = makecol(0, 0, 0);
@@ -353,16 +365,16 @@ void save_mission() {
       var.state = PS_NOTHING_HAPPENING;
     }
   } else if (st.saved) {
-    // A save that could not be written says so: the old one is still in place.
-    buffer_textout_centre_ex(normal, st.failed ? "Unable to save the mission" : "Mission saved", 320, 195, black,
-                             1.0f);
+    // A save that could not be written says so: the old one is still in
+    // place; one the system refused in part is finished at the next start.
+    buffer_textout_centre_ex(normal, mission_save_message(st.outcome), 320, 195, black, 1.0f);
     st.ok.check();
     if (st.ok.clicked()) {
       st.first = true;
       var.state = PS_NOTHING_HAPPENING;
     }
   } else {
-    st.failed = !save_mission_to_file("missions/mission.sav", "Mission");
+    st.outcome = save_mission_to_file("missions/mission.sav", "Mission");
     counter = 0;
     st.ok.init(215, 215, 210, 20, "OK", 0);
     st.saved = true;

@@ -122,10 +122,10 @@ static bool index_lists(const std::string& index, const std::string& name) {
   return false;
 }
 
-bool save_new_aiprofile(std::string name) {
+commit_outcome save_new_aiprofile(std::string name) {
   if (!ai_name_is_safe(name) || name.empty()) {
     dordebug("Profile name " + name + " would be saved outside \"ai\", nothing saved.");
-    return false;
+    return COMMIT_FAILED;
   }
   // The preset and the index that names it are one commit.  The index is
   // written whole, as it was with the new entry after it.
@@ -136,7 +136,8 @@ bool save_new_aiprofile(std::string name) {
   old.close();
   c.put("ai/" + name + ".ai", ai_profile_text(theai));
   if (!index_lists(index, name)) c.put(index_path, index + "\n" + name + "\n" + name + ".ai");
-  if (c.finish()) return true;
-  dordebug("Unable to save the profile ai/" + name + ".ai: " + c.fault());
-  return false;
+  const commit_outcome saved = c.finish();
+  if (saved == COMMIT_FAILED) dordebug("Unable to save the profile ai/" + name + ".ai: " + c.fault());
+  if (saved == COMMIT_PENDING) dordebug("Saved the profile ai/" + name + ".ai but for part of it: " + c.fault());
+  return saved;
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "presentation/commit.h"
+
 struct _ai_type {
   std::string name;  // profiles are named by their files; kept for copies only
   int weight[18];    // how much of the type the side wants; 0 or less: not wanted
@@ -23,9 +25,10 @@ void load_ai(std::string mapname);
 void load_ai_from_file(std::string path);
 void load_default_ai();
 // Writes theai as "ai/" + name + ".ai" and lists name in "ai/ai_types.txt"
-// (once, however often it is saved), both in one commit.  False (with a
-// log line) when nothing was written.
-bool save_new_aiprofile(std::string name);
+// (once, however often it is saved), both in one commit.  COMMIT_FAILED
+// (with a log line) when nothing was written, COMMIT_PENDING when part of
+// it is put in place at the next start.
+commit_outcome save_new_aiprofile(std::string name);
 
 // True for a name that may be joined to a folder: no path
 // separator, no "..". Names come from map files, saves and the keyboard.

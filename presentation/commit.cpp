@@ -2,18 +2,22 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <set>
-#include <sstream>
 
+#include "presentation/ownfiles.h"
 #include "presentation/settings.h"
 
 int (*commit_fault)(commit_step step, const std::string& path) = nullptr;
@@ -24,12 +28,31 @@ namespace {
 // through a file is met at a write, as it is on a real disk.
 constexpr size_t CHUNK = 4096;
 
-const char* const RECORD_START = "commit";
+// The previous build's records begin with the bare word; ours say that
+// their renames carry the size and CRC-32 of each temporary.
+const char* const RECORD_START_OLD = "commit";
+const char* const RECORD_START = "commit 2";
 const char* const RECORD_END = "end";
+// A record of the game's own lists a few dozen steps; anything far larger
+// is no record of ours and is not read into memory.
+constexpr off_t RECORD_MAX = 1 << 20;
 
 int gate(commit_step step, const std::string& path) { return commit_fault ? commit_fault(step, path) : 0; }
 
 std::string why(const std::string& what, int err) { return what + " (" + std::strerror(err) + ")"; }
+
+std::vector<std::string>& notices() {
+  static std::vector<std::string> list;
+  return list;
+}
+
+// Told to the player as well as logged.  A run that keeps meeting bad
+// records keeps only the latest few.
+void notice(const std::string& text) {
+  std::vector<std::string>& n = notices();
+  if (n.size() >= 8) n.erase(n.begin());
+  n.push_back(text);
+}
 
 bool there(const std::string& path) {
   struct stat st;
@@ -41,10 +64,74 @@ bool is_folder(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool is_link(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 std::string folder_of(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A file's bytes, never through a link: false when it is not a plain file
+// that can be read whole.  limit bounds what is read (0: no bound).
+bool is_plain(const std::string& path, off_t* size = nullptr) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (size) *size = st.st_size;
+  return true;
+}
+
+bool read_plain(const std::string& path, std::string& bytes, off_t limit = 0) {
+  // Nothing but a plain file is opened: a device or a pipe put under the
+  // name is not read from.
+  if (!is_plain(path)) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (limit == 0 || st.st_size <= limit);
+  bytes.clear();
+  char buf[CHUNK];
+  for (ssize_t n; ok && (n = read(fd, buf, sizeof buf)) != 0;) {
+    if (n < 0) {
+      ok = errno == EINTR;
+      continue;
+    }
+    bytes.append(buf, (size_t)n);
+    if (limit && (off_t)bytes.size() > limit) ok = false;
+  }
+  close(fd);
+  return ok;
+}
+
+uint32_t crc_of(const std::string& bytes) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  for (size_t at = 0; at < bytes.size(); at += CHUNK)
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data() + at), (uInt)std::min(CHUNK, bytes.size() - at));
+  return (uint32_t)crc;
+}
+
+// Whether path is a plain file holding exactly size bytes with that CRC.
+bool holds(const std::string& path, uint64_t size, uint32_t crc) {
+  off_t now = 0;
+  if (!is_plain(path, &now) || (uint64_t)now != size) return false;
+  std::string bytes;
+  return read_plain(path, bytes, now) && bytes.size() == size && crc_of(bytes) == crc;
+}
+
+// Whether the system holds the file unchangeable (chattr +i or +a): a rename
+// over it or its removal would be refused, so that is found out before the
+// commit happens rather than after.
+bool held_unchangeable(const std::string& path) {
+  if (!is_plain(path)) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool held = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL));
+  close(fd);
+  return held;
 }
 
 // Every step of writing one file checked; "" when the file is whole on disk.
@@ -123,16 +210,45 @@ std::string do_remove(const std::string& path) {
   return err ? why(path + " could not be removed", err) : "";
 }
 
-struct record {
-  std::vector<std::pair<std::string, std::string>> renames;
-  std::vector<std::string> removals;
-  bool whole = false;
+struct planned_rename {
+  std::string from, to;
+  // Only records of the current form know what their temporaries hold.
+  bool sized = false;
+  uint64_t size = 0;
+  uint32_t crc = 0;
 };
 
-std::string record_text(const std::vector<std::pair<std::string, std::string>>& renames,
-                        const std::vector<std::string>& removals) {
+struct record {
+  std::vector<planned_rename> renames;
+  std::vector<std::string> removals;
+  bool sized = false;
+  bool whole = false;
+  // The file could not be read as a record at all (a link, a folder,
+  // something far too large).
+  bool unreadable = false;
+};
+
+std::string size_line(uint64_t size, uint32_t crc) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%" PRIu64 " %08" PRIx32, size, crc);
+  return buf;
+}
+
+bool parse_size_line(const std::string& line, uint64_t& size, uint32_t& crc) {
+  const size_t blank = line.find(' ');
+  if (blank == std::string::npos || blank == 0 || blank > 19 || line.size() != blank + 9) return false;
+  for (size_t i = 0; i < line.size(); i++)
+    if (i != blank && !(i < blank ? std::isdigit((unsigned char)line[i]) : std::isxdigit((unsigned char)line[i])))
+      return false;
+  size = std::strtoull(line.substr(0, blank).c_str(), nullptr, 10);
+  crc = (uint32_t)std::strtoul(line.substr(blank + 1).c_str(), nullptr, 16);
+  return true;
+}
+
+std::string record_text(const std::vector<planned_rename>& renames, const std::vector<std::string>& removals) {
   std::string s = std::string(RECORD_START) + "\n";
-  for (const auto& r : renames) s += "rename\n" + r.first + "\n" + r.second + "\n";
+  for (const planned_rename& r : renames)
+    s += "rename\n" + r.from + "\n" + r.to + "\n" + size_line(r.size, r.crc) + "\n";
   for (const std::string& p : removals) s += "remove\n" + p + "\n";
   return s + RECORD_END + "\n";
 }
@@ -142,8 +258,11 @@ std::string record_text(const std::vector<std::pair<std::string, std::string>>& 
 // where a step's keyword would, on a line of its own.
 record read_record(const std::string& path) {
   record r;
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  if (!read_plain(path, text, RECORD_MAX)) {
+    r.unreadable = there(path);
+    return r;
+  }
   std::vector<std::string> lines;
   size_t at = 0;
   while (at < text.size()) {
@@ -152,16 +271,21 @@ record read_record(const std::string& path) {
     lines.push_back(text.substr(at, nl - at));
     at = nl + 1;
   }
-  if (lines.empty() || lines[0] != RECORD_START) return r;
+  if (lines.empty() || (lines[0] != RECORD_START && lines[0] != RECORD_START_OLD)) return r;
+  r.sized = lines[0] == RECORD_START;
+  const size_t rename_lines = r.sized ? 4 : 3;
   size_t i = 1;
   while (i < lines.size()) {
     if (lines[i] == RECORD_END) {
       r.whole = i + 1 == lines.size() && at == text.size();
       return r;
     }
-    if (lines[i] == "rename" && i + 2 < lines.size()) {
-      r.renames.emplace_back(lines[i + 1], lines[i + 2]);
-      i += 3;
+    if (lines[i] == "rename" && i + rename_lines - 1 < lines.size()) {
+      planned_rename step{lines[i + 1], lines[i + 2]};
+      if (r.sized && !parse_size_line(lines[i + 3], step.size, step.crc)) break;
+      step.sized = r.sized;
+      r.renames.push_back(step);
+      i += rename_lines;
     } else if (lines[i] == "remove" && i + 1 < lines.size()) {
       r.removals.push_back(lines[i + 1]);
       i += 2;
@@ -181,55 +305,95 @@ bool bad_name(const std::string& path) {
   for (size_t start = 0; start <= path.size();) {
     size_t end = path.find('/', start);
     if (end == std::string::npos) end = path.size();
-    if (path.compare(start, end - start, "..") == 0) return true;
+    if (path.compare(start, end - start, "..") == 0 || path.compare(start, end - start, ".") == 0 ||
+        end == start)
+      return true;
     start = end + 1;
   }
   return false;
 }
 
-// What a record found on disk may do: a record comes with the game's
-// folders and so may come from anywhere (a save passed on by someone), and
-// it must not move or remove anything outside its own folder and the
-// folders below it (the game's own folder: only the files in it), nor
-// rename anything but a temporary into the name it stands for.
-bool record_may_do(const std::string& record_path, const record& r) {
-  const std::string folder = folder_of(record_path);
-  const auto inside = [&](const std::string& p) {
-    if (bad_name(p)) return false;
-    if (folder == ".") return p.find('/') == std::string::npos;
-    return p.size() > folder.size() + 1 && p.compare(0, folder.size() + 1, folder + "/") == 0;
+// Why the commit named name may not take these steps, "" when it may: every
+// rename takes a temporary into the name it stands for and every removal
+// is of a file, each one a file a commit of that very name writes, and no
+// name in it is a link (a folder of the game's that is a link is followed,
+// as the writers follow it).  A record on disk is held to this as much as
+// the game's own writers are, so that none they write is ever refused.
+std::string steps_refused(const std::string& name, const std::vector<planned_rename>& renames,
+                          const std::vector<std::string>& removals) {
+  if (!is_commit_name(name)) return name + " is not a file the game writes";
+  const auto own = [&](const std::string& p) -> std::string {
+    if (bad_name(p)) return "the name " + p + " is not one of the game's";
+    if (!commit_writes(name, p)) return p + " is not a file a write of " + name + " makes";
+    if (is_link(p)) return p + " is a link";
+    return "";
   };
-  for (const auto& step : r.renames)
-    if (!inside(step.second) || step.first != commit_temporary(step.second)) return false;
-  for (const std::string& p : r.removals)
-    if (!inside(p)) return false;
-  return true;
-}
-
-// Carries out a whole record: a rename whose temporary is gone was done
-// before the program stopped.  "" once the record is spent and removed.
-std::string play_record(const std::string& record_path, const record& r) {
-  std::set<std::string> folders;
-  for (const auto& step : r.renames) {
-    folders.insert(folder_of(step.second));
-    if (!there(step.first)) continue;
-    const std::string fault = do_rename(step.first, step.second);
+  for (const planned_rename& r : renames) {
+    std::string fault = own(r.to);
+    if (fault.empty() && r.from != commit_temporary(r.to)) fault = r.from + " is not the temporary of " + r.to;
+    if (fault.empty() && is_link(r.from)) fault = r.from + " is a link";
     if (!fault.empty()) return fault;
   }
-  for (const std::string& p : r.removals) {
+  for (const std::string& p : removals) {
+    const std::string fault = own(p);
+    if (!fault.empty()) return fault;
+  }
+  return "";
+}
+
+// What a record's renames found on disk.
+struct rename_survey {
+  std::vector<bool> done;        // renamed before the program stopped
+  std::vector<bool> damaged;     // temporary cut, changed, or gone
+  bool any_done = false, any_damaged = false;
+};
+
+// A temporary that is there must hold what the record says; one that is
+// gone was renamed when its file holds that, and was lost otherwise.  A
+// record of the previous build's form says nothing of sizes: there a
+// temporary that is gone was renamed, as that build took it.
+rename_survey survey(const record& r) {
+  rename_survey s;
+  for (const planned_rename& step : r.renames) {
+    bool done = false, damaged = false;
+    if (there(step.from))
+      damaged = step.sized && !holds(step.from, step.size, step.crc);
+    else if (step.sized)
+      done = !(damaged = !holds(step.to, step.size, step.crc));
+    else
+      done = true;
+    s.done.push_back(done);
+    s.damaged.push_back(damaged);
+    s.any_done |= done;
+    s.any_damaged |= damaged;
+  }
+  return s;
+}
+
+// Carries out what is left of a whole record: a rename whose temporary is
+// gone was done before.  "" once every step is taken; the folders they
+// changed are added to folders, to be synced.
+std::string play_steps(const std::vector<planned_rename>& renames, const std::vector<std::string>& removals,
+                       std::set<std::string>& folders) {
+  for (const planned_rename& step : renames) {
+    folders.insert(folder_of(step.to));
+    if (!there(step.from)) continue;
+    const std::string fault = do_rename(step.from, step.to);
+    if (!fault.empty()) return fault;
+  }
+  for (const std::string& p : removals) {
     folders.insert(folder_of(p));
     const std::string fault = do_remove(p);
     if (!fault.empty()) return fault;
   }
-  const std::string fault = sync_folders(folders);
-  if (!fault.empty()) return fault;
-  return do_remove(record_path);
+  return "";
 }
 
-bool matches(const std::string& name, const std::vector<std::string>& patterns) {
-  for (const std::string& p : patterns)
-    if (fnmatch(p.c_str(), name.c_str(), FNM_PERIOD) == 0) return true;
-  return false;
+// A record spent: removed, and its folder synced so it stays removed.
+std::string retire_record(const std::string& rec) {
+  std::string fault = do_remove(rec);
+  if (fault.empty()) fault = sync_folder(folder_of(rec));
+  return fault;
 }
 
 bool ends_with(const std::string& s, const std::string& tail) {
@@ -245,7 +409,7 @@ std::vector<std::string> files_in(const std::string& folder) {
     if (n == "." || n == "..") continue;
     const std::string path = folder == "." ? n : folder + "/" + n;
     struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(n);
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(path);
   }
   closedir(d);
   std::sort(names.begin(), names.end());
@@ -257,6 +421,12 @@ std::vector<std::string> files_in(const std::string& folder) {
 std::string commit_temporary(const std::string& path) { return path + ".tmp"; }
 
 std::string commit_record(const std::string& name) { return name + ".commit"; }
+
+std::vector<std::string> take_recovery_notices() {
+  std::vector<std::string> n;
+  n.swap(notices());
+  return n;
+}
 
 _commit::_commit(const std::string& name) : name_(name) {
   if (bad_name(name)) {
@@ -279,6 +449,7 @@ void _commit::fail(const std::string& why) {
 void _commit::abandon() {
   for (const rename_step& r : renames_) do_remove(r.from);
   done_ = true;
+  outcome_ = COMMIT_FAILED;
 }
 
 bool _commit::put(const std::string& path, const std::string& bytes) {
@@ -289,8 +460,10 @@ bool _commit::put(const std::string& path, const std::string& bytes) {
   }
   removals_.erase(std::remove(removals_.begin(), removals_.end(), path), removals_.end());
   const std::string tmp = commit_temporary(path);
-  const bool known = std::any_of(renames_.begin(), renames_.end(), [&](const rename_step& r) { return r.to == path; });
-  if (!known) renames_.push_back({tmp, path});
+  auto known = std::find_if(renames_.begin(), renames_.end(), [&](const rename_step& r) { return r.to == path; });
+  if (known == renames_.end()) known = renames_.insert(renames_.end(), rename_step{tmp, path});
+  known->size = bytes.size();
+  known->crc = crc_of(bytes);
   const std::string fault = write_whole(tmp, bytes);
   if (!fault.empty()) {
     fail(fault);
@@ -309,14 +482,12 @@ bool _commit::copy(const std::string& from, const std::string& to) {
     fail(from + " is a folder");
     return false;
   }
-  std::ifstream in(from, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (!in || in.bad()) {
-    fail(from + " cannot be read");
+  std::string bytes;
+  if (!read_plain(from, bytes)) {
+    fail(is_link(from) ? from + " is a link" : from + " cannot be read");
     return false;
   }
-  return put(to, bytes.str());
+  return put(to, bytes);
 }
 
 void _commit::remove(const std::string& path) {
@@ -334,37 +505,40 @@ void _commit::remove(const std::string& path) {
   if (std::find(removals_.begin(), removals_.end(), path) == removals_.end()) removals_.push_back(path);
 }
 
-bool _commit::finish() {
-  if (done_) return !failed();
+commit_outcome _commit::finish() {
+  if (done_) return outcome_;
   // The caller says what failed, in its own words (or, for the per-turn
   // debug save, not at all).
   const auto give_up = [&]() {
     abandon();
-    return false;
+    return COMMIT_FAILED;
   };
   if (failed()) return give_up();
 
+  std::vector<planned_rename> steps;
+  for (const rename_step& r : renames_) steps.push_back({r.from, r.to, true, r.size, r.crc});
   // What would make a rename or removal fail once the record is down is
-  // looked for before: a folder standing where a file is to go.
-  for (const rename_step& r : renames_)
+  // looked for before: a folder standing where a file is to go, a file the
+  // system will not let go.  And the record must be one that recovery
+  // plays, or a stop in the middle would leave the files mixed.
+  fail(steps_refused(name_, steps, removals_));
+  for (const rename_step& r : renames_) {
     if (is_folder(r.to)) fail(r.to + " is a folder");
-  for (const std::string& p : removals_)
+    if (held_unchangeable(r.to)) fail(r.to + " cannot be replaced: the system holds it unchangeable");
+  }
+  for (const std::string& p : removals_) {
     if (is_folder(p)) fail(p + " is a folder");
+    if (held_unchangeable(p)) fail(p + " cannot be removed: the system holds it unchangeable");
+  }
   if (failed()) return give_up();
 
-  std::set<std::string> written, targets;
-  for (const rename_step& r : renames_) {
-    written.insert(folder_of(r.from));
-    targets.insert(folder_of(r.to));
-  }
-  for (const std::string& p : removals_) targets.insert(folder_of(p));
+  std::set<std::string> written;
+  for (const rename_step& r : renames_) written.insert(folder_of(r.from));
   // The temporaries must be on disk under their names before a record
   // that names them is.
   fail(sync_folders(written));
   if (failed()) return give_up();
 
-  std::vector<std::pair<std::string, std::string>> steps;
-  for (const rename_step& r : renames_) steps.emplace_back(r.from, r.to);
   const std::string rec = commit_record(name_);
   fail(write_whole(rec, record_text(steps, removals_)));
   if (!failed()) fail(sync_folder(folder_of(rec)));
@@ -372,76 +546,170 @@ bool _commit::finish() {
     do_remove(rec);
     return give_up();
   }
-
-  // The commit has happened: from here on it is carried through, now or,
-  // should that fail, when it is next recovered.
   done_ = true;
+  outcome_ = take_effect(rec);
+  return outcome_;
+}
+
+// The commit has happened.  Refused before anything of it is in place, it
+// is undone, and the old files are truly kept; once a step has been taken
+// it is carried through, now or, should that fail, when it is next
+// recovered.
+commit_outcome _commit::take_effect(const std::string& rec) {
+  std::vector<planned_rename> steps;
+  for (const rename_step& r : renames_) steps.push_back({r.from, r.to, true, r.size, r.crc});
   std::string trouble;
-  for (const rename_step& r : renames_)
-    if (trouble.empty()) trouble = do_rename(r.from, r.to);
-  for (const std::string& p : removals_)
-    if (trouble.empty()) trouble = do_remove(p);
-  if (trouble.empty()) trouble = sync_folders(targets);
-  if (trouble.empty()) trouble = do_remove(rec);
-  if (trouble.empty()) return true;
-  // A second pass takes what the first could not.  Failing that, the files
-  // are part old and part new until the record is played again (at the
-  // next start, or before they are next read), and the caller hears that
-  // the commit did not go through.
-  dordebug("  " + name_ + ": " + trouble + "; trying again");
-  trouble = play_record(rec, read_record(rec));
-  if (trouble.empty()) return true;
-  fault_ = trouble + "; it is finished when the game next starts";
-  return false;
+  bool taken = false;
+  for (const rename_step& r : renames_) {
+    trouble = do_rename(r.from, r.to);
+    // A rename the system reports as failed may still have been made.
+    taken = taken || trouble.empty() || !there(r.from);
+    if (!trouble.empty()) break;
+  }
+  for (const std::string& p : removals_) {
+    if (!trouble.empty()) break;
+    trouble = do_remove(p);
+    taken = taken || trouble.empty();
+  }
+  if (!trouble.empty() && !taken) {
+    // Without its record nothing will ever take the commit into effect;
+    // its temporaries can then go too.
+    const std::string undo = retire_record(rec);
+    if (undo.empty() || !there(rec)) {
+      for (const rename_step& r : renames_) do_remove(r.from);
+      fault_ = trouble;
+      dordebug("  " + name_ + ": " + trouble + "; nothing of it was changed");
+      return COMMIT_FAILED;
+    }
+    dordebug("  " + name_ + ": " + trouble + ", and its record cannot be taken back: " + undo);
+  }
+  if (!trouble.empty()) {
+    // A second pass takes what the first could not.  Failing that, the
+    // files are part old and part new until the record is played again
+    // (at the next start, or before they are next read or written).
+    dordebug("  " + name_ + ": " + trouble + "; trying again");
+    std::set<std::string> changed;
+    trouble = play_steps(steps, removals_, changed);
+    if (!trouble.empty()) {
+      fault_ = trouble + "; it is finished when the game next starts";
+      dordebug("  " + name_ + ": " + fault_);
+      return COMMIT_PENDING;
+    }
+  }
+  // Every new file is in place.  A record that stays (its folder would not
+  // sync, or it would not go) is spent: played again it finds every step
+  // taken, and the next write of the name or the next start removes it.
+  std::set<std::string> targets;
+  for (const rename_step& r : renames_) targets.insert(folder_of(r.to));
+  for (const std::string& p : removals_) targets.insert(folder_of(p));
+  std::string settle = sync_folders(targets);
+  if (!settle.empty()) settle = sync_folders(targets);
+  if (settle.empty()) {
+    settle = do_remove(rec);
+    if (!settle.empty()) settle = do_remove(rec);
+  }
+  if (!settle.empty()) dordebug("  " + name_ + " is saved; its record stays for now: " + settle);
+  return COMMIT_DONE;
 }
 
 bool recover_commit(const std::string& name) {
   const std::string rec = commit_record(name);
   if (!there(rec)) return true;
   const record r = read_record(rec);
-  if (!record_may_do(rec, r)) {
+  const std::string refused =
+      r.unreadable ? rec + " is not a plain file of a size a record has" : steps_refused(name, r.renames, r.removals);
+  if (!refused.empty()) {
     // Not one of the game's own: it is played in no part, and what it
     // names is left alone.
-    dordebug("  Ignored " + rec + ", which would change files it has no business with");
+    dordebug("  Ignored " + rec + ", which would change files it has no business with: " + refused);
+    notice("Ignored " + rec + ": " + refused + ". Nothing it names was changed.");
     return do_remove(rec).empty();
   }
-  if (r.whole) {
-    const std::string fault = play_record(rec, r);
-    dordebug(fault.empty() ? "  Finished the interrupted write of " + name
-                           : "  The interrupted write of " + name + " could not be finished: " + fault);
-    return fault.empty();
+  if (!r.whole) {
+    // The record was never finished, so nothing of the commit took effect.
+    for (const planned_rename& step : r.renames) do_remove(step.from);
+    const bool gone = do_remove(rec).empty();
+    dordebug("  Dropped the unfinished write of " + name);
+    return gone;
   }
-  // The record was never finished, so nothing of the commit took effect.
-  for (const auto& step : r.renames) do_remove(step.first);
-  const bool gone = do_remove(rec).empty();
-  dordebug("  Dropped the unfinished write of " + name);
-  return gone;
+  const rename_survey s = survey(r);
+  if (s.any_damaged && !s.any_done) {
+    // A temporary cut or changed since the commit: what it holds is not
+    // the new file, and the old files are all still in place.
+    const std::string gone = retire_record(rec);
+    for (const planned_rename& step : r.renames) do_remove(step.from);
+    dordebug("  Dropped the interrupted write of " + name + ": a new file of it is damaged; the old files are kept");
+    notice("An interrupted write of " + name + " was damaged and is dropped: " + name + " keeps what was saved before.");
+    return gone.empty() || !there(rec);
+  }
+  std::vector<planned_rename> playable;
+  for (size_t i = 0; i < r.renames.size(); i++)
+    if (!s.damaged[i]) playable.push_back(r.renames[i]);
+  std::set<std::string> changed;
+  const std::string fault = play_steps(playable, r.removals, changed);
+  if (!fault.empty()) {
+    dordebug("  The interrupted write of " + name + " could not be finished: " + fault);
+    notice("An interrupted write of " + name + " could not be finished (" + fault +
+           "). The game tries again when it next starts.");
+    return false;
+  }
+  if (s.any_damaged) {
+    // Part of it was in place already: the rest is put beside it, but for
+    // what was damaged, which keeps its old file.
+    for (size_t i = 0; i < r.renames.size(); i++)
+      if (s.damaged[i]) do_remove(r.renames[i].from);
+    dordebug("  Finished the interrupted write of " + name + " but for its damaged files");
+    notice("An interrupted write of " + name + " was finished only in part: some of its new files were damaged.");
+  }
+  // Every file is in place.  A record that stays (a folder would not sync,
+  // or it would not go) finds every step taken when it is played again.
+  std::string settle = sync_folders(changed);
+  if (settle.empty()) settle = retire_record(rec);
+  if (!settle.empty())
+    dordebug("  Finished the interrupted write of " + name + "; its record stays for now: " + settle);
+  else if (!s.any_damaged)
+    dordebug("  Finished the interrupted write of " + name);
+  return true;
 }
 
-int recover_folders(const std::vector<own_files>& table) {
+std::string file_as_committed(const std::string& name, const std::string& path) {
+  const std::string rec = commit_record(name);
+  if (!there(rec)) return path;
+  const record r = read_record(rec);
+  if (r.unreadable || !r.whole || !steps_refused(name, r.renames, r.removals).empty()) return path;
+  const rename_survey s = survey(r);
+  if (s.any_damaged && !s.any_done) return path;
+  for (size_t i = 0; i < r.renames.size(); i++)
+    if (r.renames[i].to == path && !s.damaged[i] && there(r.renames[i].from)) return r.renames[i].from;
+  for (const std::string& p : r.removals)
+    if (p == path) return "";
+  return path;
+}
+
+int recover_folders() {
   const std::string rec_tail = commit_record(""), tmp_tail = commit_temporary("");
-  const auto path_of = [](const std::string& folder, const std::string& n) {
-    return folder == "." ? n : folder + "/" + n;
-  };
+  const std::vector<std::string> folders = own_folders();
   int dealt = 0;
   // The temporaries of a record that could not be played now are what
   // playing it later needs, in whichever folder they are.
   std::set<std::string> needed;
-  for (const own_files& f : table)
-    for (const std::string& n : files_in(f.folder))
-      if (ends_with(n, rec_tail) && matches(n.substr(0, n.size() - rec_tail.size()), f.names)) {
-        const std::string name = path_of(f.folder, n.substr(0, n.size() - rec_tail.size()));
-        if (!recover_commit(name))
-          for (const auto& step : read_record(commit_record(name)).renames) needed.insert(step.first);
-        dealt++;
-      }
+  for (const std::string& folder : folders)
+    for (const std::string& path : files_in(folder)) {
+      if (!ends_with(path, rec_tail)) continue;
+      const std::string name = path.substr(0, path.size() - rec_tail.size());
+      if (!is_commit_name(name)) continue;
+      if (!recover_commit(name))
+        for (const planned_rename& step : read_record(path).renames) needed.insert(step.from);
+      dealt++;
+    }
   // Whatever temporaries are left belong to no record: a commit stopped
   // before its record was written.
-  for (const own_files& f : table)
-    for (const std::string& n : files_in(f.folder)) {
-      const std::string path = path_of(f.folder, n);
-      const bool temporary = ends_with(n, tmp_tail) && matches(n.substr(0, n.size() - tmp_tail.size()), f.names);
-      if ((temporary || matches(n, f.leftovers)) && !needed.count(path) && do_remove(path).empty()) {
+  for (const std::string& folder : folders)
+    for (const std::string& path : files_in(folder)) {
+      const bool temporary = ends_with(path, tmp_tail) && is_own_file(path.substr(0, path.size() - tmp_tail.size()));
+      const bool leftover = std::any_of(older_leftovers().begin(), older_leftovers().end(),
+                                        [&](const std::string& p) { return own_name_matches(p, path); });
+      if ((temporary || leftover) && !needed.count(path) && do_remove(path).empty()) {
         dordebug("  Removed the leftover " + path);
         dealt++;
       }

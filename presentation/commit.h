@@ -6,13 +6,20 @@
 //
 // Each new file is written under a temporary name (its own name + ".tmp"),
 // every write checked, flushed and synced to disk.  A record, the commit's
-// name + ".commit", then lists the renames and removals with an end mark and
-// is synced with its folder: that is the moment the commit happens.  The
-// renames and removals follow and the record goes.  A record found later
-// with its end mark is played again; one without it never took effect, and
-// its temporaries are removed.
+// name + ".commit", then lists the renames, each with the size and CRC-32
+// of its temporary, and the removals, with an end mark, and is synced with
+// its folder: that is the moment the commit happens.  The renames and
+// removals follow and the record goes.  A record found later with its end
+// mark is played again; one without it never took effect, and its
+// temporaries are removed.
+//
+// A record on disk may have come from anywhere (a map pack, a save passed
+// on), so it is played only when every step is one a commit of its very
+// name makes (presentation/ownfiles.h), no file it names is a link, and its
+// temporaries are whole: else nothing it names is touched.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,10 +31,25 @@ enum commit_step { CS_OPEN, CS_WRITE, CS_FLUSH, CS_FSYNC, CS_CLOSE, CS_RENAME, C
 // system would.  Tests put faults and kills here; null lets everything run.
 extern int (*commit_fault)(commit_step step, const std::string& path);
 
+// What finish() came to.
+enum commit_outcome {
+  // Nothing changed: the old files are as they were.
+  COMMIT_FAILED = 0,
+  // Every new file is in place.
+  COMMIT_DONE = 1,
+  // The commit happened and some new files are in place, but the system
+  // refused the rest: they are put in place when the game next starts, or
+  // before a file of the commit is next read or written.  Until then the
+  // files are to be taken as the new ones.
+  COMMIT_PENDING = 2,
+};
+
 class _commit {
  public:
-  // name is the commit's own file name, e.g. "saves/game3.sav"; whatever an
-  // earlier commit of that name left unfinished is settled first.
+  // name is the commit's own file name, e.g. "saves/game3.sav", one of the
+  // kinds of presentation/ownfiles.h, and every file the commit writes or
+  // removes must be one a commit of that name writes; whatever an earlier
+  // commit of that name left unfinished is settled first.
   explicit _commit(const std::string& name);
   // A commit dropped before finish() takes nothing into effect.
   ~_commit();
@@ -40,12 +62,11 @@ class _commit {
   bool copy(const std::string& from, const std::string& to);
   // path is to go (nothing happens when it does not exist).
   void remove(const std::string& path);
-  // Takes every change into effect at once.  False when it could not:
-  // fault() says why, and the old files are as they were.  (Only when the
-  // system refuses a rename or a removal after the commit has happened,
-  // and again on a second try, do the files stay part new until the commit
-  // is recovered; fault() then says so.)
-  bool finish();
+  // Takes every change into effect at once.  When the system refuses the
+  // first rename or removal the commit is undone (COMMIT_FAILED); once one
+  // has been made it is carried through, and a refusal of the rest, twice,
+  // leaves it COMMIT_PENDING.  fault() says what went wrong either way.
+  commit_outcome finish();
 
   // Marks the commit as failed (the first reason given is kept): what the
   // caller could not make ready, such as a picture that would not encode.
@@ -56,36 +77,43 @@ class _commit {
  private:
   struct rename_step {
     std::string from, to;
+    uint64_t size = 0;
+    uint32_t crc = 0;
   };
   void abandon();
+  commit_outcome take_effect(const std::string& rec);
 
   std::string name_;
   std::vector<rename_step> renames_;
   std::vector<std::string> removals_;
   std::string fault_;
   bool done_ = false;
+  commit_outcome outcome_ = COMMIT_FAILED;
 };
 
 // Settles what a commit of that name left when the program stopped in it:
-// finishes it when its record is whole, else removes its temporaries.
-// Called before a file of the commit is read.  False when a whole record
-// could not be played: the files are then part old, part new.
+// finishes it when its record is whole and its own, drops it when its
+// temporaries are damaged, refuses it when it names what it has no business
+// with, else removes its temporaries.  Called before a file of the commit
+// is read.  False when a whole record could not be played: the files are
+// then part old, part new.
 bool recover_commit(const std::string& name);
 
-// The files the game's writers make in one folder: the names they give them
-// (shell patterns of file names without the folder; a commit is named after
-// its first file), and the temporaries older builds left there.
-struct own_files {
-  std::string folder;
-  std::vector<std::string> names;
-  std::vector<std::string> leftovers;
-};
+// Settles the record of every commit of the game's (presentation/ownfiles.h)
+// in every folder the game writes, then removes the temporaries that nothing
+// will use and the leftovers of older builds.  Nothing else in the folders
+// is touched.  Returns how many records and files it dealt with.
+int recover_folders();
 
-// Settles the record of every commit whose name is one of the game's, then
-// removes the temporaries of those names that nothing will use and the
-// leftovers of older builds.  Nothing else in the folders is touched.
-// Returns how many records and files it dealt with.
-int recover_folders(const std::vector<own_files>& table);
+// What recovery refused, dropped or could not finish, in words for the
+// player, since the last call; taking them clears them.
+std::vector<std::string> take_recovery_notices();
+
+// The file that holds what path is to hold while a record of the commit
+// named name stands that could not be played yet: the temporary the record
+// renames into path, "" when it removes path, else path itself.  A record
+// that recovery would not play changes nothing here.
+std::string file_as_committed(const std::string& name, const std::string& path);
 
 // The name a commit writes path under until it takes effect.
 std::string commit_temporary(const std::string& path);

@@ -236,7 +236,10 @@ int adopt_older_music() {
   }
   if (numbers.empty()) return 0;
   std::sort(numbers.begin(), numbers.end());
-  _commit c(officer_music(numbers[0] - 1));
+  // The officers' music belongs to the roster, whose commit moves it when
+  // officers come and go: one of its changes still to be finished is
+  // settled before this one.
+  _commit c("data/players.dat");
   for (int n : numbers) {
     const std::string old = "data/music/player" + std::to_string(n);
     c.copy(old, officer_music(n - 1));

@@ -15,7 +15,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 out="$here/build/fuzz"
-targets=(settings roster officers mapfile mappreview mapeditor save missionsave profile missionlist missiondata
+targets=(settings roster officers mapfile mappreview mapeditor save missionsave profile missionlist missiondata commit
   datafile picture)
 
 build() {

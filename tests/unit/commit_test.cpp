@@ -1,14 +1,30 @@
 // The commit that every writer goes through: a fault at each of its system
-// calls, records cut short at every length, and the clean-up of what a
-// stopped program left, which touches nothing but the game's own names.
+// calls, records cut short at every length, records that are not the
+// game's own, and the clean-up of what a stopped program left, which
+// touches nothing but the game's own names.
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
+#include <fcntl.h>
+
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
+#include "core/gamefiles.h"
+#include "core/savegame.h"
 #include "fault_support.h"
 #include "presentation/commit.h"
+#include "presentation/ownfiles.h"
 #include "support/testdir.h"
 
 namespace {
@@ -38,19 +54,49 @@ void lay_out(const files& f) {
 // A text of many write pieces, so a disk can fill part way through it.
 std::string long_text(char c) { return std::string(3 * 4096 + 100, c); }
 
-const files old_files = {{"box/a.dat", "old a"}, {"box/b.dat", long_text('b')}, {"box/c.dat", "old c"},
-                         {"box/notes.txt", "the player's own"}};
-const files new_files = {{"box/a.dat", long_text('A')}, {"box/b.dat", "new b"}, {"box/d.dat", "new d"},
-                         {"box/notes.txt", "the player's own"}};
+// The roster's commit: its two files replaced, a portrait made, another
+// removed, each kind of step, beside a file of the player's own.
+const files old_files = {{"data/players.dat", "old a"},
+                         {"data/missionplayers.dat", long_text('b')},
+                         {"data/player2.bmp", "old c"},
+                         {"data/notes.txt", "the player's own"}};
+const files new_files = {{"data/players.dat", long_text('A')},
+                         {"data/missionplayers.dat", "new b"},
+                         {"data/player3.bmp", "new d"},
+                         {"data/notes.txt", "the player's own"}};
 
-// a and b replaced, d made, c removed: each kind of step.
-bool commit_new() {
-  _commit c("box/a.dat");
-  c.put("box/a.dat", long_text('A'));
-  c.put("box/b.dat", "new b");
-  c.put("box/d.dat", "new d");
-  c.remove("box/c.dat");
+commit_outcome commit_new() {
+  _commit c("data/players.dat");
+  c.put("data/players.dat", long_text('A'));
+  c.put("data/missionplayers.dat", "new b");
+  c.put("data/player3.bmp", "new d");
+  c.remove("data/player2.bmp");
   return c.finish();
+}
+
+std::string crc_line(const std::string& bytes) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%zu %08lx", bytes.size(),
+                crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), (uInt)bytes.size()));
+  return buf;
+}
+
+// The commit's record written out by hand from its format: the previous
+// build's, without sizes, and the current one, with the size and CRC-32 of
+// each temporary.
+std::string record_of(bool sized) {
+  std::string r = sized ? "commit 2\n" : "commit\n";
+  const std::pair<const char*, std::string> renames[] = {
+      {"data/players.dat", long_text('A')}, {"data/missionplayers.dat", "new b"}, {"data/player3.bmp", "new d"}};
+  for (const auto& [to, bytes] : renames)
+    r += std::string("rename\n") + to + ".tmp\n" + to + "\n" + (sized ? crc_line(bytes) + "\n" : "");
+  return r + "remove\ndata/player2.bmp\nend\n";
+}
+
+void lay_out_temporaries() {
+  write_file("data/players.dat.tmp", long_text('A'));
+  write_file("data/missionplayers.dat.tmp", "new b");
+  write_file("data/player3.bmp.tmp", "new d");
 }
 
 class Commit : public ::testing::Test {
@@ -58,6 +104,7 @@ class Commit : public ::testing::Test {
   void SetUp() override {
     testsupport::enter_empty_dir();
     commit_fault = nullptr;
+    take_recovery_notices();
   }
   void TearDown() override { commit_fault = nullptr; }
 };
@@ -71,147 +118,420 @@ TEST_F(Commit, AFaultAtAnyCallLeavesTheOldFilesOrTheWholeNewOnes) {
       SCOPED_TRACE(std::string(k.name) + " number " + std::to_string(n));
       lay_out(old_files);
       faulttest::fail_call(k.step, n);
-      const bool saved = commit_new();
+      const commit_outcome saved = commit_new();
       commit_fault = nullptr;
       const bool hit = faulttest::fault_met();
+      // One refusal is taken by the second pass: nothing is left for later.
+      EXPECT_NE(saved, COMMIT_PENDING);
       // What the caller hears is what the disk holds, with nothing beside it.
       EXPECT_FILES(snapshot(), saved ? new_files : old_files);
       (saved ? new_outcomes : old_outcomes)++;
       if (!hit) {
-        EXPECT_TRUE(saved) << "no fault was met, yet the commit failed";
+        EXPECT_EQ(saved, COMMIT_DONE) << "no fault was met, yet the commit failed";
         break;
       }
       ASSERT_LT(n, 100) << "a commit of four files made more than 100 such calls";
     }
-    // Before the commit point a fault undoes it; after it, a second pass
-    // carries it through.
+    // Before the commit point a fault undoes it, and so does a refusal of
+    // the first rename; after that a second pass carries it through.
     if (k.step == CS_OPEN || k.step == CS_WRITE || k.step == CS_FLUSH || k.step == CS_CLOSE)
       EXPECT_GE(old_outcomes, 4) << k.name;
+    if (k.step == CS_RENAME) EXPECT_EQ(old_outcomes, 1) << k.name;
     if (k.step == CS_RENAME || k.step == CS_REMOVE) EXPECT_GE(new_outcomes, 3) << k.name;
   }
 }
 
 TEST_F(Commit, ARecordCutAtAnyLengthIsDroppedAndAWholeOneFinished) {
   // A commit stopped while it wrote its record: the temporaries are whole,
-  // the record is as far as it got, nothing is renamed yet.  The record is
-  // written out by hand from its format.
-  const std::string record =
-      "commit\nrename\nbox/a.dat.tmp\nbox/a.dat\nrename\nbox/b.dat.tmp\nbox/b.dat\nrename\nbox/d.dat.tmp\nbox/d.dat\n"
-      "remove\nbox/c.dat\nend\n";
-  for (size_t cut = 0; cut <= record.size(); cut++) {
-    SCOPED_TRACE("record cut to " + std::to_string(cut) + " bytes");
-    lay_out(old_files);
-    write_file("box/a.dat.tmp", long_text('A'));
-    write_file("box/b.dat.tmp", "new b");
-    write_file("box/d.dat.tmp", "new d");
-    write_file("box/a.dat.commit", record.substr(0, cut));
-    recover_folders({{"box", {"*.dat"}, {}}});
-    EXPECT_FILES(snapshot(), cut == record.size() ? new_files : old_files);
+  // the record is as far as it got, nothing is renamed yet.
+  for (bool sized : {false, true}) {
+    const std::string record = record_of(sized);
+    for (size_t cut = 0; cut <= record.size(); cut++) {
+      SCOPED_TRACE(std::string(sized ? "current" : "previous build's") + " record cut to " + std::to_string(cut) +
+                   " bytes");
+      lay_out(old_files);
+      lay_out_temporaries();
+      write_file("data/players.dat.commit", record.substr(0, cut));
+      recover_folders();
+      EXPECT_FILES(snapshot(), cut == record.size() ? new_files : old_files);
+    }
   }
 }
 
 TEST_F(Commit, AWholeRecordIsPlayedFromWhereverTheRenamesStopped) {
-  const std::string record =
-      "commit\nrename\nbox/a.dat.tmp\nbox/a.dat\nrename\nbox/b.dat.tmp\nbox/b.dat\nrename\nbox/d.dat.tmp\nbox/d.dat\n"
-      "remove\nbox/c.dat\nend\n";
-  // Stopped after none, one, two or all three renames, and after the removal.
-  for (int done = 0; done <= 4; done++) {
-    SCOPED_TRACE(done);
-    lay_out(old_files);
-    const char* names[3] = {"box/a.dat", "box/b.dat", "box/d.dat"};
-    const std::string bytes[3] = {long_text('A'), "new b", "new d"};
-    for (int i = 0; i < 3; i++) write_file(std::string(names[i]) + (i < done ? "" : ".tmp"), bytes[i]);
-    if (done == 4) fs::remove("box/c.dat");
-    write_file("box/a.dat.commit", record);
-    // Before a slot is read, its own record is settled the same way.
-    EXPECT_TRUE(recover_commit("box/a.dat"));
-    EXPECT_FILES(snapshot(), new_files);
-  }
+  for (bool sized : {false, true})
+    // Stopped after none, one, two or all three renames, and after the removal.
+    for (int done = 0; done <= 4; done++) {
+      SCOPED_TRACE(std::string(sized ? "current" : "previous build's") + " record, " + std::to_string(done) +
+                   " steps done");
+      lay_out(old_files);
+      const char* names[3] = {"data/players.dat", "data/missionplayers.dat", "data/player3.bmp"};
+      const std::string bytes[3] = {long_text('A'), "new b", "new d"};
+      for (int i = 0; i < 3; i++) write_file(std::string(names[i]) + (i < done ? "" : ".tmp"), bytes[i]);
+      if (done == 4) fs::remove("data/player2.bmp");
+      write_file("data/players.dat.commit", record_of(sized));
+      // Before a file is read, its commit's record is settled the same way.
+      EXPECT_TRUE(recover_commit("data/players.dat"));
+      EXPECT_FILES(snapshot(), new_files);
+      EXPECT_TRUE(take_recovery_notices().empty());
+    }
 }
 
 TEST_F(Commit, CleanUpTouchesOnlyTheGameOwnNames) {
   // The player's files beside the game's, some with names close to them.
   const files theirs = {{"saves/notes.txt", "mine"},          {"saves/game3.sav.bak", "mine"},
                         {"saves/mine.tmp", "mine"},           {"saves/mine.commit", "commit\nend\n"},
-                        {"saves/game9.sav.tmp", "not a slot"}, {"saves/game3.sav.extra.tmp", "mine"}};
+                        {"saves/game9.sav.tmp", "not a slot"}, {"saves/game3.sav.extra.tmp", "mine"},
+                        {"data/missionplayer1.bmp.tmp", "mine"}, {"data/player01.bmp.tmp", "mine"}};
   files f = theirs;
   f["saves/game3.sav"] = "a save";
   f["saves/game3.sav.tmp"] = "cut";
   f["saves/game3.sav.p2.bmp.tmp"] = "cut";
   f["saves/game3.sav.tmp.characters"] = "left by an older build";
+  f["maps/Isles.ai.tmp"] = "cut";
+  f["data/player12.m.tmp"] = "cut";
   lay_out(f);
-  const int dealt =
-      recover_folders({{"saves", {"game[0-8].sav", "game[0-8].sav.p[0-3].bmp"}, {"game[0-8].sav.tmp.characters"}}});
-  EXPECT_EQ(dealt, 3);
+  EXPECT_EQ(recover_folders(), 5);
   files expected = theirs;
   expected["saves/game3.sav"] = "a save";
   EXPECT_FILES(snapshot(), expected);
-  // A folder that is not there is nothing to clean.
-  EXPECT_EQ(recover_folders({{"nowhere", {"*"}, {}}}), 0);
+  // Folders that are not there are nothing to clean.
+  lay_out({});
+  EXPECT_EQ(recover_folders(), 0);
 }
 
 TEST_F(Commit, ARecordThatCannotBePlayedYetKeepsWhatItNeeds) {
   // The commit happened, then something stood in the way of a rename: the
   // record and its temporaries stay for a later start, even when they are
   // in another folder than the record.
-  lay_out({{"box/a.dat", "old a"}, {"box/a.dat.tmp", "new a"}, {"box/more/b.dat.tmp", "new b"}});
-  fs::create_directories("box/more/b.dat/inside");
-  write_file("box/a.dat.commit", "commit\nrename\nbox/a.dat.tmp\nbox/a.dat\nrename\nbox/more/b.dat.tmp\nbox/more/b.dat\nend\n");
+  lay_out({{"data/players.dat", "old a"}, {"data/players.dat.tmp", "new a"}, {"data/music/player1.tmp", "new b"}});
+  fs::create_directories("data/music/player1/inside");
+  write_file("data/players.dat.commit",
+             "commit\nrename\ndata/players.dat.tmp\ndata/players.dat\nrename\ndata/music/player1.tmp\n"
+             "data/music/player1\nend\n");
   const files stuck = snapshot();
-  recover_folders({{"box", {"*.dat"}, {}}, {"box/more", {"*.dat"}, {}}});
+  recover_folders();
   files expected = stuck;
-  expected["box/a.dat"] = "new a";
-  expected.erase("box/a.dat.tmp");
+  expected["data/players.dat"] = "new a";
+  expected.erase("data/players.dat.tmp");
   EXPECT_FILES(snapshot(), expected);
-  EXPECT_FALSE(recover_commit("box/a.dat"));
+  EXPECT_FALSE(recover_commit("data/players.dat"));
+  // Said where the player is: the start-up shows it over the menu.
+  const std::vector<std::string> told = take_recovery_notices();
+  ASSERT_FALSE(told.empty());
+  EXPECT_NE(told.back().find("data/players.dat could not be finished"), std::string::npos) << told.back();
+  // While it stands, a reader of the roster's files finds each where it is to be.
+  EXPECT_EQ(file_as_committed("data/players.dat", "data/music/player1"), "data/music/player1.tmp");
+  EXPECT_EQ(file_as_committed("data/players.dat", "data/players.dat"), "data/players.dat");
   // Once the way is clear the next start finishes it.
-  fs::remove_all("box/more/b.dat");
-  recover_folders({{"box", {"*.dat"}, {}}, {"box/more", {"*.dat"}, {}}});
-  EXPECT_FILES(snapshot(), (files{{"box/a.dat", "new a"}, {"box/more/b.dat", "new b"}}));
+  fs::remove_all("data/music/player1");
+  recover_folders();
+  EXPECT_FILES(snapshot(), (files{{"data/players.dat", "new a"}, {"data/music/player1", "new b"}}));
+  EXPECT_EQ(file_as_committed("data/players.dat", "data/music/player1"), "data/music/player1");
 }
 
-TEST_F(Commit, ARecordThatReachesBeyondItsFolderIsNotPlayed) {
-  // Records come with the folders, and a folder may come from anyone.
+// Which files each commit may name, worked out from what each writer writes.
+TEST(OwnFiles, EachCommitNamesOnlyItsOwnFiles) {
   const struct {
-    const char* why;
-    const char* steps;
-  } hostile[] = {
-      {"a rename out of the folder", "rename\nbox/../outside.txt.tmp\nbox/../outside.txt\n"},
-      {"a removal in another folder", "remove\nelsewhere/kept.txt\n"},
-      {"a removal by a path from the root", "remove\n/tmp/kept.txt\n"},
-      {"a rename of something that is no temporary", "rename\nbox/a.dat\nbox/c.dat\n"},
-      {"a removal climbing out and back", "remove\nbox/../box/a.dat\n"},
+    const char* commit;
+    const char* path;
+    bool writes;
+  } rows[] = {
+      {"saves/game3.sav", "saves/game3.sav", true},
+      {"saves/game3.sav", "saves/game3.sav.characters", true},
+      {"saves/game3.sav", "saves/game3.sav.p3.bmp", true},
+      {"saves/game3.sav", "saves/game3.sav.p4.bmp", false},
+      {"saves/game3.sav", "saves/game3.sav.critical", false},
+      {"saves/game5.sav", "saves/game6.sav", false},
+      {"saves/game4.sav", "saves/mynotes.txt", false},
+      {"saves/game3.sav", "saves/link/victim", false},
+      {"saves/gamedebug.sav", "saves/gamedebug.sav.p0.bmp", true},
+      {"missions/mission.sav", "missions/mission.sav.critical", true},
+      {"missions/mission.sav", "missions/mission1.map", false},
+      {"maps/Foo.map", "maps/Foo.ai", true},
+      {"maps/Foo.map", "maps/Mine.map", false},
+      {"maps/Foo.map", "maps/Foo.map.ai", false},
+      {"ai/ai_types.txt", "ai/Rush.ai", true},
+      {"ai/ai_types.txt", "maps/Rush.ai", false},
+      {"dorvane.ini", "dorvane.ini", true},
+      {"dorvane.ini", "dorvane", false},
+      {"dorvane.ini", "mynotes_root.txt", false},
+      {"data/players.dat", "data/missionplayers.dat", true},
+      {"data/players.dat", "data/player12.bmp", true},
+      {"data/players.dat", "data/player12.m", true},
+      {"data/players.dat", "data/music/player12", true},
+      {"data/players.dat", "data/player012.bmp", false},
+      {"data/players.dat", "data/player0.bmp", false},
+      {"data/players.dat", "data/missionplayer1.bmp", false},
+      {"data/players.dat", "data/dorvane.dat", false},
+      {"data/players.dat", "data/music/title", false},
+      {"data/player2.m", "data/player5.m", true},
+      {"data/player2.m", "data/players.dat", false},
+      {"data/music/player2", "data/music/player2", true},
+      {"data/music/player2", "data/music/player3", false},
+      {"saves/notes.txt", "saves/notes.txt", false},
   };
-  for (const auto& h : hostile) {
-    SCOPED_TRACE(h.why);
-    lay_out({{"box/a.dat", "old a"}, {"box/c.dat", "old c"}, {"outside.txt", "kept"},
-             {"outside.txt.tmp", "a stranger"}, {"elsewhere/kept.txt", "kept"}});
-    const files before = snapshot();
-    write_file("box/a.dat.commit", std::string("commit\nremove\nbox/c.dat\n") + h.steps + "end\n");
-    EXPECT_TRUE(recover_commit("box/a.dat"));
-    EXPECT_FILES(snapshot(), before);
+  for (const auto& r : rows)
+    EXPECT_EQ(commit_writes(r.commit, r.path), r.writes) << r.commit << " and " << r.path;
+}
+
+namespace {
+
+// A game folder with the player's files in it, and a folder beside it that
+// is not the game's at all.  The working folder is the game's.
+const files game_folder = {
+    {"dorvane", "\x7f" "ELF the game itself"},
+    {"mynotes_root.txt", "the player's notes"},
+    {"dorvane.ini", "MouseSpeed 4\n"},
+    {"data/dorvane.dat", "the tiles"},
+    {"data/players.dat", "1\nP0\n"},
+    {"data/player1.bmp", "P0's portrait"},
+    {"saves/game6.sav", "another slot"},
+    {"saves/game6.sav.characters", "its officers"},
+    {"saves/mynotes.txt", "the player's notes"},
+    {"saves/mynotes.txt.tmp", "the player's draft"},
+    {"maps/Mine.map", "the player's map"},
+    {"maps/Mine.ai", "its profile"},
+};
+const files outside_folder = {{"victim", "not the game's"}, {"victim.tmp", "not the game's either"}};
+
+files files_under(const std::string& dir) {
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  const files f = snapshot();
+  fs::current_path(here);
+  return f;
+}
+
+// A save of slot 8 as the game writes it, and a second one stopped by a
+// kill just after its record was made durable: what a power cut leaves.
+void save_stopped_after_its_record() {
+  ASSERT_EQ(write_savegame("saves/game8.sav", "Good"), COMMIT_DONE);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    commit_fault = [](commit_step step, const std::string&) {
+      if (step == CS_RENAME) raise(SIGKILL);
+      return 0;
+    };
+    write_savegame("saves/game8.sav", "Newer");
+    _exit(0);
   }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(fs::exists("saves/game8.sav.commit"));
+  ASSERT_TRUE(fs::exists("saves/game8.sav.tmp"));
+}
+
+struct hostile {
+  const char* what;
+  const char* commit;  // the name whose record it is
+  std::function<void()> make;
+  // What may be gone afterwards besides the record: the temporaries of a
+  // write that is dropped, and, at start-up, those nothing needs.
+  std::vector<std::string> dropped, cleaned;
+};
+
+void record(const std::string& commit, const std::string& steps) {
+  write_file(commit + ".commit", "commit\n" + steps + "end\n");
+}
+
+const hostile hostiles[] = {
+    {"a removal through a link to a folder outside", "saves/game3.sav",
+     [] {
+       fs::create_directory_symlink("../../outside", "saves/link");
+       record("saves/game3.sav", "remove\nsaves/link/victim\n");
+     }},
+    {"a rename through a link to a folder outside", "saves/game3.sav",
+     [] {
+       fs::create_directory_symlink("../../outside", "saves/link");
+       record("saves/game3.sav", "rename\nsaves/link/victim.tmp\nsaves/link/victim\n");
+     }},
+    {"a temporary that is a link to a file outside", "saves/game3.sav",
+     [] {
+       write_file("saves/game3.sav", "the slot's save");
+       fs::create_symlink("../../outside/victim", "saves/game3.sav.tmp");
+       record("saves/game3.sav", "rename\nsaves/game3.sav.tmp\nsaves/game3.sav\n");
+     }},
+    {"a slot's file that is a link to a file outside", "saves/game3.sav",
+     [] {
+       fs::create_symlink("../../outside/victim", "saves/game3.sav");
+       write_file("saves/game3.sav.tmp", "a new save");
+       record("saves/game3.sav", "rename\nsaves/game3.sav.tmp\nsaves/game3.sav\n");
+     },
+     {},
+     {"saves/game3.sav.tmp"}},
+    {"the game's executable", "dorvane.ini", [] { record("dorvane.ini", "remove\ndorvane\n"); }},
+    {"a player's file beside the settings", "dorvane.ini", [] { record("dorvane.ini", "remove\nmynotes_root.txt\n"); }},
+    {"a data file", "data/players.dat", [] { record("data/players.dat", "remove\ndata/dorvane.dat\n"); }},
+    {"another slot", "saves/game5.sav",
+     [] { record("saves/game5.sav", "remove\nsaves/game6.sav\nremove\nsaves/game6.sav.characters\n"); }},
+    {"another map", "maps/Foo.map", [] { record("maps/Foo.map", "remove\nmaps/Mine.map\n"); }},
+    {"a player's file among the saves", "saves/game4.sav",
+     [] { record("saves/game4.sav", "remove\nsaves/mynotes.txt\n"); }},
+    {"a player's .tmp over the player's file", "saves/game4.sav",
+     [] { record("saves/game4.sav", "rename\nsaves/mynotes.txt.tmp\nsaves/mynotes.txt\n"); }},
+    {"a slot's own files, then another's", "saves/game4.sav",
+     [] {
+       write_file("saves/game4.sav.tmp", "a new save");
+       record("saves/game4.sav", "rename\nsaves/game4.sav.tmp\nsaves/game4.sav\nremove\nsaves/game6.sav\n");
+     },
+     {},
+     {"saves/game4.sav.tmp"}},
+    {"a temporary cut short since its record was written", "saves/game8.sav",
+     [] {
+       save_stopped_after_its_record();
+       const std::string whole = read_file("saves/game8.sav.tmp");
+       write_file("saves/game8.sav.tmp", whole.substr(0, whole.size() / 2));
+     },
+     {"saves/game8.sav.tmp", "saves/game8.sav.characters.tmp"}},
+    {"a temporary changed since its record was written", "saves/game8.sav",
+     [] {
+       save_stopped_after_its_record();
+       std::string bytes = read_file("saves/game8.sav.tmp");
+       bytes[bytes.size() / 2] ^= 0x20;
+       write_file("saves/game8.sav.tmp", bytes);
+     },
+     {"saves/game8.sav.tmp", "saves/game8.sav.characters.tmp"}},
+};
+
+class HostileRecord : public ::testing::TestWithParam<hostile> {
+ protected:
+  void SetUp() override {
+    root = testsupport::enter_empty_dir();
+    commit_fault = nullptr;
+    take_recovery_notices();
+  }
+  void TearDown() override { commit_fault = nullptr; }
+  // The game folder and the folder beside it as the row leaves them.
+  void arrange() {
+    fs::current_path(root);
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    fs::create_directory("outside");
+    fs::create_directory("game");
+    fs::current_path("outside");
+    for (const auto& [path, bytes] : outside_folder) write_file(path, bytes);
+    fs::current_path("../game");
+    for (const char* d : {"saves", "maps", "data", "data/music", "missions", "ai"}) fs::create_directories(d);
+    for (const auto& [path, bytes] : game_folder) write_file(path, bytes);
+    GetParam().make();
+  }
+  std::string root;
+};
+
+void PrintTo(const hostile& h, std::ostream* os) { *os << h.what; }
+
+}  // namespace
+
+TEST_P(HostileRecord, NothingOutsideTheCommitsOwnFilesChanges) {
+  const hostile& h = GetParam();
+  for (bool at_start : {true, false}) {
+    SCOPED_TRACE(at_start ? "at start-up" : "before the slot is read or written");
+    arrange();
+    const files before = snapshot(), outside = files_under("../outside");
+    const std::string rec = commit_record(h.commit);
+    ASSERT_TRUE(before.count(rec));
+    if (at_start)
+      recover_game_files();
+    else
+      EXPECT_TRUE(recover_commit(h.commit));
+    files expected = before;
+    expected.erase(rec);
+    for (const std::string& p : h.dropped) expected.erase(p);
+    if (at_start)
+      for (const std::string& p : h.cleaned) expected.erase(p);
+    EXPECT_FILES(snapshot(), expected);
+    EXPECT_FILES(files_under("../outside"), outside);
+    // Refused or dropped, the player hears of it, not only the log.
+    const std::vector<std::string> told = take_recovery_notices();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(h.commit), std::string::npos) << told[0];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, HostileRecord, ::testing::ValuesIn(hostiles),
+                         [](const ::testing::TestParamInfo<hostile>& i) {
+                           std::string n;
+                           for (const char* c = i.param.what; *c; c++)
+                             if (std::isalnum((unsigned char)*c)) n += *c;
+                           return n;
+                         });
+
+// A game folder that is itself a link (the saves kept on another disk) is
+// followed, by the writers and by the recovery alike.
+TEST_F(Commit, AGameFolderThatIsALinkIsFollowed) {
+  fs::create_directory("elsewhere");
+  fs::create_directory_symlink("elsewhere", "saves");
+  save_stopped_after_its_record();
+  const std::string newer = read_file("saves/game8.sav.tmp");
+  ASSERT_NE(newer.find("Newer"), std::string::npos);
+  recover_game_files();
+  EXPECT_EQ(read_file("elsewhere/game8.sav"), newer);
+  EXPECT_FALSE(fs::exists("elsewhere/game8.sav.commit"));
+  EXPECT_TRUE(fs::is_symlink("saves"));
+  EXPECT_TRUE(take_recovery_notices().empty());
 }
 
 TEST_F(Commit, AFolderWhereAFileGoesFailsTheCommitBeforeAnythingMoves) {
   lay_out(old_files);
-  fs::create_directories("box/d.dat/inside");
+  fs::create_directories("data/player3.bmp/inside");
   files before = snapshot();
-  EXPECT_FALSE(commit_new());
+  EXPECT_EQ(commit_new(), COMMIT_FAILED);
   EXPECT_FILES(snapshot(), before);
   // A name that a record could not hold is refused, not stored cut.
-  _commit c("box/a.dat");
-  EXPECT_FALSE(c.put("box/two\nlines", "x"));
-  EXPECT_FALSE(c.finish());
+  _commit c("data/players.dat");
+  EXPECT_FALSE(c.put("data/two\nlines", "x"));
+  EXPECT_EQ(c.finish(), COMMIT_FAILED);
+  EXPECT_FILES(snapshot(), before);
+}
+
+TEST_F(Commit, AWriterNamingAFileNotItsOwnFailsBeforeAnythingMoves) {
+  // The writers are held to the rules recovery keeps, so a stop in the
+  // middle never leaves a record that recovery would refuse.
+  lay_out(old_files);
+  const files before = snapshot();
+  for (const char* stray : {"data/dorvane.dat", "saves/game3.sav", "data/notes.txt"}) {
+    SCOPED_TRACE(stray);
+    _commit c("data/players.dat");
+    c.put("data/players.dat", "new a");
+    c.put(stray, "not the roster's");
+    EXPECT_EQ(c.finish(), COMMIT_FAILED);
+    EXPECT_NE(c.fault().find(stray), std::string::npos) << c.fault();
+    EXPECT_FILES(snapshot(), before);
+  }
+  // Nor may a commit replace a link, which a record would not be played over.
+  fs::create_symlink("notes.txt", "data/player3.bmp");
+  EXPECT_EQ(commit_new(), COMMIT_FAILED);
+  fs::remove("data/player3.bmp");
+  EXPECT_FILES(snapshot(), before);
+}
+
+TEST_F(Commit, AFileTheSystemHoldsUnchangeableFailsTheCommitBeforeAnythingMoves) {
+  lay_out(old_files);
+  const int fd = open("data/player2.bmp", O_RDONLY);
+  int flags = 0;
+  const bool held = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                    (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+  if (fd >= 0) close(fd);
+  if (!held) GTEST_SKIP() << "this file system or user cannot make a file unchangeable";
+  const files before = snapshot();
+  const commit_outcome saved = commit_new();
+  const int again = open("data/player2.bmp", O_RDONLY);
+  flags &= ~FS_IMMUTABLE_FL;
+  ioctl(again, FS_IOC_SETFLAGS, &flags);
+  close(again);
+  EXPECT_EQ(saved, COMMIT_FAILED);
   EXPECT_FILES(snapshot(), before);
 }
 
 TEST_F(Commit, ADroppedCommitLeavesNothing) {
   lay_out(old_files);
   {
-    _commit c("box/a.dat");
-    c.put("box/a.dat", "never");
-    c.put("box/e.dat", "never");
+    _commit c("data/players.dat");
+    c.put("data/players.dat", "never");
+    c.put("data/player4.bmp", "never");
   }
   EXPECT_FILES(snapshot(), old_files);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/gamefiles.h"
 #include "core/globals.h"
 #include "core/minimap.h"
 #include "frontend/intro.h"
@@ -17,6 +18,7 @@
 #include "frontend/maplist.h"
 #include "frontend/mapselect.h"
 #include "frontend/mapunit.h"
+#include "presentation/commit.h"
 #include "presentation/mouse.h"
 #include "core/dorvane.h"
 #include "layout_support.h"
@@ -88,6 +90,7 @@ class FrontEnd : public worldtest::World {
     forget_minimap_preview();
     testsupport::write_file("dordebug.txt", "");
     make_maps_folder();
+    take_recovery_notices();
   }
   void TearDown() override {
     feed_pointer(0, 0, 0);
@@ -220,6 +223,49 @@ TEST_F(MainMenu, LinksLeadToTheirStatesAndTheMenuComesBackFresh) {
   tick_menu();
   click(359, 170, tick_menu);
   EXPECT_EQ(menu_state(), MENU_LOADGAME);
+}
+
+// A record that start-up refused, or a write it could not finish, is told
+// over the menu, where the player is, until "OK"; only then do the links
+// take a click.
+TEST_F(MainMenu, WhatStartUpCouldNotSettleIsShownUntilOK) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  mkdir("saves", 0755);
+  testsupport::write_file("saves/game6.sav", "another slot");
+  testsupport::write_file("saves/game5.sav.commit", "commit\nremove\nsaves/game6.sav\nend\n");
+  recover_game_files();
+  EXPECT_EQ(testsupport::read_file("saves/game6.sav"), "another slot");
+  tick_menu();
+  tick_menu();
+  const std::string told =
+      "Ignored saves/game5.sav.commit: saves/game6.sav is not a file a write of saves/game5.sav makes. Nothing it "
+      "names was changed.";
+  std::string shown;
+  for (const drawthing& d : drawqueue)
+    if (d.font == &normal && !d.text.empty() && d.text != "OK" && d.text != "Your saved files")
+      shown += (shown.empty() ? "" : " ") + d.text;
+  EXPECT_EQ(shown, told);
+  EXPECT_EQ(count_text("Your saved files"), 1);
+  layouttest::expect_whole("the notice over the main menu", 3);
+  for (const layouttest::inked& t : layouttest::queued_texts())
+    EXPECT_TRUE((t.ink.inside(layouttest::rect{85, 0, 556, 480}))) << t.text << ": " << t.ink;
+  EXPECT_EQ(count_text("Skirmish"), 0);
+  // Neither a click where a link stands nor Esc leaves the box.
+  click(372, 135, tick_menu);
+  key[KEY_ESC] = 1;
+  tick_menu();
+  key[KEY_ESC] = 0;
+  EXPECT_EQ(menu_state(), MENU_MAIN);
+  layouttest::rect ok;
+  for (const layouttest::inked& t : layouttest::queued_texts())
+    if (t.text == "OK") ok = t.box;
+  click((ok.l + ok.r) / 2, (ok.t + ok.b) / 2, tick_menu);
+  tick_menu();
+  EXPECT_EQ(count_text("Your saved files"), 0);
+  EXPECT_EQ(count_text("Skirmish"), 1);
+  click(372, 135, tick_menu);
+  EXPECT_EQ(menu_state(), MENU_MAPSELECT);
 }
 
 // A map chosen and loaded on the map selection moves the front end to the

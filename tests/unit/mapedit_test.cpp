@@ -20,6 +20,7 @@
 #include "frontend/mapunit.h"
 #include "layout_support.h"
 #include "opponent/ai_types.h"
+#include "presentation/commit.h"
 #include "presentation/mouse.h"
 #include "world_support.h"
 
@@ -64,6 +65,7 @@ class MapEditTest : public worldtest::World {
     release_all();
   }
   void TearDown() override {
+    commit_fault = nullptr;
     release_all();
     minimap.destroy();
     World::TearDown();
@@ -228,11 +230,17 @@ TEST_F(MapEditTest, MapWriterFailuresStayUpUntilEnter) {
   }
   struct stat st;
   EXPECT_NE(stat("../escape.map", &st), 0);
-  // A later attempt that could write keeps the message until Enter.
+  // While the message is up nothing is written again, even once it could
+  // be: only the player's next save writes.
   worldmap.set_name("Later");
   EXPECT_EQ(save_map(), MAPEDIT_SAVE);
   mkdir("maps", 0755);
   EXPECT_EQ(save_map(), MAPEDIT_SAVE);
+  EXPECT_NE(stat("maps/Later.map", &st), 0);
+  key[KEY_ENTER] = 1;
+  EXPECT_EQ(save_map(), MAPEDIT_EDIT);
+  key[KEY_ENTER] = 0;
+  EXPECT_EQ(save_map(), MAPEDIT_EDIT);
   EXPECT_FALSE(read_file("maps/Later.map").empty());
 }
 
@@ -250,6 +258,44 @@ TEST_F(MapEditTest, AProfileThatCannotBeWrittenKeepsTheOldMapAndSaysSo) {
   key[KEY_ENTER] = 1;
   EXPECT_EQ(save_map(), MAPEDIT_EDIT);
   key[KEY_ENTER] = 0;
+}
+
+// A full folder: the save is tried once, for the one time the player asked,
+// however long the box says so; space freed meanwhile changes nothing
+// until the player saves again.
+namespace {
+int map_opens = 0;
+int full_folder(commit_step step, const std::string& path) {
+  if (step == CS_OPEN && path == "maps/Fjord.map.tmp") map_opens++;
+  return step == CS_WRITE ? ENOSPC : 0;
+}
+}  // namespace
+
+TEST_F(MapEditTest, AFullFolderIsWrittenOnceForEachSaveThePlayerAsksFor) {
+  mkdir("maps", 0755);
+  write_file("maps/Fjord.map", "the old map");
+  write_file("maps/Fjord.ai", "its old profile");
+  worldmap.set_name("Fjord");
+  paint(1, 1, SET_BUILDINGS, hq(0));
+  map_opens = 0;
+  commit_fault = full_folder;
+  for (int t = 0; t < 100; t++) {
+    ASSERT_EQ(save_map(), MAPEDIT_SAVE) << "tick " << t;
+    ASSERT_EQ(map_message_lines(), std::vector<std::string>{"Unable to save Fjord"}) << "tick " << t;
+  }
+  EXPECT_EQ(map_opens, 1) << "the save was tried again while the box was up";
+  // Space is freed while the box is still up.
+  commit_fault = nullptr;
+  for (int t = 0; t < 100; t++) ASSERT_EQ(save_map(), MAPEDIT_SAVE);
+  EXPECT_EQ(read_file("maps/Fjord.map"), "the old map");
+  EXPECT_EQ(read_file("maps/Fjord.ai"), "its old profile");
+  key[KEY_ENTER] = 1;
+  EXPECT_EQ(save_map(), MAPEDIT_EDIT);
+  key[KEY_ENTER] = 0;
+  EXPECT_EQ(read_file("maps/Fjord.map"), "the old map");
+  // The player saves again.
+  EXPECT_EQ(save_map(), MAPEDIT_EDIT);
+  EXPECT_EQ(read_file("maps/Fjord.map"), map_file_text());
 }
 
 // A name typed with a folder in it is the map's name from then on: its save

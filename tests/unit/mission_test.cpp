@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/gamefiles.h"
 #include "core/globals.h"
 #include "core/ingameoptions.h"
 #include "core/savegame.h"
@@ -17,6 +18,7 @@
 #include "opponent/ai.h"
 #include "opponent/ai_types.h"
 #include "layout_support.h"
+#include "presentation/commit.h"
 #include "presentation/mouse.h"
 #include "play_support.h"
 
@@ -788,11 +790,13 @@ TEST_F(MissionSave, WrittenAndReadBackWithTheTurnInProgress) {
   EXPECT_EQ(global.loadedgame, 1);
 
   // Saved again, read again and saved a third time: the same file.
-  ASSERT_TRUE(save_mission_to_file("missions/again.sav", "Mission"));
-  ASSERT_TRUE(load_mission("missions/again.sav"));
+  // (The game writes mission saves under two names only.)
+  ASSERT_EQ(save_mission_to_file("missions/mission.sav", "Mission"), COMMIT_DONE);
+  const std::string again = read_file("missions/mission.sav");
+  ASSERT_TRUE(load_mission("missions/mission.sav"));
   var.timeleft = loaded_time;
-  ASSERT_TRUE(save_mission_to_file("missions/third.sav", "Mission"));
-  EXPECT_EQ(read_file("missions/again.sav"), read_file("missions/third.sav"));
+  ASSERT_EQ(save_mission_to_file("missions/mission.sav", "Mission"), COMMIT_DONE);
+  EXPECT_EQ(read_file("missions/mission.sav"), again);
 }
 
 // Harbour Town lists the batteries in slots 0 and 1 of side 1.  With the
@@ -891,8 +895,8 @@ TEST_F(MissionSave, WithoutItsOfficersFileASaveGivesTheOpponentsTheirMissionOffi
 TEST_F(MissionSave, ADamagedSaveIsCheckedWholeAndChangesNothing) {
   testsupport::enter_game_copy();
   ASSERT_TRUE(start_mission(1));
-  ASSERT_TRUE(save_mission_to_file("missions/good.sav", "Mission"));
-  const std::string good = read_file("missions/good.sav");
+  ASSERT_EQ(save_mission_to_file("missions/mission.sav", "Mission"), COMMIT_DONE);
+  const std::string good = read_file("missions/mission.sav");
   std::vector<std::string> l = lines_of(good);
   auto joined = [](const std::vector<std::string>& v) {
     std::string s;
@@ -937,6 +941,59 @@ TEST_F(MissionSave, ADamagedSaveIsCheckedWholeAndChangesNothing) {
   }
   EXPECT_FALSE(load_mission("missions/none.sav"));
   EXPECT_EQ(worldmap.get_name(), "mission0");
+}
+
+// The dialog says what the files come to: a save the system refuses part
+// way is finished at the next start, one refused from the first rename is
+// not saved, and the words lie whole inside the panel.
+TEST_F(MissionSave, TheDialogSaysWhatTheSaveWillHold) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  testsupport::enter_game_copy();
+  std::remove("missions/mission.sav");
+  ASSERT_TRUE(start_mission(2));
+  static int renames;
+  const struct {
+    int (*fault)(commit_step, const std::string&);
+    const char* said;
+  } rows[] = {
+      {[](commit_step step, const std::string&) { return step == CS_RENAME && ++renames == 1 ? EIO : 0; },
+       "Unable to save the mission"},
+      {[](commit_step step, const std::string& path) {
+         return step == CS_RENAME && path == "missions/mission.sav" ? EIO : 0;
+       },
+       "Saved; finished at the next start"},
+      {nullptr, "Mission saved"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.said);
+    renames = 0;
+    commit_fault = r.fault;
+    var.state = PS_SAVE_GAME;
+    save_mission();
+    if (shown("Overwrite previous save?")) {
+      point(260, 225);
+      feed_buttons(1);
+      save_mission();
+      feed_buttons(0);
+      save_mission();
+      save_mission();
+    }
+    commit_fault = nullptr;
+    drawqueue.clear();
+    save_mission();
+    EXPECT_TRUE(shown(r.said));
+    for (const layouttest::inked& t : layouttest::queued_texts())
+      EXPECT_TRUE((t.ink.inside(layouttest::rect{201, 186, 440, 245}))) << t.text << ": " << t.ink;
+    layouttest::expect_whole("the mission save dialog", 2);
+    point(300, 225);
+    feed_buttons(1);
+    save_mission();
+    feed_buttons(0);
+    save_mission();
+    EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
+    recover_game_files();
+  }
 }
 
 TEST_F(MissionSave, TheDialogAsksBeforeOverwritingOnlyWhenASaveExists) {

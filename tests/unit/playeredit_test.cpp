@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "core/dorvane.h"
+#include "core/gamefiles.h"
 #include "core/logic.h"
 #include "editors/playeredit.h"
 #include "layout_support.h"
+#include "presentation/commit.h"
 #include "presentation/mouse.h"
 #include "presentation/sound.h"
 #include "roster_support.h"
@@ -115,6 +117,7 @@ class PlayerEditFixture : public worldtest::World {
     transition = new ol::Bitmap(640, 480);
   }
   void TearDown() override {
+    commit_fault = nullptr;
     delete_characters();
     release_avatars();
     first_mission_character = 0;
@@ -331,6 +334,47 @@ TEST_F(RosterWrite, UnwritableFileLeavesBothFilesAsTheyWere) {
   EXPECT_NE(read_file("data/missionplayers.dat").find("Moved"), std::string::npos);
 }
 
+// A roster read while its last change could not be finished is part old,
+// part new: nothing of the editor is written over it, and the player hears
+// why; the start that can finish the change reads the roster whole.
+TEST_F(RosterWrite, ARosterReadBeforeItsChangeWasFinishedIsNotWrittenOver) {
+  roster(3, 0);
+  update_playerdat();
+  for (int k = 0; k < 3; k++) write_file(officer_music(k), "music of P" + std::to_string(k));
+  commit_fault = [](commit_step step, const std::string& path) {
+    return step == CS_RENAME && path == "data/players.dat" ? EIO : 0;
+  };
+  EXPECT_TRUE(remove_character(0));
+  // A start that still cannot finish it.
+  recover_game_files();
+  delete_characters();
+  release_avatars();
+  ASSERT_EQ(load_characters(), 0);
+  EXPECT_TRUE(roster_read_unfinished());
+  commit_fault = nullptr;
+  write_file("song.ogg", "a track");
+  character[0]->strength = CAT_AIR_UNITS;
+  take_unsaved_message();
+  EXPECT_FALSE(update_playerdat());
+  std::string detail;
+  EXPECT_EQ(take_unsaved_message(&detail), "Unable to save the roster");
+  EXPECT_EQ(detail, "An earlier change is finished at the next start.");
+  EXPECT_FALSE(remove_character(0));
+  EXPECT_EQ(first_mission_character, 3);
+  EXPECT_FALSE(import_music(0, "song.ogg"));
+  EXPECT_EQ(take_unsaved_message(&detail), "Unable to save the music");
+  EXPECT_EQ(detail, "An earlier change is finished at the next start.");
+  // The next start finishes the removal and reads the roster it made.
+  recover_game_files();
+  delete_characters();
+  release_avatars();
+  ASSERT_EQ(load_characters(), 0);
+  EXPECT_FALSE(roster_read_unfinished());
+  EXPECT_EQ(rostertest::roster_names(), "P1 P2 ");
+  EXPECT_EQ(character[0]->strength, CAT_LAND_UNITS);
+  EXPECT_EQ(read_file(officer_music(0)), "music of P1");
+}
+
 // ---------------------------------------------------------------- dialogs
 
 // The centre of category button k of the strength and weakness dialogs.
@@ -506,6 +550,22 @@ TEST_F(Portrait, StretchesTo80By80AndSavesTheFile) {
   EXPECT_EQ(file_colour("data/player2.bmp"), colour[1]);
   EXPECT_FALSE(fs::exists("data/player3.bmp.tmp"));
   EXPECT_EQ(worldtest::log_count("  Saving new avatar over old one..."), 1);
+}
+
+// What the files do not take, the editor does not keep: a portrait that
+// cannot be saved leaves the officer the one its file holds.
+TEST_F(Portrait, APortraitThatCannotBeSavedIsNotUsedEither) {
+  roster(3, 0);
+  ol::Bitmap* const old = character[2]->avatar;
+  write_quadrant_png("wide.png");
+  fs::create_directories("data/player3.bmp.tmp/inside");
+  take_unsaved_message();
+  import_avatar(2, "wide.png");
+  EXPECT_EQ(character[2]->avatar, old);
+  std::string detail;
+  EXPECT_EQ(take_unsaved_message(&detail), "Unable to save the portrait");
+  EXPECT_EQ(detail, "The files keep what was saved before.");
+  EXPECT_EQ(file_colour("data/player3.bmp"), colour[2]);
 }
 
 TEST_F(Portrait, JpegThroughItsLoader) {
@@ -881,6 +941,67 @@ TEST_F(PlayerEditScreen, NoNewPlayerPastTheThousandthOfficer) {
   screen_click(320, 250);  // "OK"
   screen_rest();
   EXPECT_EQ(queued_text("The roster is full: it holds 1000 officers"), 0);
+}
+
+// A strength the roster files do not take is not kept in the editor either.
+TEST_F(PlayerEditScreen, AStrengthThatCannotBeSavedIsPutBack) {
+  roster(2, 1);
+  update_playerdat();
+  const std::string players = read_file("data/players.dat");
+  fs::create_directory("data/players.dat.tmp");
+  screen_click(600, 79 + 240);  // "Strength" of the lower officer
+  for (int t = 0; t < 16; t++) screen_rest();
+  screen_click(320, button_y(CAT_AIR_UNITS));
+  screen_rest();
+  EXPECT_EQ(queued_text("Unable to save the roster"), 1);
+  EXPECT_EQ(queued_text("The files keep what was saved before."), 1);
+  EXPECT_EQ(character[1]->strength, CAT_LAND_UNITS);
+  EXPECT_EQ(read_file("data/players.dat"), players);
+  screen_click(320, 250);  // "OK"
+  screen_rest();
+  EXPECT_EQ(queued_text("Strength: Land Units"), 2);
+}
+
+namespace {
+std::string refused_target;
+int renames_seen = 0;
+// The second rename of a commit, and every later try at it, refused.
+int second_rename_refused(commit_step step, const std::string& path) {
+  if (step != CS_RENAME) return 0;
+  if (++renames_seen == 2) refused_target = path;
+  return path == refused_target ? EIO : 0;
+}
+}  // namespace
+
+// A removal the system refuses part way is carried forward: the editor
+// shows the roster the files will hold and says when they will.
+TEST_F(PlayerEditScreen, AChangeCarriedForwardSaysItIsFinishedAtTheNextStart) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  roster(3, 0);
+  update_playerdat();
+  renames_seen = 0;
+  refused_target.clear();
+  commit_fault = second_rename_refused;
+  screen_rest();
+  screen_click(25, 55);  // "Remove" of officer 0
+  commit_fault = nullptr;
+  screen_rest();
+  EXPECT_EQ(queued_text("Saved, but not all in place yet"), 1);
+  EXPECT_EQ(queued_text("It is finished when the game next starts."), 1);
+  layouttest::expect_whole("the box of a change carried forward", 8);
+  EXPECT_EQ(queued_text("P0"), 0) << "the officer is gone, as it will be from the files";
+  EXPECT_EQ(first_mission_character, 2);
+  screen_click(320, 250);  // "OK"
+  // The next start puts it all in place.
+  recover_game_files();
+  delete_characters();
+  release_avatars();
+  ASSERT_EQ(load_characters(), 0);
+  EXPECT_EQ(rostertest::roster_names(), "P1 P2 ");
+  EXPECT_EQ(file_colour("data/player1.bmp"), colour[1]);
+  EXPECT_EQ(file_colour("data/player2.bmp"), colour[2]);
+  EXPECT_FALSE(fs::exists("data/player3.bmp"));
 }
 
 TEST_F(PlayerEditScreen, ButtonsAreDeadWhileAChooserIsOpen) {

@@ -217,12 +217,16 @@ TEST_F(SaveGame, RenameThatKeepsFailingIsReportedAndTheSlotIsNeverReadMixed) {
 
   // The system refuses the save's own rename, the last of the commit, on
   // the first try and the second: the officers are new by then, the save
-  // is not, and the game says it did not save.
+  // is not.  The commit is carried forward, and the game says so: the new
+  // game is finished when the game next starts.
   commit_fault = failing_rename;
   fail_target = "saves/game3.sav";
-  EXPECT_FALSE(write_savegame("saves/game3.sav", "New"));
+  EXPECT_EQ(write_savegame("saves/game3.sav", "New"), COMMIT_PENDING);
   EXPECT_EQ(read_file("saves/game3.sav"), old_save);
-  EXPECT_GE(worldtest::log_lines_containing("Unable to save saves/game3.sav"), 1);
+  EXPECT_GE(worldtest::log_lines_containing("Saved saves/game3.sav but for part of it"), 1);
+  EXPECT_EQ(savegame_message(COMMIT_PENDING), (std::vector<std::string>{"Saved; finished when", "the game next starts"}));
+  // The dialog shows the name the slot is to hold.
+  EXPECT_EQ(savegame_caption("saves/game3.sav"), "New");
   // Such a slot is not read while the refusal lasts: it would pair the old
   // game with the new officers.
   EXPECT_FALSE(load_savegame("saves/game3.sav"));

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,6 +106,36 @@ TEST(SettingsFile, AWriteThatFailsLeavesTheOldFileWhole) {
   struct stat st;
   EXPECT_NE(lstat("dorvane.ini.tmp", &st), 0) << "nothing is left beside the settings";
   EXPECT_NE(lstat("dorvane.ini.commit", &st), 0);
+}
+
+// A settings file the system holds unchangeable (chattr +i): the save is
+// refused before anything is written, and nothing is left beside it to be
+// played at the next start.
+TEST(SettingsFile, AnUnchangeableFileIsReportedAndLeavesNothingBehind) {
+  enter_empty_dir();
+  write_file("dorvane.ini", "MouseSpeed 5\n");
+  const auto hold = [](bool on) {
+    const int fd = open("dorvane.ini", O_RDONLY);
+    int flags = 0;
+    bool ok = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) close(fd);
+    return ok;
+  };
+  if (!hold(true)) GTEST_SKIP() << "this file system or user cannot make a file unchangeable";
+  global = _globals{};
+  global.mousespeed = 8;
+  const bool saved = save_global_settings();
+  struct stat st;
+  const bool temporary = lstat("dorvane.ini.tmp", &st) == 0, record = lstat("dorvane.ini.commit", &st) == 0;
+  hold(false);
+  EXPECT_FALSE(saved);
+  EXPECT_FALSE(temporary);
+  EXPECT_FALSE(record);
+  EXPECT_EQ(read_file("dorvane.ini"), "MouseSpeed 5\n");
+  EXPECT_TRUE(save_global_settings());
+  EXPECT_EQ(read_file("dorvane.ini").substr(0, 13), "MouseSpeed 8\n");
 }
 
 TEST(SettingsFile, ALinkWhereTheNewFileGoesIsNotWrittenThrough) {

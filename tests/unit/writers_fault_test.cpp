@@ -5,8 +5,11 @@
 // start, the files are byte for byte the old ones or the whole new ones,
 // and what the writer answered says which.  A small tmpfs adds a really
 // full disk where mounting is allowed.
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,6 +35,7 @@
 #include "opponent/ai_types.h"
 #include "fault_support.h"
 #include "presentation/commit.h"
+#include "presentation/particle.h"
 #include "presentation/sound.h"
 #include "roster_support.h"
 #include "world_support.h"
@@ -467,4 +471,258 @@ TEST_F(OlderBuild, AStartMovesAnOfficersMusicFromItsOldNameWholeOrNotAtAll) {
       if (!faulttest::fault_met()) break;
       ASSERT_LT(n, 100);
     }
+}
+
+// Past the commit point: the record is down when the system refuses a step.
+// Refused before anything of the commit is in place, it is undone and the
+// player hears "Unable to save"; once a step is taken it is carried
+// forward, the player hears that it is finished at the next start, and the
+// next start finishes it.  For each writer: (fault, message shown, files
+// after the next start), the message worked out by hand from what the
+// files come to hold.
+namespace {
+
+enum past_kind { FIRST_RENAME, MIDDLE_RENAME, UNCHANGEABLE_LAST, RECORD_STAYS, LAST_RENAME_UNTIL_LATER };
+
+struct past_fault_state {
+  past_kind kind = FIRST_RENAME;
+  std::string last;    // the commit's last file
+  std::string target;  // the rename refused every time
+  int renames = 0;
+  bool lifted = false;
+};
+past_fault_state& past() {
+  static past_fault_state p;
+  return p;
+}
+
+int past_fault(commit_step step, const std::string& path) {
+  past_fault_state& p = past();
+  if (p.lifted) return 0;
+  switch (p.kind) {
+    case FIRST_RENAME:
+      return step == CS_RENAME && ++p.renames == 1 ? EIO : 0;
+    case MIDDLE_RENAME:
+      if (step != CS_RENAME) return 0;
+      if (++p.renames == 2) p.target = path;
+      return path == p.target ? EIO : 0;
+    case LAST_RENAME_UNTIL_LATER:
+      return step == CS_RENAME && path == p.last ? EIO : 0;
+    case RECORD_STAYS:
+      return step == CS_REMOVE && path.size() > 7 && path.compare(path.size() - 7, 7, ".commit") == 0 ? EIO : 0;
+    case UNCHANGEABLE_LAST:
+      return 0;
+  }
+  return 0;
+}
+
+// chattr +i and -i; false where the file system or the user cannot.
+bool hold_unchangeable(const std::string& path, bool hold) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = hold ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return ok;
+}
+
+const char* const save_failed = "Unable to save";
+const char* const save_pending = "Saved; finished when / the game next starts";
+const char* const map_failed = "Unable to save Isles";
+const char* const map_pending = "Isles is saved; it is finished / when the game next starts";
+const char* const roster_failed = "Unable to save the roster / The files keep what was saved before.";
+const char* const roster_pending = "Saved, but not all in place yet / It is finished when the game next starts.";
+
+struct past_row {
+  const char* fault;
+  past_kind kind;
+  const char* save_message;
+  const char* map_message;
+  const char* roster_message;
+  bool new_files;  // after the next start
+};
+const past_row past_rows[] = {
+    {"the first rename refused", FIRST_RENAME, save_failed, map_failed, roster_failed, false},
+    {"a middle rename refused, also on the second try", MIDDLE_RENAME, save_pending, map_pending, roster_pending, true},
+    {"the last file held unchangeable", UNCHANGEABLE_LAST, save_failed, map_failed, roster_failed, false},
+    {"the record's own removal failing", RECORD_STAYS, "", "Map Saved", "", true},
+    {"the last rename refused until a later start", LAST_RENAME_UNTIL_LATER, save_pending, map_pending, roster_pending,
+     true},
+};
+
+std::string joined_lines(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += (s.empty() ? "" : " / ") + l;
+  return s;
+}
+
+// The player officers in memory: name, portrait colour and strength.
+std::string roster_in_memory() {
+  std::string s;
+  for (int k = 0; k < first_mission_character; k++) {
+    char c[16];
+    std::snprintf(c, sizeof c, "%06x", character[k]->avatar->GetPixelPacked(40, 40) & 0xffffff);
+    s += std::string(character[k]->name) + " " + c + " " + std::to_string(character[k]->strength) + "; ";
+  }
+  return s;
+}
+
+class PastTheCommitPoint : public worldtest::World {
+ protected:
+  ol::Bitmap unitpics[72];
+  void SetUp() override {
+    World::SetUp();
+    for (int i = 0; i < 72; i++) mapunits[i] = &unitpics[i];
+    commit_fault = nullptr;
+    delete_characters();
+    release_avatars();
+    save_vars() = _save_vars();
+    take_recovery_notices();
+  }
+  void TearDown() override {
+    commit_fault = nullptr;
+    if (!held.empty()) hold_unchangeable(held, false);
+    for (_character*& c : currentcharacter) c = nullptr;
+    delete_characters();
+    release_avatars();
+    first_mission_character = 0;
+    for (int i = 0; i < KEY_MAX; i++) key[i] = 0;
+    World::TearDown();
+  }
+  // The fault of the row armed for a commit whose last file is last.
+  bool arm(const past_row& r, const std::string& last) {
+    past() = past_fault_state{r.kind, last};
+    commit_fault = past_fault;
+    if (r.kind != UNCHANGEABLE_LAST) return true;
+    if (!hold_unchangeable(last, true)) return false;
+    held = last;
+    return true;
+  }
+  // The next start: the fault is gone (but for the row that outlasts it,
+  // which the start after that sees gone), and the start says what it
+  // could not finish.
+  void next_start(const past_row& r) {
+    if (!held.empty()) {
+      recover_game_files();
+      hold_unchangeable(held, false);
+      held.clear();
+    }
+    if (r.kind == LAST_RENAME_UNTIL_LATER) {
+      take_recovery_notices();
+      recover_game_files();
+      const std::vector<std::string> told = take_recovery_notices();
+      EXPECT_EQ(told.size(), 1u);
+      if (!told.empty())
+        EXPECT_NE(told[0].find("could not be finished"), std::string::npos) << told[0];
+    }
+    past().lifted = true;
+    recover_game_files();
+    EXPECT_TRUE(take_recovery_notices().empty());
+  }
+  std::string held;
+};
+
+}  // namespace
+
+TEST_F(PastTheCommitPoint, AGameSaveSaysWhatTheSlotWillHold) {
+  for (const past_row& r : past_rows) {
+    SCOPED_TRACE(r.fault);
+    empty_folder();
+    world();
+    ASSERT_EQ(write_savegame("saves/game3.sav", "Old"), COMMIT_DONE);
+    new_game();
+    if (!arm(r, "saves/game3.sav")) {
+      std::printf("  (skipped: %s, since files cannot be held unchangeable here)\n", r.fault);
+      continue;
+    }
+    // What the save dialog shows under its slots after this save.
+    EXPECT_EQ(joined_lines(savegame_message(write_savegame("saves/game3.sav", "New"))), r.save_message);
+    next_start(r);
+    ASSERT_TRUE(load_savegame("saves/game3.sav"));
+    EXPECT_EQ(std::to_string(player[0].cash) + " " + currentcharacter[1]->name + " " + portrait_colour(currentcharacter[1]),
+              r.new_files ? "9999 Corin none" : "4500 Brin blue");
+  }
+}
+
+TEST_F(PastTheCommitPoint, AMapSaveSaysWhatTheMapWillHold) {
+  for (const past_row& r : past_rows) {
+    SCOPED_TRACE(r.fault);
+    empty_folder();
+    world();
+    map_and_profile(1);
+    ASSERT_EQ(write_map_files("Isles"), COMMIT_DONE);
+    const std::string old_map = read_file("maps/Isles.map"), old_ai = read_file("maps/Isles.ai");
+    worldmap.tiles[5][5].change_type(SET_SEA, 0);
+    map_and_profile(40);
+    worldmap.set_name("Isles");
+    const std::string new_map = map_file_text(), new_ai = ai_profile_text(theai);
+    if (!arm(r, "maps/Isles.ai")) {
+      std::printf("  (skipped: %s, since files cannot be held unchangeable here)\n", r.fault);
+      continue;
+    }
+    clear_particles();
+    global.particles = 1;
+    // The save step of the map editor, and what it shows.
+    save_vars() = _save_vars();
+    const int state = save_map();
+    std::string shown = joined_lines(map_message_lines());
+    if (state == MAPEDIT_EDIT) {
+      shown.clear();
+      for (const _particle& p : p_effects) shown += p.text;
+    } else {
+      key[KEY_ENTER] = 1;
+      EXPECT_EQ(save_map(), MAPEDIT_EDIT);
+      key[KEY_ENTER] = 0;
+    }
+    global.particles = 0;
+    EXPECT_EQ(shown, r.map_message);
+    next_start(r);
+    EXPECT_EQ(read_file("maps/Isles.map"), r.new_files ? new_map : old_map);
+    EXPECT_EQ(read_file("maps/Isles.ai"), r.new_files ? new_ai : old_ai);
+  }
+}
+
+// The player editor removes officer P0 under the fault; the fault goes and
+// the next edit (P1's strength, then the roster written) goes through; at
+// the next start the roster files read back as the editor held them.
+TEST_F(PastTheCommitPoint, TheRosterInTheEditorIsWhatItsFilesWillHold) {
+  for (const past_row& r : past_rows) {
+    SCOPED_TRACE(r.fault);
+    empty_folder();
+    delete_characters();
+    release_avatars();
+    roster();
+    if (!arm(r, "data/players.dat")) {
+      std::printf("  (skipped: %s, since files cannot be held unchangeable here)\n", r.fault);
+      continue;
+    }
+    take_unsaved_message();
+    remove_character(0);
+    std::string detail;
+    const std::string message = take_unsaved_message(&detail);
+    EXPECT_EQ(message.empty() ? message : message + " / " + detail, r.roster_message);
+    if (r.kind != LAST_RENAME_UNTIL_LATER) {
+      past().lifted = true;
+      if (!held.empty() && hold_unchangeable(held, false)) held.clear();
+      // P1, whichever place it has now.
+      character[first_mission_character == 3 ? 1 : 0]->strength = CAT_AIR_UNITS;
+      EXPECT_TRUE(update_playerdat());
+      EXPECT_EQ(take_unsaved_message(), "");
+    }
+    const std::string held_in_memory = roster_in_memory();
+    EXPECT_EQ(held_in_memory, r.new_files ? (r.kind == LAST_RENAME_UNTIL_LATER ? "P1 00c000 2; P2 0000c0 2; "
+                                                                                : "P1 00c000 3; P2 0000c0 2; ")
+                                          : "P0 c00000 2; P1 00c000 3; P2 0000c0 2; ");
+    next_start(r);
+    delete_characters();
+    release_avatars();
+    ASSERT_EQ(load_characters(), 0);
+    EXPECT_FALSE(roster_read_unfinished());
+    EXPECT_EQ(roster_in_memory(), held_in_memory);
+    // Each officer's music went with it.
+    for (int k = 0; k < first_mission_character; k++)
+      EXPECT_EQ(read_file(officer_music(k)), "music of " + std::string(character[k]->name));
+  }
 }

@@ -1,0 +1,84 @@
+// A commit's record found on disk, with the temporaries it may name: the
+// start-up recovery plays it, drops it or refuses it, and whatever it does,
+// every file that is not one of that commit's own stays as it was, and so
+// does the folder a link in the saves leads to.
+//
+// Input: the commit's name on the first line (one of the game's; anything
+// else stands for saves/game3.sav), then the record; after a "@@" line
+// each, the bytes of saves/game3.sav.tmp, maps/Foo.map.tmp and
+// data/players.dat.tmp.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/gamefiles.h"
+#include "presentation/commit.h"
+#include "presentation/ownfiles.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Files of the game's and of the player's that a record of another name
+// must never change, and one outside the game's folders reached by a link.
+const char* const kept[] = {"dorvane",          "mynotes_root.txt", "dorvane.ini",         "data/dorvane.dat",
+                            "data/players.dat", "data/player1.bmp", "data/missionplayer1.bmp", "saves/game3.sav",
+                            "saves/game6.sav",  "saves/mynotes.txt", "saves/mynotes.txt.tmp", "maps/Mine.map",
+                            "maps/Foo.map",     "elsewhere/victim"};
+
+const char* const names[] = {"saves/game3.sav", "saves/game5.sav",  "saves/gamedebug.sav", "missions/mission.sav",
+                             "maps/Foo.map",    "ai/ai_types.txt",  "dorvane.ini",         "data/players.dat",
+                             "data/player2.m",  "data/music/player2"};
+
+std::string bytes_of(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return "(gone)";
+  if (!S_ISREG(st.st_mode)) return "(not a plain file)";
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return "(unreadable)";
+  std::string s;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+  std::fclose(f);
+  return s;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::setup();
+  fuzz::clear_logs();
+  std::error_code ec;
+  for (const char* d : {"data", "maps", "saves", "missions", "ai", "elsewhere"}) fs::remove_all(d, ec);
+  for (const char* d : {"data/music", "maps", "saves", "missions", "ai", "elsewhere"}) fs::create_directories(d, ec);
+  for (const char* k : kept) fuzz::put(k, std::string("kept: ") + k);
+  fs::create_directory_symlink("../elsewhere", "saves/link", ec);
+
+  const std::vector<std::string> p = fuzz::parts(data, size);
+  const size_t nl = p[0].find('\n');
+  std::string name = p[0].substr(0, nl);
+  bool known = false;
+  for (const char* n : names) known |= name == n;
+  if (!known) name = "saves/game3.sav";
+  fuzz::put(commit_record(name), nl == std::string::npos ? std::string() : p[0].substr(nl + 1));
+  const char* const temporaries[] = {"saves/game3.sav.tmp", "maps/Foo.map.tmp", "data/players.dat.tmp"};
+  for (size_t k = 0; k < 3; k++)
+    if (p.size() > k + 1) fuzz::put(temporaries[k], p[k + 1]);
+
+  recover_game_files();
+  take_recovery_notices();
+
+  for (const char* k : kept) {
+    if (commit_writes(name, k)) continue;
+    if (bytes_of(k) != std::string("kept: ") + k) {
+      std::fprintf(stderr, "fuzz: a record of %s changed %s\n", name.c_str(), k);
+      std::abort();
+    }
+  }
+  return 0;
+}
