@@ -89,6 +89,9 @@ cp menu.png menu_ref.png
 left=$(wx 500) bottom=$(wy_last 152)
 area=("$(wx 494)" "$(wy 90)" "$(($(wx 532) - $(wx 494)))" "$(($(wy 200) - $(wy 90)))")
 px=$(wx 570) py=$(wy 15)
+# The system pointer follows the placement a moment later; a motion made
+# before that would be measured from where it was.
+wait_until 30 sys_at "$px" "$py" || fail "the pointer never went to the menu's first entry"
 
 # 30 pixels left of the box and 200 below it: the arrow waits in the corner.
 hand $((left - 30 - px)) $((bottom + 200 - py))
@@ -113,6 +116,7 @@ wait_until 30 dialog_up || fail "the save dialog was never drawn"
 cp dialog.png dialog_ref.png
 x1=$(wx 239) x2=$(wx_last 401) y1=$(wy 84) y2=$(wy_last 391)
 px=$(wx 320) py=$(wy 245)
+wait_until 30 sys_at "$px" "$py" || fail "the pointer never went to the middle of the save dialog"
 # Left of the slots (x 250 on, and a pixel more where a larger window blurs
 # their edge), where nothing lights under the arrow; the placed arrow is far
 # to the right of it.
