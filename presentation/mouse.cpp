@@ -22,6 +22,8 @@ struct pointer_state {
   int wx1 = 0, wy1 = 0, wx2 = 0, wy2 = 0;
   bool limited = false;   // a box smaller than the screen holds the pointer
   bool relative = false;  // the driver is held in its relative mode
+  bool moved = false;     // the hand moved since the last tick
+  int rest = 0;           // ticks the hand has rested while held
   bool fed = false;
   int x = 0, y = 0, buttons = 0;  // the fed input
 };
@@ -43,23 +45,51 @@ int clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
 // into the box.  Asked for mickeys, the X11 driver turns relative (motion
 // counts from the arrow, and the system pointer is brought back to the middle
 // of the window every few motions), so moving back moves the arrow at once.
-// It stays so only while the arrow rests on the box's edge, the one place the
-// system pointer can be off it; elsewhere the system pointer lies under the
-// arrow and a jump of it lands where it aims.
-void follow_hand() {
+// Allegro is given a pixel of slack around the box, so the arrow entering it
+// shows a hand pushing past the edge, and only then is the driver held
+// relative; the window's own edges have no room for slack, so an arrow on one
+// of them holds it too.  Once the arrow leaves the edge, or the hand rests for
+// a fifth of a second, the driver is let go and puts the system pointer under
+// the arrow: everywhere else a jump of the system pointer lands where it aims.
+constexpr int REST_TICKS = 10;
+
+void set_range(bool slack) {
+  const pointer_state& s = pointer();
+  const int w = window_w(), h = window_h();
+  set_mouse_range(s.wx1 - (slack && s.wx1 > 0), s.wy1 - (slack && s.wy1 > 0), s.wx2 + (slack && s.wx2 < w - 1),
+                  s.wy2 + (slack && s.wy2 < h - 1));
+}
+
+// `tick`: once a tick, when the hand's rest is counted.
+void follow_hand(bool tick = false) {
   pointer_state& s = pointer();
   if (s.fed || !s.limited) return;
+  const int w = window_w(), h = window_h();
   const int x = mouse_x, y = mouse_y;
-  if (x <= s.wx1 || x >= s.wx2 || y <= s.wy1 || y >= s.wy2) {
-    int mx, my;
-    get_mouse_mickeys(&mx, &my);
+  const bool slack = x < s.wx1 || x > s.wx2 || y < s.wy1 || y > s.wy2;
+  const bool window_edge = (x <= 0 && s.wx1 == 0) || (y <= 0 && s.wy1 == 0) || (x >= w - 1 && s.wx2 == w - 1) ||
+                           (y >= h - 1 && s.wy2 == h - 1);
+  if (!s.relative && !slack && !window_edge) return;
+  int mx = 0, my = 0;
+  get_mouse_mickeys(&mx, &my);
+  if (!s.relative) {
     s.relative = true;
-  } else if (s.relative) {
-    // A placement ends the relative spell within a few polls of the driver,
-    // with the system pointer put under the arrow.
-    position_mouse(x, y);
-    s.relative = false;
+    s.rest = 0;
+    set_range(false);
   }
+  if (mx || my) s.moved = true;
+  if (tick) {
+    s.rest = s.moved ? 0 : s.rest + 1;
+    s.moved = false;
+  }
+  const int cx = clamp(mouse_x, s.wx1, s.wx2), cy = clamp(mouse_y, s.wy1, s.wy2);
+  const bool on_edge = cx == s.wx1 || cx == s.wx2 || cy == s.wy1 || cy == s.wy2;
+  if (on_edge && (window_edge || s.rest < REST_TICKS)) return;
+  s.relative = false;
+  set_range(true);
+  // A placement ends the driver's relative spell within a few of its polls,
+  // with the system pointer put under the arrow.
+  position_mouse(cx, cy);
 }
 
 void hold_fed_inside() {
@@ -211,8 +241,11 @@ void drain(bool late = true) {
   for (; tail != head; ++tail) {
     const edge e = ring[tail % RING];
     // While input is fed, the real mouse is not the player's hand.
+    // The pixel of slack around a box is not part of it.
+    const pointer_state& s = pointer();
     if (!fed)
-      apply(e, logical_from_window(e.x, window_w(), LOGICAL_W), logical_from_window(e.y, window_h(), LOGICAL_H), late);
+      apply(e, clamp(logical_from_window(e.x, window_w(), LOGICAL_W), s.x1, s.x2),
+            clamp(logical_from_window(e.y, window_h(), LOGICAL_H), s.y1, s.y2), late);
   }
   ring_tail.store(tail, std::memory_order_release);
   while (!c.fed.empty()) {
@@ -254,7 +287,7 @@ void take_pointer_events() {
                                            (g.used || g.dead || c.tick - g.release_tick > CLICK_LIFETIME);
                                   }),
                    c.gestures.end());
-  follow_hand();
+  follow_hand(true);
 }
 
 void drop_pointer_events() {
@@ -416,8 +449,8 @@ void limit_pointer(int x1, int y1, int x2, int y2) {
   // off: it is put back under the arrow, which would otherwise jump to it at
   // the next motion.
   if (s.limited) {
-    const int x = mouse_x, y = mouse_y;
-    if (s.relative || x <= s.wx1 || x >= s.wx2 || y <= s.wy1 || y >= s.wy2) position_mouse(x, y);
+    const int x = clamp(mouse_x, s.wx1, s.wx2), y = clamp(mouse_y, s.wy1, s.wy2);
+    if (s.relative || x == s.wx1 || x == s.wx2 || y == s.wy1 || y == s.wy2) position_mouse(x, y);
     s.relative = false;
   }
   const int w = window_w(), h = window_h();
@@ -426,7 +459,7 @@ void limit_pointer(int x1, int y1, int x2, int y2) {
   s.wx2 = window_last_of_logical(s.x2, w, LOGICAL_W);
   s.wy2 = window_last_of_logical(s.y2, h, LOGICAL_H);
   s.limited = s.wx1 > 0 || s.wy1 > 0 || s.wx2 < w - 1 || s.wy2 < h - 1;
-  set_mouse_range(s.wx1, s.wy1, s.wx2, s.wy2);
+  set_range(s.limited);
   follow_hand();
 }
 
