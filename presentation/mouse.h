@@ -25,7 +25,8 @@ bool pointer_held(int button, int* x = nullptr, int* y = nullptr);
 // Moves the pointer to a logical position (inside the range).
 void place_pointer(int x, int y);
 // Keeps the pointer inside a logical rectangle, both corners included; a
-// pointer outside it is moved in.
+// pointer outside it is moved in.  A hand moving on past the rectangle's
+// edge is not stored up: moving back moves the pointer at once.
 void limit_pointer(int x1, int y1, int x2, int y2);
 // The whole logical screen again.
 void free_pointer();
