@@ -337,8 +337,10 @@ int medit() {
   if (v.moving_tiles == COPY_RELEASE && !(pointer_buttons() & 1)) v.moving_tiles = COPY_DESTINATION;
 
   const int px = pointer_x(), py = pointer_y();
-  if ((pointer_buttons() & 1) && py <= 383 && py >= 0 && px >= 0 && px < 640) {
-    const int tx = px / 32 + worldmap.scrollx, ty = py / 32 + worldmap.scrolly;
+  // A tap paints where it was pressed.
+  int hx, hy;
+  if (pointer_held(0, &hx, &hy) && hy <= 383 && hy >= 0 && hx >= 0 && hx < 640) {
+    const int tx = hx / 32 + worldmap.scrollx, ty = hy / 32 + worldmap.scrolly;
     if (v.moving_tiles == COPY_IDLE) {
       if (key[KEY_LCONTROL] || key[KEY_RCONTROL]) {
         const int here = check_for_unit(tx, ty);

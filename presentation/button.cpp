@@ -41,7 +41,11 @@ bool _button::mouseover() const {
   return px >= x && px <= x + w && py >= y && py <= y + h;
 }
 
-bool _button::mousedown() const { return mouseover() && (pointer_buttons() & 1); }
+bool _button::mousedown() const {
+  // A tap is held where it was pressed, wherever the pointer is now.
+  int px, py;
+  return pointer_held(0, &px, &py) && px >= x && px <= x + w && py >= y && py <= y + h;
+}
 
 bool _button::clicked() {
   if (!active) {
@@ -51,9 +55,12 @@ bool _button::clicked() {
   pointer_click where;
   const bool click = catcher.take(0, x, y, x + w, y + h, &where);
   pressed = catcher.armed();
-  // A click too quick for any tick to see the button held was never heard
-  // in check: it is heard now.
-  if (click && where.quick) play_sound(SFX_CLICK);
+  // A click that nothing saw held (check not yet called in the tick of a
+  // tap) was never heard: it is heard now, and once.
+  if (click && where.quick && !soundplayed) {
+    play_sound(SFX_CLICK);
+    soundplayed = true;
+  }
   return click;
 }
 

@@ -16,8 +16,14 @@ constexpr int LOGICAL_W = 640;
 constexpr int LOGICAL_H = 480;
 
 struct pointer_state {
-  // The range in logical pixels, corners included.
+  // The range in logical pixels, corners included, and as given to Allegro
+  // in window pixels.
   int x1 = 0, y1 = 0, x2 = LOGICAL_W - 1, y2 = LOGICAL_H - 1;
+  int wx1 = 0, wy1 = 0, wx2 = 0, wy2 = 0;
+  bool limited = false;   // a box smaller than the screen holds the pointer
+  bool relative = false;  // the driver is held in its relative mode
+  bool moved = false;     // the hand moved since the last tick
+  int rest = 0;           // ticks the hand has rested while held
   bool fed = false;
   int x = 0, y = 0, buttons = 0;  // the fed input
 };
@@ -32,6 +38,59 @@ int window_w() { return ol::Setup::IsScreenSetUp() ? ol::Setup::GetWindowWidth()
 int window_h() { return ol::Setup::IsScreenSetUp() ? ol::Setup::GetWindowHeight() : LOGICAL_H; }
 
 int clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
+
+// While a box limits the pointer, Allegro holds its own position inside the
+// box but not the hidden system pointer, which wanders on past the edge: a
+// hand moving back would move nothing until the system pointer came back
+// into the box.  Asked for mickeys, the X11 driver turns relative (motion
+// counts from the arrow, and the system pointer is brought back to the middle
+// of the window every few motions), so moving back moves the arrow at once.
+// Allegro is given a pixel of slack around the box, so the arrow entering it
+// shows a hand pushing past the edge, and only then is the driver held
+// relative; the window's own edges have no room for slack, so an arrow on one
+// of them holds it too.  Once the arrow leaves the edge, or the hand rests for
+// a fifth of a second, the driver is let go and puts the system pointer under
+// the arrow: everywhere else a jump of the system pointer lands where it aims.
+constexpr int REST_TICKS = 10;
+
+void set_range(bool slack) {
+  const pointer_state& s = pointer();
+  const int w = window_w(), h = window_h();
+  set_mouse_range(s.wx1 - (slack && s.wx1 > 0), s.wy1 - (slack && s.wy1 > 0), s.wx2 + (slack && s.wx2 < w - 1),
+                  s.wy2 + (slack && s.wy2 < h - 1));
+}
+
+// `tick`: once a tick, when the hand's rest is counted.
+void follow_hand(bool tick = false) {
+  pointer_state& s = pointer();
+  if (s.fed || !s.limited) return;
+  const int w = window_w(), h = window_h();
+  const int x = mouse_x, y = mouse_y;
+  const bool slack = x < s.wx1 || x > s.wx2 || y < s.wy1 || y > s.wy2;
+  const bool window_edge = (x <= 0 && s.wx1 == 0) || (y <= 0 && s.wy1 == 0) || (x >= w - 1 && s.wx2 == w - 1) ||
+                           (y >= h - 1 && s.wy2 == h - 1);
+  if (!s.relative && !slack && !window_edge) return;
+  int mx = 0, my = 0;
+  get_mouse_mickeys(&mx, &my);
+  if (!s.relative) {
+    s.relative = true;
+    s.rest = 0;
+    set_range(false);
+  }
+  if (mx || my) s.moved = true;
+  if (tick) {
+    s.rest = s.moved ? 0 : s.rest + 1;
+    s.moved = false;
+  }
+  const int cx = clamp(mouse_x, s.wx1, s.wx2), cy = clamp(mouse_y, s.wy1, s.wy2);
+  const bool on_edge = cx == s.wx1 || cx == s.wx2 || cy == s.wy1 || cy == s.wy2;
+  if (on_edge && (window_edge || s.rest < REST_TICKS)) return;
+  s.relative = false;
+  set_range(true);
+  // A placement ends the driver's relative spell within a few of its polls,
+  // with the system pointer put under the arrow.
+  position_mouse(cx, cy);
+}
 
 void hold_fed_inside() {
   pointer_state& s = pointer();
@@ -93,15 +152,22 @@ struct gesture {
   int button = 0;
   int px = 0, py = 0;      // the press, logical pixels
   long press_tick = 0;
-  // Taken up in the middle of its tick, when some widgets had already been
-  // asked: it may still become a widget's in the tick after.
+  // Taken up in the middle of its tick, after some widgets had been asked:
+  // the rest of that tick's widgets alone cannot make it no one's.
   bool late = false;
   bool released = false;
   int rx = 0, ry = 0;      // the release
   long release_tick = 0;
   unsigned owner = 0;      // the catcher it belongs to, 0 none yet
+  // A catcher of its button was asked with it outside its area: unless
+  // another widget takes it in the same tick, it is no one's.
+  bool declined = false;
   bool used = false;       // taken as a click
   bool dead = false;       // no click can come of it
+  // Something that reads the buttons held saw this press held.
+  bool seen = false;
+  // Let go before anything saw it held: it counts as held over one tick.
+  bool tap = false;
 };
 
 struct click_state {
@@ -109,6 +175,11 @@ struct click_state {
   unsigned next_catcher = 0;
   std::deque<gesture> gestures;
   std::deque<edge> fed;  // fed edges, in logical pixels
+  // The tap each button counts as held over in this tick: set, and its press point.
+  struct held_tap {
+    bool set = false;
+    int x = 0, y = 0;
+  } taps[2];
 };
 click_state& clicks() {
   static click_state c;
@@ -150,9 +221,15 @@ void apply(const edge& e, int x, int y, bool late) {
   }
 }
 
-// Every press so far, held or released, can no longer become a click.
+// Every press so far, held or released, can no longer become a click, nor
+// count as held.
 void void_gestures() {
-  for (gesture& g : clicks().gestures) g.dead = true;
+  click_state& c = clicks();
+  for (gesture& g : c.gestures) {
+    g.dead = true;
+    g.seen = true;
+  }
+  for (auto& t : c.taps) t = click_state::held_tap();
 }
 
 // Takes up the edges recorded so far; `late` when the tick is under way.
@@ -164,8 +241,11 @@ void drain(bool late = true) {
   for (; tail != head; ++tail) {
     const edge e = ring[tail % RING];
     // While input is fed, the real mouse is not the player's hand.
+    // The pixel of slack around a box is not part of it.
+    const pointer_state& s = pointer();
     if (!fed)
-      apply(e, logical_from_window(e.x, window_w(), LOGICAL_W), logical_from_window(e.y, window_h(), LOGICAL_H), late);
+      apply(e, clamp(logical_from_window(e.x, window_w(), LOGICAL_W), s.x1, s.x2),
+            clamp(logical_from_window(e.y, window_h(), LOGICAL_H), s.y1, s.y2), late);
   }
   ring_tail.store(tail, std::memory_order_release);
   while (!c.fed.empty()) {
@@ -190,12 +270,24 @@ void take_pointer_events() {
   click_state& c = clicks();
   c.tick++;
   drain(false);
+  for (auto& t : c.taps) t = click_state::held_tap();
+  for (gesture& g : c.gestures) {
+    // Turned down by every widget of its button asked in the last tick.
+    if (g.declined && g.owner == 0) g.dead = true;
+    // A press and release that nothing saw held: a widget that acts while
+    // its button is held acts once for it, where it was pressed.
+    if (g.released && !g.seen && !g.tap) {
+      g.tap = true;
+      if (!c.taps[g.button].set) c.taps[g.button] = {true, g.px, g.py};
+    }
+  }
   c.gestures.erase(std::remove_if(c.gestures.begin(), c.gestures.end(),
                                   [&](const gesture& g) {
                                     return g.released &&
                                            (g.used || g.dead || c.tick - g.release_tick > CLICK_LIFETIME);
                                   }),
                    c.gestures.end());
+  follow_hand(true);
 }
 
 void drop_pointer_events() {
@@ -214,11 +306,20 @@ bool click_catcher::take(int button, int x1, int y1, int x2, int y2, pointer_cli
   for (gesture& g : c.gestures) {
     if (g.button != button || g.used || g.dead) continue;
     if (g.owner == 0) {
-      // Only a press taken up in this very tick can become ours (or in the
-      // last one, if it came while that tick was under way): one made while
-      // another screen was shown, or that no widget held, is no one's.
+      // A press waits, however long it is held, until a widget of its button
+      // is asked; once they all have been and none held it (a press on empty
+      // ground), it is no one's, so a menu that opens under it later is not
+      // fired by its release.  One that came while its tick was under way
+      // was never put to the widgets asked before it: it waits for the next.
+      // One let go before any widget could hold it is a click only in the
+      // tick it was taken up in: a whole click made while no widget of its
+      // button was shown is no one's.
       const bool fresh = g.press_tick == c.tick || (g.late && g.press_tick + 1 == c.tick);
-      if (!fresh || !inside(g.px, g.py)) continue;
+      if (g.released && !fresh) continue;
+      if (!inside(g.px, g.py)) {
+        if (!(g.late && g.press_tick == c.tick)) g.declined = true;
+        continue;
+      }
       g.owner = id_;
     }
     if (g.owner != id_ || !g.released || taken) continue;
@@ -231,7 +332,7 @@ bool click_catcher::take(int button, int x1, int y1, int x2, int y2, pointer_cli
     if (where) {
       where->x = g.rx;
       where->y = g.ry;
-      where->quick = g.release_tick == g.press_tick;
+      where->quick = !g.seen;
     }
   }
   return taken;
@@ -262,6 +363,7 @@ int window_last_of_logical(int pixel, int window, int logical) {
 int pointer_x() {
   const pointer_state& s = pointer();
   if (s.fed) return s.x;
+  follow_hand();
   // Allegro already holds its pointer inside the range; the clamp keeps a
   // reading taken between a range change and the next motion inside it too.
   return clamp(logical_from_window(mouse_x, window_w(), LOGICAL_W), s.x1, s.x2);
@@ -270,12 +372,55 @@ int pointer_x() {
 int pointer_y() {
   const pointer_state& s = pointer();
   if (s.fed) return s.y;
+  follow_hand();
   return clamp(logical_from_window(mouse_y, window_h(), LOGICAL_H), s.y1, s.y2);
 }
 
-int pointer_buttons() {
+namespace {
+// The buttons down this moment; the press of each one down is marked seen.
+int buttons_down() {
   const pointer_state& s = pointer();
-  return s.fed ? s.buttons : (int)mouse_b;
+  const int down = (s.fed ? s.buttons : (int)mouse_b) & 3;
+  drain();
+  for (int b = 0; b < 2; b++)
+    if (down & (1 << b))
+      if (gesture* g = held_gesture(b)) g->seen = true;
+  return down;
+}
+
+// The tap of `button` this tick, now seen.
+void see_tap(int button) {
+  for (gesture& g : clicks().gestures)
+    if (g.button == button && g.tap) g.seen = true;
+}
+}  // namespace
+
+int pointer_buttons() {
+  int held = buttons_down();
+  for (int b = 0; b < 2; b++)
+    if (!(held & (1 << b)) && clicks().taps[b].set) {
+      held |= 1 << b;
+      see_tap(b);
+    }
+  return held;
+}
+
+bool pointer_held(int button, int* x, int* y) {
+  if (button < 0 || button > 1) return false;
+  int hx, hy;
+  if (buttons_down() & (1 << button)) {
+    hx = pointer_x();
+    hy = pointer_y();
+  } else if (clicks().taps[button].set) {
+    hx = clicks().taps[button].x;
+    hy = clicks().taps[button].y;
+    see_tap(button);
+  } else {
+    return false;
+  }
+  if (x) *x = hx;
+  if (y) *y = hy;
+  return true;
 }
 
 void place_pointer(int x, int y) {
@@ -300,9 +445,22 @@ void limit_pointer(int x1, int y1, int x2, int y2) {
     hold_fed_inside();
     return;
   }
+  // Leaving a box with the arrow on its edge, the system pointer may be far
+  // off: it is put back under the arrow, which would otherwise jump to it at
+  // the next motion.
+  if (s.limited) {
+    const int x = clamp(mouse_x, s.wx1, s.wx2), y = clamp(mouse_y, s.wy1, s.wy2);
+    if (s.relative || x == s.wx1 || x == s.wx2 || y == s.wy1 || y == s.wy2) position_mouse(x, y);
+    s.relative = false;
+  }
   const int w = window_w(), h = window_h();
-  set_mouse_range(window_from_logical(s.x1, w, LOGICAL_W), window_from_logical(s.y1, h, LOGICAL_H),
-                  window_last_of_logical(s.x2, w, LOGICAL_W), window_last_of_logical(s.y2, h, LOGICAL_H));
+  s.wx1 = window_from_logical(s.x1, w, LOGICAL_W);
+  s.wy1 = window_from_logical(s.y1, h, LOGICAL_H);
+  s.wx2 = window_last_of_logical(s.x2, w, LOGICAL_W);
+  s.wy2 = window_last_of_logical(s.y2, h, LOGICAL_H);
+  s.limited = s.wx1 > 0 || s.wy1 > 0 || s.wx2 < w - 1 || s.wy2 < h - 1;
+  set_range(s.limited);
+  follow_hand();
 }
 
 void free_pointer() { limit_pointer(0, 0, LOGICAL_W - 1, LOGICAL_H - 1); }

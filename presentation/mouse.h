@@ -14,13 +14,19 @@ extern int mouse_type;
 // The pointer in logical pixels, 0-639 and 0-479, held inside the range.
 int pointer_x();
 int pointer_y();
-// The buttons held: bit 0 the left button, bit 1 the right one.
+// The buttons held this tick: bit 0 the left button, bit 1 the right one.
+// A press let go before anything saw it held (a tap, quicker than a tick)
+// counts as held over the tick that takes it up, and that one only.
 int pointer_buttons();
+// Whether `button` (0 left, 1 right) counts as held this tick, and where:
+// the pointer while it is down, the press point of a tap.
+bool pointer_held(int button, int* x = nullptr, int* y = nullptr);
 
 // Moves the pointer to a logical position (inside the range).
 void place_pointer(int x, int y);
 // Keeps the pointer inside a logical rectangle, both corners included; a
-// pointer outside it is moved in.
+// pointer outside it is moved in.  A hand moving on past the rectangle's
+// edge is not stored up: moving back moves the pointer at once.
 void limit_pointer(int x1, int y1, int x2, int y2);
 // The whole logical screen again.
 void free_pointer();
@@ -53,11 +59,13 @@ int window_last_of_logical(int pixel, int window, int logical);
 // so a click quicker than a tick, or one whose pointer has moved on by the
 // time the tick looks, still counts.
 //
-// A press belongs to the first widget asked, in the tick the press is taken
-// up, whose area holds it; the click is that widget's when the release falls
-// inside the same area, and no one's otherwise.  So a click is used once, a
-// press released off a widget never fires it later, and a screen opened by a
-// click does not see that click.
+// A press belongs to the first widget of its button asked whose area holds
+// it; while held it waits for one through ticks in which no widget of its
+// button is asked, and it is no one's after a tick whose widgets of its
+// button all turned it down, or once let go unclaimed after its own tick.  The click is its widget's when the release falls inside the same
+// area, and no one's otherwise.  So a click is used once, a press released
+// off a widget never fires it later, and a screen opened by a click does not
+// see that click.
 
 // Starts the next tick: takes up what happened since the last one.  The main
 // loop calls it before each tick's screen runs.
@@ -68,8 +76,8 @@ void drop_pointer_events();
 // Hooks the recording to the mouse driver; once, after the mouse is installed.
 void listen_to_mouse();
 
-// Where a taken click was released, and whether it was so quick that no tick
-// saw the button held.
+// Where a taken click was released, and whether nothing saw its button held,
+// not even as a tap.
 struct pointer_click {
   int x = 0, y = 0;
   bool quick = false;

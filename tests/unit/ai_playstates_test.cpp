@@ -135,6 +135,33 @@ TEST_F(AiPlayStates, RightClickOpensTheQuitMenuAndCancelGoesBack) {
   EXPECT_EQ(var.state, PS_AI);
 }
 
+// A right press first seen in a tick in which the computer is busy (and the
+// quit menu is not asked for) still opens the menu once it is let go.
+TEST_F(AiPlayStates, ARightPressHeldThroughABusyTickOpensTheQuitMenu) {
+  static int turns;
+  turns = 0;
+  set_computer_turn([](int, bool reset) -> int {
+    if (reset) return AIRET_CONTINUE;
+    return turns++ == 0 ? AIRET_BUSY : AIRET_CONTINUE;
+  });
+  global.newgame = 1;
+  tick();
+  ASSERT_TRUE(run_until(PS_AI, 50));
+  ASSERT_EQ(turns, 0);
+  point(100, 100);
+  feed_buttons(2);
+  tick();  // busy
+  ASSERT_EQ(turns, 1);
+  tick();  // going on, the button still held
+  EXPECT_EQ(var.state, PS_AI);
+  feed_buttons(0);
+  tick();
+  EXPECT_EQ(var.state, PS_AI_MENU);
+  click_entry("Cancel");
+  EXPECT_EQ(var.state, PS_AI);
+  register_computer_turn();
+}
+
 TEST_F(AiPlayStates, QuitToMenuResetsTheComputerTurn) {
   to_computer_turn();
   ticks(40);

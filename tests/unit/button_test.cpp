@@ -275,17 +275,25 @@ TEST_F(PushButton, ClickSoundPlaysOncePerPressOverTheButton) {
     b.check();
     EXPECT_EQ(Mix_Playing(-1), rows[i].playing) << "tick " << i;
   }
-  // A click too quick for any tick to see the button held sounds as it is taken.
-  feed_pointer(50, 15, 0);
-  drop_pointer_events();
-  Mix_HaltChannel(-1);
-  feed_buttons(1);
-  feed_buttons(0);
-  take_pointer_events();
-  b.check();
-  EXPECT_EQ(Mix_Playing(-1), 0);
-  EXPECT_TRUE(b.clicked());
-  EXPECT_EQ(Mix_Playing(-1), 1);
+  // A click quicker than a tick counts as held over the tick that takes it
+  // up: it sounds once, whether the screen checks the button before asking
+  // for the click or after.
+  for (bool check_first : {true, false}) {
+    feed_pointer(50, 15, 0);
+    drop_pointer_events();
+    b.check();
+    Mix_HaltChannel(-1);
+    feed_buttons(1);
+    feed_buttons(0);
+    take_pointer_events();
+    if (check_first) b.check();
+    EXPECT_TRUE(b.clicked());
+    if (!check_first) b.check();
+    EXPECT_EQ(Mix_Playing(-1), 1) << (check_first ? "checked first" : "asked first");
+    take_pointer_events();
+    b.check();
+    EXPECT_EQ(Mix_Playing(-1), 1) << "the next tick";
+  }
   // An inert button never sounds.
   Mix_HaltChannel(-1);
   b.active = false;

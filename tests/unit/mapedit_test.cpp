@@ -16,7 +16,9 @@
 #include "editors/mapedit.h"
 #include "frontend/mapfile.h"
 #include "frontend/maplist.h"
+#include "presentation/gameoptions.h"
 #include "presentation/listbox.h"
+#include "presentation/settings.h"
 #include "frontend/mapunit.h"
 #include "layout_support.h"
 #include "opponent/ai_types.h"
@@ -735,6 +737,98 @@ TEST_F(MapEditTest, MapEditNewMapSizeCounters) {
   EXPECT_EQ(click(300, 255, screen), MAPEDIT_ENTRY);
   EXPECT_EQ(theai.weight[0], 9);
   EXPECT_EQ(worldmap.length, 50);
+}
+
+// The widgets that act while the left button is held, here and on the
+// options screen: a tap (press and release between two ticks, the pointer
+// gone on by the tick) acts once, where it was pressed; a press seen by seven
+// ticks (0.15 s, at 50 a second) acts seven times.
+TEST_F(MapEditTest, HeldWidgetsActOnceForATapAndEveryTickWhileHeld) {
+  struct held_row {
+    const char* name;
+    std::function<void()> set_up;
+    std::function<void()> screen;  // one tick of it
+    int x, y;                      // the press
+    std::function<double()> reading;
+    double after_tap, after_hold;  // worked out from the rates of each widget
+  };
+  const auto edit = [] { medit(); };
+  const auto painted = [] {
+    int n = 0;
+    for (int x = 0; x < 30; x++)
+      for (int y = 0; y < 20; y++) n += tile_code(x, y) == 205;
+    return (double)n + (tile_code(3, 2) == 205 ? 100 : 0);
+  };
+  const auto palette = [this](float from) {
+    worldtest::fill_set(land, 24);
+    edit_map(30, 20, SET_LAND, -1);
+    medit_vars().tscroll = from;
+    draw_selection(SET_LAND, (int)from);
+  };
+  const auto new_map = [] {
+    mnew_vars() = _mnew_vars();
+    mnew();
+  };
+  const auto options = [] {
+    global.sound = false;
+    global.sfxvolume = 75;
+    global.musicvolume = 100;
+    do_gameoptions(false);
+  };
+  const std::vector<held_row> rows = {
+      // Tile (3, 2) only, whatever the pointer passes afterwards: 1 tile, plus 100 for (3, 2).
+      {"paint surface", [this] { edit_map(30, 20, SET_SEA, 5); }, edit, 3 * 32 + 10, 2 * 32 + 10, painted, 101, 101},
+      {"palette picture 4", [&] { palette(0); }, edit, 23 + 33 * 4 + 5, 400,
+       [] { return (double)medit_vars().selected; }, 4, 4},
+      {"palette \">\", a fifth of a picture a tick", [&] { palette(0); }, edit, 620, 400,
+       [] { return (double)medit_vars().tscroll; }, 0.2, 1.4},
+      {"palette \"<\" from picture 3", [&] { palette(3); }, edit, 5, 400,
+       [] { return (double)medit_vars().tscroll; }, 2.8, 1.6},
+      {"new map width \"+\", a quarter a tick", new_map, [] { mnew(); }, 280, 165, [] { return (double)length; },
+       20.25, 21.75},
+      {"new map height \"+\"", new_map, [] { mnew(); }, 340, 165, [] { return (double)height; }, 15.25, 16.75},
+      {"effect volume \">\", one a tick", options, [] { do_gameoptions(false); }, 295, 30,
+       [] { return (double)global.sfxvolume; }, 76, 82},
+      {"music volume \"<\"", options, [] { do_gameoptions(false); }, 345, 30,
+       [] { return (double)global.musicvolume; }, 99, 93},
+  };
+  const auto run = [](const held_row& r) {
+    take_pointer_events();
+    drawqueue.clear();
+    r.screen();
+  };
+  for (const held_row& r : rows) {
+    r.set_up();
+    feed_pointer(r.x, r.y, 0);
+    run(r);
+    feed_buttons(1);
+    feed_buttons(0);
+    feed_pointer(320, 470);  // nothing there on any of the screens
+    run(r);
+    run(r);
+    EXPECT_NEAR(r.reading(), r.after_tap, 1e-4) << r.name << ": a tap";
+
+    release_all();
+    drop_pointer_events();
+    worldmap.reset();
+    r.set_up();
+    feed_pointer(r.x, r.y, 0);
+    run(r);
+    feed_buttons(1);
+    for (int i = 0; i < 7; i++) run(r);
+    feed_buttons(0);
+    run(r);
+    run(r);
+    EXPECT_NEAR(r.reading(), r.after_hold, 1e-4) << r.name << ": held over seven ticks";
+    release_all();
+    drop_pointer_events();
+    worldmap.reset();
+  }
+  // Leave the options screen, so that its next visit builds it afresh.
+  feed_pointer(60, 465, 1);
+  do_gameoptions(false);
+  feed_buttons(0);
+  do_gameoptions(false);
 }
 
 // Looking at other maps, or at the new-map screen, and going back leaves the

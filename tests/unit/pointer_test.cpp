@@ -2,6 +2,9 @@
 // size, with warps and ranges given in logical pixels.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 #include "presentation/mouse.h"
 #include "support/testdir.h"
 
@@ -105,4 +108,59 @@ TEST_F(Pointer, FedPointerStaysInsideItsRange) {
   feed_pointer(-3, 900);
   EXPECT_EQ(pointer_x(), 0);
   EXPECT_EQ(pointer_y(), 479);
+}
+
+namespace {
+// What the hand and the screens do, tick by tick, for one press of `button`
+// at (50, 50): "p" / "r" press and release it there, "t" starts a tick,
+// "h0" / "h1" ask the widget under the press for its click, which must say
+// no / yes; "a" asks a widget of the same button elsewhere (another screen's),
+// "o" a whole-screen widget of the other button, both of which must say no.
+struct held_case {
+  const char* name;
+  int button;
+  const char* steps;
+};
+
+std::string play_held(const held_case& c) {
+  click_catcher here, away, other;
+  std::istringstream in(c.steps);
+  std::string op;
+  int tick = 0;
+  feed_pointer(50, 50, 0);
+  while (in >> op) {
+    const std::string at = "tick " + std::to_string(tick) + ", " + op;
+    if (op == "p" || op == "r") {
+      feed_buttons(op == "p" ? 1 << c.button : 0);
+    } else if (op == "t") {
+      take_pointer_events();
+      tick++;
+    } else if (op == "h0" || op == "h1") {
+      if (here.take(c.button, 40, 40, 60, 60) != (op == "h1")) return at + ": wrong";
+    } else if (op == "a") {
+      if (away.take(c.button, 200, 200, 300, 300)) return at + ": took it";
+    } else if (op == "o") {
+      if (other.take(1 - c.button, 0, 0, 639, 479)) return at + ": took it";
+    }
+  }
+  return "";
+}
+}  // namespace
+
+TEST_F(Pointer, APressWaitsForAWidgetOfItsButtonAndIsNoOnesOnceAllTurnedItDown) {
+  const held_case cases[] = {
+      {"left, held over a tick that asks no widget", 0, "p t t h0 r t h1"},
+      {"right, held over a tick that asks no widget", 1, "p t t h0 r t h1"},
+      {"right, held over two such ticks and let go before any widget asks", 1, "p t t t r t h0"},
+      {"a widget of the other button asked meanwhile", 0, "p t o t h0 r t h1"},
+      {"turned down by another screen's widget", 0, "p t a t h0 r t h0 t h0"},
+      {"turned down, let go before the widget under it shows", 0, "p t a r t h0"},
+      {"turned down, then taken by a later widget of that tick", 0, "p t a h0 r t h1"},
+      {"came while its tick was under way, after the widget under it", 0, "t h0 p a t h0 r t h1"},
+  };
+  for (const held_case& c : cases) {
+    EXPECT_EQ(play_held(c), "") << c.name;
+    feed_buttons(0);
+    drop_pointer_events();
+  }
 }
