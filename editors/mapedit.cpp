@@ -293,20 +293,11 @@ int mnew() {
   buffer_textout_centre_ex(normal, text, 350, 178, makecol(0, 0, 0), 1.0f);
   for (int i = 0; i < 6; i++) option[i].check();
 
-  if (option[0].mousedown() && length < 50) length += 0.25f;
-  if (option[1].mousedown()) {
-    if (length > 20)
-      length -= 0.25f;
-    else
-      length = 20;
-  }
-  if (option[2].mousedown() && height < 50) height += 0.25f;
-  if (option[3].mousedown()) {
-    if (height > 15)
-      height -= 0.25f;
-    else
-      height = 15;
-  }
+  // Held, a counter grows a unit every fourth tick; a tap grows it one unit.
+  if (option[0].mousedown() && length < 50) length = std::min(50.0f, length + option[0].held_step(0.25f, 1.0f));
+  if (option[1].mousedown()) length = std::max(20.0f, length - option[1].held_step(0.25f, 1.0f));
+  if (option[2].mousedown() && height < 50) height = std::min(50.0f, height + option[2].held_step(0.25f, 1.0f));
+  if (option[3].mousedown()) height = std::max(15.0f, height - option[3].held_step(0.25f, 1.0f));
   if (option[4].clicked()) {
     worldmap.reset();
     worldmap.length = (int)length;

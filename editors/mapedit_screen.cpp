@@ -315,11 +315,11 @@ int medit() {
     const int before = (int)v.tscroll;
     const int n = palette_size(v.set);
     if (option[0].mousedown()) {
-      v.tscroll -= 0.2f;
+      v.tscroll -= option[0].held_step(0.2f, 1.0f);
       if (v.tscroll < 0) v.tscroll = 0;
     }
     if (option[1].mousedown()) {
-      if ((int)v.tscroll + 18 <= n) v.tscroll += 0.2f;
+      if ((int)v.tscroll + 18 <= n) v.tscroll += option[1].held_step(0.2f, 1.0f);
       // A set with fewer pictures than slots stays at its first entry.
       if ((int)v.tscroll + 18 > n) v.tscroll = n > 18 ? (float)(n - 18) : 0.0f;
     }

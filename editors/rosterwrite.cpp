@@ -151,7 +151,7 @@ bool new_player_character(const char* name, const char* description, int strengt
   if (first_mission_character >= ROSTER_FILE_MAX) {
     dordebug("  the roster holds " + std::to_string(first_mission_character) +
              " player officers, as many as its file keeps; no new one");
-    unsaved() = "The roster is full: it holds " + std::to_string(ROSTER_FILE_MAX) + " officers";
+    note_unsaved("The roster is full: it holds " + std::to_string(ROSTER_FILE_MAX) + " officers", "");
     return false;
   }
   _character* ch = new _character();

@@ -47,6 +47,8 @@ bool _button::mousedown() const {
   return pointer_held(0, &px, &py) && px >= x && px <= x + w && py >= y && py <= y + h;
 }
 
+float _button::held_step(float held, float tap) const { return pointer_tapped(0) ? tap : held; }
+
 bool _button::clicked() {
   if (!active) {
     pressed = false;

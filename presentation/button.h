@@ -29,6 +29,9 @@ struct _button {
   bool mouseover() const;
   // Over the button with the left button held: for actions that repeat every tick.
   bool mousedown() const;
+  // The step of an action that moves by `held` each tick held: a tap, seen
+  // for one tick only, moves a whole step of `tap`.
+  float held_step(float held, float tap) const;
   // True once per click pressed and released over the button.
   bool clicked();
   // Draws, fades a text link and plays the click sound; reports nothing.

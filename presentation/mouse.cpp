@@ -423,6 +423,11 @@ bool pointer_held(int button, int* x, int* y) {
   return true;
 }
 
+bool pointer_tapped(int button) {
+  if (button < 0 || button > 1) return false;
+  return !(buttons_down() & (1 << button)) && clicks().taps[button].set;
+}
+
 void place_pointer(int x, int y) {
   pointer_state& s = pointer();
   x = clamp(x, s.x1, s.x2);

@@ -21,6 +21,10 @@ int pointer_buttons();
 // Whether `button` (0 left, 1 right) counts as held this tick, and where:
 // the pointer while it is down, the press point of a tap.
 bool pointer_held(int button, int* x = nullptr, int* y = nullptr);
+// Whether `button` counts as held this tick only as a tap.  What moves by a
+// fraction of a step each tick held moves a whole step for a tap, so a tap
+// is seen to do something.
+bool pointer_tapped(int button);
 
 // Moves the pointer to a logical position (inside the range).
 void place_pointer(int x, int y);

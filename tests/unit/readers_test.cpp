@@ -301,7 +301,8 @@ TEST_F(WidestValues, OfAMissionSurviveItsSave) {
   dordebug("-CLEAR-");
   ASSERT_TRUE(load_mission("missions/mission.sav"));
   var.timeleft = loaded_time;
-  ASSERT_TRUE(save_mission_to_file("missions/again.sav", "Mission"));
-  EXPECT_EQ(first_difference(sav, testsupport::read_file("missions/again.sav")), "");
+  // Saved again over itself: the game writes a mission save under this name only.
+  ASSERT_TRUE(save_mission_to_file("missions/mission.sav", "Mission"));
+  EXPECT_EQ(first_difference(sav, testsupport::read_file("missions/mission.sav")), "");
   EXPECT_EQ(worldtest::log_lines_containing("read as"), 0) << testsupport::read_file("dordebug.txt");
 }
