@@ -111,6 +111,23 @@ pixel() {
   convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)],%[fx:int(255*p{'"$2"','"$3"'}.g)],%[fx:int(255*p{'"$2"','"$3"'}.b)]' info:
 }
 
+# mean FILE X Y W H: the mean brightness of a box of a frame, 0-255.
+mean() { convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace gray -format '%[fx:int(255*mean)]' info:; }
+# differs A B: the two pictures are not the same.
+differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" != 0 ]; }
+# differs_in A B X Y W H: the two frames differ inside the box.
+differs_in() {
+  convert "$1" -crop "$5x$6+$3+$4" +repage a_box.png && convert "$2" -crop "$5x$6+$3+$4" +repage b_box.png &&
+    differs a_box.png b_box.png
+}
+# white_share FILE X Y W H: how much of a box is pure white, in thousandths.
+white_share() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -fx '(r>0.98&&g>0.98&&b>0.98)?1:0' -format '%[fx:int(1000*mean)]' info:
+}
+# drawn FILE: a screen changes over in one tick that may show nothing, and a
+# frame kept to compare against must not be that black one.
+drawn() { [ "$(convert "$1" -format '%[fx:mean>0.02?1:0]' info:)" = 1 ]; }
+
 # Frames taken by shot are also kept in $KEEP_SHOTS when it is set.
 SHOTS=${KEEP_SHOTS:-}
 
@@ -156,13 +173,14 @@ press() {
 # succeeds, for at most SECONDS.  After each press the command is polled for
 # ten seconds before the press is given again: a screen still coming up may
 # miss a press, but one given again before the first has shown its effect
-# would act twice (a second "Next" goes on a screen further).
+# would act twice (a second "Next" goes on a screen further).  PRESS_WITH
+# may name another way to press, a function taking X Y.
 press_until() {
   local limit=$1 x=$2 y=$3; shift 3
   local end=$((SECONDS + limit))
   until "$@"; do
     [ $SECONDS -ge $end ] && return 1
-    press "$x" "$y"
+    "${PRESS_WITH:-press}" "$x" "$y"
     wait_until 10 "$@" && return 0
   done
 }
