@@ -2,9 +2,10 @@
  * (LD_PRELOAD) so that, while the game holds the pointer inside a box
  * smaller than the window, Allegro's X11 mouse driver takes every motion of
  * the system pointer as a distance to move the game's pointer by, from
- * wherever the game put it, and never warps the system pointer to the game's
- * pointer.  The driver does this on its own only for a moment after each
- * placement of the pointer; here the moment lasts as long as the box.  An
+ * wherever the game put it; the system pointer is warped back to the
+ * window's middle now and then, never to the game's pointer.  The driver
+ * does this on its own only for a moment after each placement of the
+ * pointer; here the moment lasts as long as the box.  An
  * absolute move of the system pointer then lands the game's pointer
  * somewhere else than aimed, as it does on a fast machine when the move
  * comes within that moment.  A test that passes with this library and

@@ -295,8 +295,8 @@ lit() { shot lit.png; on_load_screen "$1" "$2" && [ "$(load_red "$1" "$2")" -gt 
 idle() { shot lit.png; on_load_screen "$1" "$2" && [ "$(load_red "$1" "$2")" -lt 135 ]; }
 load_screen_up() { shot lit.png && on_load_screen 380 84; }
 # open_load_screen: from the main menu, "Load Game" pressed until the
-# load-game screen shows.  The intro places the pointer on its way out, and
-# so does play on its way back to the menu: the pointer is settled first.
+# load-game screen shows.  The way back from play comes out of the general
+# menu, which held the pointer in its box: the pointer is settled first.
 open_load_screen() {
   wait_until 60 menu_up || fail "the main menu never showed"
   settle_pointer 400 170 || fail "the pointer never came to \"Load Game\""
