@@ -81,9 +81,10 @@ settle tab.png 300 280 40 40
 # top-left quarter is clear of the arrow.
 chosen() { aim 320 300; shot chosen.png; differs_in chosen.png tab.png 304 284 16 16; }
 step 39 406 chosen || fail "no palette entry was chosen"
-# Each tile is painted before the pointer moves on: its lower strip, below
-# the picture that follows the pointer, changes from the unpainted frame.
-painted() { shot painted.png; differs_in painted.png edit.png $(($1 * 32)) 118 32 10; }
+# Each tile is painted before the pointer moves on: its lowest rows, below
+# the picture that follows the pointer and the arrow's tail, change from the
+# unpainted frame.
+painted() { shot painted.png; differs_in painted.png edit.png $(($1 * 32)) 120 32 8; }
 # The pause only orders the press after the motion to the first tile.
 aim 100 100
 sleep 0.2
@@ -130,7 +131,8 @@ PRESS_WITH=hold_settled step 105 412 ai_closed || fail "Done never closed the pr
 units_tab() { shot units.png; drawn units.png && differs_in units.png saved.png 23 390 594 32; }
 step 598 437 units_tab || fail "the Units tab never showed its pictures"
 settle units.png 320 288 32 32
-unit_shown() { aim 600 20; shot unit.png; differs_in unit.png units.png 320 288 32 32; }
+# The tile is judged in a frame that shows the pointer gone from it.
+unit_shown() { settle_pointer 600 20 && shot unit.png && differs_in unit.png units.png 320 288 32 32; }
 placed=0
 for try in 1 2 3; do
   hold 39 406

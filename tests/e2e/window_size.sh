@@ -64,16 +64,14 @@ xdotool mousemove $((W + 100)) $((H + 100))
 shown_outside() { "$BUILD_DIR/tests/pointer_shown" >pointer.txt; }
 wait_until 30 shown_outside || fail "no system pointer outside the window either: $(cat pointer.txt)"
 
-# "Particles: ON" at (270, 250), 100 x 20: its caption changes with the click.
+# "Particles: ON" at (270, 250), 100 x 20: its caption changes with the
+# click.  Both frames are read with the pointer away from the button, the
+# second once the pointer is seen gone from it.
 crop_part() { convert options.png -crop "$(wx 100)x$(wy 20)+$(wx 270)+$(wy 250)" +repage "$1" 2>/dev/null; }
 shot options.png
 crop_part part_on.png
-toggled() {
-  shot options.png && crop_part part_now.png && at 600 120 &&
-    [ "$(compare -metric AE part_on.png part_now.png null: 2>&1)" != 0 ]
-}
+toggled() { settle_pointer "$(wx 600)" "$(wy 120)" && shot options.png && crop_part part_now.png && differs part_on.png part_now.png; }
 press_at 320 260
-at 600 120
 wait_until 30 toggled || fail "a click on \"Particles: ON\" where it is drawn changed nothing"
 
 quit_with_ctrl_b "$wid"
