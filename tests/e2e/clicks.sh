@@ -14,19 +14,12 @@ start ./dorvane
 wid=$(window_id Dorvane)
 wait_for_loop
 
-# A button brightens in the frame after a tick that found the pointer over it.
-# The load-game screen is the one shown when the button a row below (X, Y)
-# is idle grey: a bright pixel of the intro or the menu is no button.
-red() { pixel lit.png "$1" "$2" | cut -d, -f1; }
-on_load_screen() { local r; r=$(red "$1" $(($2 + 35))); [ "$r" -gt 90 ] && [ "$r" -lt 135 ]; }
-lit() { shot lit.png; on_load_screen "$1" "$2" && [ "$(red "$1" "$2")" -gt 150 ]; }
-idle() { shot lit.png; on_load_screen "$1" "$2" && [ "$(red "$1" "$2")" -lt 135 ]; }
-on_delete() { hover_until "${1:-30}" 415 90 lit 380 84; }
-# The menu may not take the first press while it fades in: pressed again
-# until the load-game screen shows.
-open_load() { press 400 170; on_delete 10; }
-wait_until 60 open_load || fail "the load-game screen never showed"
+on_delete() { hover_until 30 415 90 lit 380 84; }
+open_load_screen
+on_delete || fail "slot 0's Delete never lit under the pointer"
 
+# The pauses hold the press across ticks over the button and keep the
+# release apart from the way back; what is checked after them is polled.
 xdotool mousedown --window "$wid" 1
 sleep 0.3
 aim 600 300

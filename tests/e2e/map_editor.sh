@@ -8,18 +8,10 @@ source "$E2E_LIB"
 export SDL_AUDIODRIVER=dummy
 rm -f maps/E2E*.map maps/E2E*.ai
 
-differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" != 0 ]; }
-# differs_in A B X Y W H: the two frames differ inside the box.
-differs_in() {
-  convert "$1" -crop "$5x$6+$3+$4" +repage a_box.png && convert "$2" -crop "$5x$6+$3+$4" +repage b_box.png &&
-    differs a_box.png b_box.png
-}
-
 start ./dorvane
 wid=$(window_id Dorvane)
 wait_for_loop
 aim 600 20
-menu_up() { shot menu.png && [ "$(pixel menu.png 320 470)" != "0,0,0" ]; }
 wait_until 30 menu_up || fail "the main menu never showed"
 
 # step X Y COND: a click at (X, Y), then COND polled with the pointer left on
@@ -29,41 +21,44 @@ wait_until 30 menu_up || fail "the main menu never showed"
 # after it moved even though the release came first.  The click is repeated
 # only when its effect has not shown within 10 seconds, long enough that a
 # seen click is not doubled (a second "Back" goes further).  The button is held
-# for most of a second, so a tick that runs late still sees it down.
-hold() {
-  aim "$1" "$2"
-  sleep 0.2
+# for most of a second, so a tick that runs late still sees it down (the
+# pause before the press only orders it after the motion).
+hold_here() {
   xdotool mousedown --window "$wid" 1
   sleep 0.7
   xdotool mouseup --window "$wid" 1
 }
-# A screen changes over in one tick that may show nothing: a frame kept to
-# compare against must not be that black one.
-drawn() { [ "$(convert "$1" -format '%[fx:mean>0.02?1:0]' info:)" = 1 ]; }
+hold() {
+  aim "$1" "$2"
+  sleep 0.2
+  hold_here
+}
+# A dialog that places the pointer and holds it inside takes the press once
+# the pointer has settled.
+hold_settled() { settle_pointer "$1" "$2" && hold_here; }
 # settle FILE X Y W H: the frame kept as FILE once the box holds still for a
-# second: screens fade in over their first ticks.  The box leaves out the
-# pointer (put aside at (600, 20)) and the animated sea.
+# second in which the game ran (the animated pointer, put aside at (600, 20),
+# shows another picture): screens fade in over their first ticks.  The box
+# leaves out the pointer and the animated sea.
 settle() {
+  local before
   shot "$1"
+  pointer_seen "$1"
   for _ in $(seq 60); do
+    before=$APIC
     sleep 1
     shot settle_next.png
-    differs_in "$1" settle_next.png "$2" "$3" "$4" "$5" || return 0
+    pointer_seen settle_next.png
+    if ! differs_in "$1" settle_next.png "$2" "$3" "$4" "$5"; then
+      # The same picture twice may be a stalled game, or one that went on
+      # by whole turns of the pointer: only a picture known to have changed tells.
+      [ -n "$APIC" ] && [ "$APIC" != -1 ] && [ "$APIC" = "$before" ] || return 0
+    fi
     mv settle_next.png "$1"
   done
   fail "the screen never held still for $1"
 }
-step() {
-  for try in 1 2 3; do
-    sleep 0.5
-    hold "$1" "$2"
-    if wait_until 10 "$3"; then
-      aim 600 20
-      return 0
-    fi
-  done
-  return 1
-}
+step() { PRESS_WITH=${PRESS_WITH:-hold} press_until 40 "$1" "$2" "$3" && aim 600 20; }
 
 # "Map Editor" leads to the entry screen: the menu's title panel is gone.
 settle menu.png 0 0 560 480
@@ -82,12 +77,15 @@ settle edit.png 23 390 594 32
 sea_tab() { shot tab.png; drawn tab.png && differs_in tab.png edit.png 23 390 594 32; }
 step 258 437 sea_tab || fail "the Sea tab never showed its pictures"
 settle tab.png 300 280 40 40
-# The chosen picture follows the pointer over the map.
-chosen() { aim 320 300; sleep 0.2; shot chosen.png; differs_in chosen.png tab.png 300 280 40 40; }
+# The chosen picture follows the pointer over the map, centred on it: its
+# top-left quarter is clear of the arrow.
+chosen() { aim 320 300; shot chosen.png; differs_in chosen.png tab.png 304 284 16 16; }
 step 39 406 chosen || fail "no palette entry was chosen"
-# Each tile is painted before the pointer moves on: its lower strip, below
-# the picture that follows the pointer, changes from the unpainted frame.
-painted() { shot painted.png; differs_in painted.png edit.png $(($1 * 32)) 118 32 10; }
+# Each tile is painted before the pointer moves on: its lowest rows, below
+# the picture that follows the pointer and the arrow's tail, change from the
+# unpainted frame.
+painted() { shot painted.png; differs_in painted.png edit.png $(($1 * 32)) 120 32 8; }
+# The pause only orders the press after the motion to the first tile.
 aim 100 100
 sleep 0.2
 xdotool mousedown --window "$wid" 1
@@ -105,7 +103,8 @@ hold 493 457
 wait_until 30 name_box || fail "Name never opened its box"
 xdotool type --window "$wid" --delay 80 E2EMap
 xdotool key --window "$wid" Return
-sleep 0.3
+box_gone() { shot box.png; [ "$(pixel box.png 403 210)" != "0,0,0" ]; }
+wait_until 30 box_gone || fail "the name box never closed"
 
 saved() { test -s maps/E2EMap.map; }
 step 598 457 saved || fail "Save Map wrote no maps/E2EMap.map"
@@ -123,15 +122,17 @@ settle saved.png 240 60 40 300
 ai_open() { shot ai.png; differs_in ai.png saved.png 240 60 40 300; }
 step 535 457 ai_open || fail "AI never opened the profile dialog"
 ai_closed() { shot closed.png; ! differs_in closed.png saved.png 240 60 40 300; }
-step 105 412 ai_closed || fail "Done never closed the profile dialog"
+PRESS_WITH=hold_settled step 105 412 ai_closed || fail "Done never closed the profile dialog"
 
 # A unit: the Units tab, its first picture (player 1's first type), then a
 # press on tile (10, 9).  The palette shows no mark of the choice, so the
-# pair is repeated until the unit stands on the tile.
+# pair is repeated until the unit stands on the tile; the pause between the
+# two only keeps them apart.
 units_tab() { shot units.png; drawn units.png && differs_in units.png saved.png 23 390 594 32; }
 step 598 437 units_tab || fail "the Units tab never showed its pictures"
 settle units.png 320 288 32 32
-unit_shown() { aim 600 20; sleep 0.2; shot unit.png; differs_in unit.png units.png 320 288 32 32; }
+# The tile is judged in a frame that shows the pointer gone from it.
+unit_shown() { settle_pointer 600 20 && shot unit.png && differs_in unit.png units.png 320 288 32 32; }
 placed=0
 for try in 1 2 3; do
   hold 39 406

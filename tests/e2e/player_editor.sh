@@ -18,26 +18,26 @@ wid=$(window_id Dorvane)
 wait_for_loop
 aim 600 20
 
-menu_up() { shot menu.png && [ "$(pixel menu.png 320 470)" != "0,0,0" ]; }
 wait_until 30 menu_up || fail "the main menu never showed"
 
 # The editor frames the first portrait at (60, 50): its outer line, grey 64,
 # runs through (57, 47).
 editor_up() { shot editor.png && [ "$(pixel editor.png 57 47)" = "64,64,64" ]; }
-enter_editor() { press 330 412; aim 320 250; editor_up; }
-wait_until 30 enter_editor || fail "Player Editor never opened the editor"
+editor_aside() { aim 320 250; editor_up; }
+press_until 60 330 412 editor_aside || fail "Player Editor never opened the editor"
 # The second officer's portrait frame too: two officers a page.
 [ "$(pixel editor.png 57 287)" = "64,64,64" ] || fail "no second portrait frame: $(pixel editor.png 57 287)"
 
 # "Strength" of the upper officer opens the dialog over the frozen screen;
 # its box is black inside a grey 64 line at x = 220.
 dialog_up() { shot dialog.png && [ "$(pixel dialog.png 220 240)" = "64,64,64" ] && [ "$(pixel dialog.png 300 350)" = "0,0,0" ]; }
-open_dialog() { press 600 79; sleep 0.8; dialog_up; }
-wait_until 30 open_dialog || fail "the strength dialog never opened"
+press_until 60 600 79 dialog_up || fail "the strength dialog never opened"
 
-# "Air Units" is the fourth choice, at (240, 260) to (400, 280).
+# "Air Units" is the fourth choice, at (240, 260) to (400, 280).  The dialog
+# places the pointer and holds it inside, and takes no choice until it has
+# opened all the way: the press is given again until the roster has it.
 chosen() { [ "$(strength_line)" = 3 ]; }
-choose() { press 320 270; sleep 0.3; chosen; }
+choose() { press_settled 320 270; wait_until 10 chosen; }
 wait_until 30 choose || fail "choosing Air Units never reached data/players.dat"
 [ "$(sed -n 6p data/players.dat)" = "$weakness" ] || fail "the weakness changed with the strength"
 [ "$(sed -n 1p data/players.dat)" = "$count" ] || fail "the officer count changed"
@@ -47,9 +47,12 @@ for left in data/players.dat.tmp data/missionplayers.dat.tmp data/players.dat.co
 done
 
 aim 320 250
-shot after.png
-# Back on the editor: the dialog's box is gone.
-[ "$(pixel after.png 57 47)" = "64,64,64" ] || fail "the editor did not come back after the dialog"
+# Back on the editor: the dialog's box, with its grey line at x = 220, is gone.
+editor_back() {
+  shot after.png && [ "$(pixel after.png 57 47)" = "64,64,64" ] &&
+    [ "$(pixel after.png 220 240)" != "64,64,64" ] && [ "$(pixel after.png 220 300)" != "64,64,64" ]
+}
+wait_until 30 editor_back || fail "the editor did not come back after the dialog"
 
 # A phone's photo made with ImageMagick (4000 x 3000, JPEG) becomes the first
 # officer's portrait: "Change" opens the chooser on the game's folder, where
@@ -86,8 +89,8 @@ log_has "  Loading new avatar bitmap..." || fail "the import did not log its loa
 [ "$(md5sum <data/player1.bmp)" != "$portrait_file" ] || fail "data/player1.bmp was not saved"
 
 # "Done" goes back to the main menu.
-back_in_menu() { press 45 466; aim 600 20; menu_up && [ "$(pixel menu.png 57 47)" != "64,64,64" ]; }
-wait_until 30 back_in_menu || fail "Done never led back to the main menu"
+menu_aside() { aim 600 20; menu_up && [ "$(pixel menu.png 57 47)" != "64,64,64" ]; }
+press_until 60 45 466 menu_aside || fail "Done never led back to the main menu"
 
 quit_with_ctrl_b "$wid"
 wait_exit 30; rc=$RC

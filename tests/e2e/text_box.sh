@@ -52,10 +52,12 @@ finish "abcdefghijklmn"
 open_box 20 1 "Old Name"
 xdotool key --delay 80 BackSpace BackSpace BackSpace
 xdotool type --delay 60 " x y"
-shot typed2.png
 # The text line is the first line of a box without a prompt: white ink in it.
-ink=$(convert typed2.png -crop 190x16+222+202 +repage -fill black +opaque white -format '%[fx:mean>0?1:0]' info:)
-[ "$ink" = 1 ] || fail "no text drawn in the box"
+inked() {
+  shot typed2.png &&
+    [ "$(convert typed2.png -crop 190x16+222+202 +repage -fill black +opaque white -format '%[fx:mean>0?1:0]' info:)" = 1 ]
+}
+wait_until 30 inked || fail "no text drawn in the box"
 xdotool key --delay 80 Tab Return
 finish "Old N x y"
 
@@ -64,6 +66,7 @@ finish "Old N x y"
 # the key as it was when the box returned.
 open_box 15 0 "abc" "Name:"
 xdotool type --delay 60 def
+# The pause only holds the key across a poll of the keyboard.
 xdotool keydown --window "$wid" Escape
 sleep 0.2
 xdotool keyup --window "$wid" Escape

@@ -46,34 +46,16 @@ window_is_sized
 menu_up() { shot menu.png && [ "$(lpixel menu.png 320 470)" != "0,0,0" ]; }
 wait_until 60 menu_up || fail "the main menu never showed"
 options_up() { shot options.png && [ "$(lpixel options.png 20 462)" != "0,0,0" ]; }
-# "Options" is drawn at (305, 320); the intro may still be running at the
-# first tries, so the click is repeated until the options screen shows.
-to_options() { options_up || { press_at 330 330; sleep 0.3; options_up; }; }
-wait_until 60 to_options || fail "a click on \"Options\" where it is drawn never opened the options screen"
+# "Options" is drawn at (305, 320); the menu may still be fading in at the
+# first try, so the click is repeated until the options screen shows.
+press_until 60 "$(wx 330)" "$(wy 330)" options_up ||
+  fail "a click on \"Options\" where it is drawn never opened the options screen"
 
-# The drawn pointer: the frame with the pointer at logical (560, 200) differs
-# from one with it far away only in a box whose top-left corner is where the
-# system pointer is.
-at 600 120
-sleep 0.3
-shot away.png
+# The drawn pointer: with the system pointer on logical (560, 200) the game
+# draws its arrow's tip there, within a few window pixels.
 ax=$(wx 560) ay=$(wy 200)
-pointer_box() {
-  convert away.png here.png -compose difference -composite -crop "120x120+$((ax - 40))+$((ay - 40))" +repage \
-    -colorspace gray -threshold 8% -format '%@' info: 2>/dev/null
-}
-drawn_here() {
-  shot here.png || return 1
-  box=$(pointer_box)
-  [ -n "$box" ] && [ "${box%%x*}" != 0 ]
-}
-hover_until 60 "$ax" "$ay" drawn_here || fail "the pointer was never drawn near the system pointer at ($ax, $ay)"
-# The box reads WxH+X+Y inside the crop, whose corner is 40 pixels up and left.
-bx=$(echo "$box" | sed -E 's/^[0-9]+x[0-9]+\+([0-9]+)\+([0-9]+)$/\1/')
-by=$(echo "$box" | sed -E 's/^[0-9]+x[0-9]+\+([0-9]+)\+([0-9]+)$/\2/')
-dx=$((bx - 40)) dy=$((by - 40))
-[ "${dx#-}" -le 6 ] && [ "${dy#-}" -le 6 ] ||
-  fail "the pointer is drawn $dx, $dy window pixels from the system pointer (box $box)"
+near_seen() { local dx dy; pointer_seen && dx=$((AX - ax)) dy=$((AY - ay)) && [ "${dx#-}" -le 6 ] && [ "${dy#-}" -le 6 ]; }
+hover_until 60 "$ax" "$ay" near_seen || fail "the pointer is drawn at (${AX:-nowhere}, ${AY:-}), not near the system pointer at ($ax, $ay)"
 
 # Over the window the system pointer is hidden; outside it, it shows.
 "$BUILD_DIR/tests/pointer_shown" >pointer.txt
@@ -82,16 +64,14 @@ xdotool mousemove $((W + 100)) $((H + 100))
 shown_outside() { "$BUILD_DIR/tests/pointer_shown" >pointer.txt; }
 wait_until 30 shown_outside || fail "no system pointer outside the window either: $(cat pointer.txt)"
 
-# "Particles: ON" at (270, 250), 100 x 20: its caption changes with the click.
+# "Particles: ON" at (270, 250), 100 x 20: its caption changes with the
+# click.  Both frames are read with the pointer away from the button, the
+# second once the pointer is seen gone from it.
 crop_part() { convert options.png -crop "$(wx 100)x$(wy 20)+$(wx 270)+$(wy 250)" +repage "$1" 2>/dev/null; }
 shot options.png
 crop_part part_on.png
-toggled() {
-  shot options.png && crop_part part_now.png && at 600 120 &&
-    [ "$(compare -metric AE part_on.png part_now.png null: 2>&1)" != 0 ]
-}
+toggled() { settle_pointer "$(wx 600)" "$(wy 120)" && shot options.png && crop_part part_now.png && differs part_on.png part_now.png; }
 press_at 320 260
-at 600 120
 wait_until 30 toggled || fail "a click on \"Particles: ON\" where it is drawn changed nothing"
 
 quit_with_ctrl_b "$wid"

@@ -47,8 +47,15 @@ fail() {
 }
 
 # start EXE: runs an executable from the game folder in the background.
+# With E2E_RELATIVE_POINTER=1 in the environment the mouse driver takes
+# every motion as a distance while a box holds the pointer
+# (tests/support/relative_pointer.c): a test passes either way.
 start() {
-  "$@" >app.out 2>&1 &
+  if [ -n "${E2E_RELATIVE_POINTER:-}" ]; then
+    LD_PRELOAD="$BUILD_DIR/tests/librelative_pointer.so" "$@" >app.out 2>&1 &
+  else
+    "$@" >app.out 2>&1 &
+  fi
   APP_PID=$!
 }
 
@@ -104,10 +111,29 @@ pixel() {
   convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)],%[fx:int(255*p{'"$2"','"$3"'}.g)],%[fx:int(255*p{'"$2"','"$3"'}.b)]' info:
 }
 
+# mean FILE X Y W H: the mean brightness of a box of a frame, 0-255.
+mean() { convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace gray -format '%[fx:int(255*mean)]' info:; }
+# differs A B: the two pictures are not the same.
+differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" != 0 ]; }
+# differs_in A B X Y W H: the two frames differ inside the box.
+differs_in() {
+  convert "$1" -crop "$5x$6+$3+$4" +repage a_box.png && convert "$2" -crop "$5x$6+$3+$4" +repage b_box.png &&
+    differs a_box.png b_box.png
+}
+# white_share FILE X Y W H: how much of a box is pure white, in thousandths.
+white_share() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -fx '(r>0.98&&g>0.98&&b>0.98)?1:0' -format '%[fx:int(1000*mean)]' info:
+}
+# drawn FILE: a screen changes over in one tick that may show nothing, and a
+# frame kept to compare against must not be that black one.
+drawn() { [ "$(convert "$1" -format '%[fx:mean>0.02?1:0]' info:)" = 1 ]; }
+
 # Frames taken by shot are also kept in $KEEP_SHOTS when it is set.
 SHOTS=${KEEP_SHOTS:-}
 
-# aim X Y: the pointer to (X, Y) of the window "$wid".
+# aim X Y: the system pointer to (X, Y) of the window "$wid".  The game's
+# own pointer follows it there, except after the game has placed or limited
+# its pointer: see settle_pointer.
 aim() { xdotool mousemove --window "$wid" "$1" "$2"; }
 
 # hover_until SECONDS X Y COMMAND...: keeps the pointer on (X, Y) of the window
@@ -125,14 +151,118 @@ hover_until() {
   done
 }
 
-# press X Y [BUTTON]: a press held across several ticks, then released: a click
-# as the game sees it (it samples the buttons once a tick).
+# press_here [BUTTON]: a press held across several ticks where the pointer
+# is, then released: a click as the game sees it (it samples the buttons once
+# a tick).
+press_here() {
+  xdotool mousedown --window "$wid" "${1:-1}"
+  sleep 0.25
+  xdotool mouseup --window "$wid" "${1:-1}"
+}
+
+# press X Y [BUTTON]: the system pointer to (X, Y), then a click there.  The
+# pause before the press only orders the two; what counts is where the game
+# has its pointer when the press comes, which the motion before it sets.
 press() {
   aim "$1" "$2"
   sleep 0.1
-  xdotool mousedown --window "$wid" "${3:-1}"
-  sleep 0.25
-  xdotool mouseup --window "$wid" "${3:-1}"
+  press_here "${3:-}"
+}
+
+# press_until SECONDS X Y COMMAND...: presses at (X, Y) until the command
+# succeeds, for at most SECONDS.  After each press the command is polled for
+# ten seconds before the press is given again: a screen still coming up may
+# miss a press, but one given again before the first has shown its effect
+# would act twice (a second "Next" goes on a screen further).  PRESS_WITH
+# may name another way to press, a function taking X Y.
+press_until() {
+  local limit=$1 x=$2 y=$3; shift 3
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -ge $end ] && return 1
+    "${PRESS_WITH:-press}" "$x" "$y"
+    wait_until 10 "$@" && return 0
+  done
+}
+
+# pointer_seen [FILE]: finds the game's own pointer as the window "$wid"
+# shows it now (or in the frame FILE).  Sets AX AY (its hot spot, the
+# pictures' top-left corner, in window pixels), ALX ALY (the same in logical
+# pixels), APIC (0-3 the animated arrow's picture, -1 the arrow when the
+# frame does not tell which, 4 the attack cursor) and AW AH (the window's
+# size).  Fails when no pointer is drawn, and for one at the window's right
+# or bottom edge, too little of which shows to be told from the background.
+pointer_seen() {
+  local r
+  AX="" AY="" ALX="" ALY="" APIC="" AW="" AH=""
+  if [ $# = 1 ]; then
+    r=$("$BUILD_DIR/tests/find_arrow" data/dorvane.dat "$1" 2>/dev/null) || return 1
+  else
+    r=$("$BUILD_DIR/tests/find_arrow" data/dorvane.dat --window "$wid" 2>/dev/null) || return 1
+  fi
+  read -r AX AY ALX ALY APIC AW AH <<<"$r"
+}
+pointer_moved_from() { ! pointer_seen || [ "$ALX $ALY" != "$1" ]; }
+
+# move_by DX DY: the system pointer moved by (DX, DY), in steps of at most 24
+# pixels, each a motion of its own: a driver that takes motions as distances
+# warps the system pointer back to the window's middle between them, so it
+# never leaves the window on the way.
+move_by() {
+  local dx=$1 dy=$2 n i x=0 y=0 nx ny steps=()
+  n=$(((${dx#-} > ${dy#-} ? ${dx#-} : ${dy#-}) / 24 + 1))
+  for ((i = 1; i <= n; i++)); do
+    nx=$((dx * i / n)) ny=$((dy * i / n))
+    steps+=(mousemove_relative -- $((nx - x)) $((ny - y)) sleep 0.02)
+    x=$nx y=$ny
+  done
+  xdotool "${steps[@]}"
+}
+
+# settle_pointer X Y: moves the system pointer until the game draws its own
+# pointer with the hot spot on (X, Y) of the window "$wid", in window pixels
+# as aim and press take them (in a window larger than the 640 x 480 logical
+# screen: on the logical pixel that window pixel shows).  A press after a
+# screen that places or limits the pointer comes after it: the driver may
+# then take the next motion as a distance from where the system pointer was,
+# or every motion while a box is open, so an absolute move lands somewhere
+# else than aimed.  The loop goes by the frames alone: each round moves the
+# system pointer by what is left and waits until the drawn pointer has
+# moved; one that does not move (the system pointer held at an edge while
+# the box holds the game's pointer) is met by a jump of the system pointer
+# to (X, Y).  A pointer not in the frame is nudged up and left, out of the
+# window's right and bottom edges.  Fails when the pointer is not there
+# within a minute.
+settle_pointer() {
+  local x=$1 y=$2 end=$((SECONDS + 60)) from WINDOW=""
+  until pointer_seen && [ "$ALX" = $((x * 640 / AW)) ] && [ "$ALY" = $((y * 480 / AH)) ]; do
+    [ $SECONDS -ge $end ] && return 1
+    if [ -z "$AX" ]; then
+      eval "$(xdotool getmouselocation --shell 2>/dev/null | grep '^WINDOW=')"
+      if [ "$WINDOW" = "$wid" ]; then move_by -16 -16; else aim "$x" "$y"; fi
+      sleep 0.1
+      continue
+    fi
+    from="$ALX $ALY"
+    move_by $((x - AX)) $((y - AY))
+    wait_until 10 pointer_moved_from "$from" || aim "$x" "$y"
+  done
+}
+
+# press_settled X Y [BUTTON]: settle_pointer, then a click where the pointer
+# has come to rest.
+press_settled() {
+  settle_pointer "$1" "$2" || fail "the game's pointer never came to ($1, $2): it is drawn at (${AX:-nowhere} ${AY:-})"
+  press_here "${3:-}"
+}
+
+# screen_shot FILE: the window's area as the screen shows it, read from the
+# root window.  The modal text box paints the screen itself while it waits
+# for keys, and only a read of the whole screen sees it.
+screen_shot() {
+  local WINDOW X Y WIDTH HEIGHT SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  import -window root -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage "$1"
 }
 
 # The game writes screenshot.png beside and renames it into place, so a file
@@ -150,4 +280,25 @@ shot() {
     sleep 0.1
   done
   if [ -n "$SHOTS" ]; then mkdir -p "$SHOTS" && cp "$1" "$SHOTS/"; fi
+}
+
+# The main menu is up once its picture covers the black the intro leaves at
+# the bottom of the screen.
+menu_up() { shot menu.png && [ "$(pixel menu.png 320 470)" != "0,0,0" ]; }
+
+# The load-game screen.  A button brightens in the frame after a tick that
+# found the pointer over it; the screen is told by the button a row below
+# (X, Y) being idle grey, as no bright pixel of the intro or the menu is.
+load_red() { pixel lit.png "$1" "$2" | cut -d, -f1; }
+on_load_screen() { local r; r=$(load_red "$1" $(($2 + 35))); [ "$r" -gt 90 ] && [ "$r" -lt 135 ]; }
+lit() { shot lit.png; on_load_screen "$1" "$2" && [ "$(load_red "$1" "$2")" -gt 150 ]; }
+idle() { shot lit.png; on_load_screen "$1" "$2" && [ "$(load_red "$1" "$2")" -lt 135 ]; }
+load_screen_up() { shot lit.png && on_load_screen 380 84; }
+# open_load_screen: from the main menu, "Load Game" pressed until the
+# load-game screen shows.  The way back from play comes out of the general
+# menu, which held the pointer in its box: the pointer is settled first.
+open_load_screen() {
+  wait_until 60 menu_up || fail "the main menu never showed"
+  settle_pointer 400 170 || fail "the pointer never came to \"Load Game\""
+  press_until 60 400 170 load_screen_up || fail "the load-game screen never showed"
 }
