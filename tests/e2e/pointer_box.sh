@@ -38,11 +38,6 @@ wait_state() { wait_until 60 at_state "$1" "$2" || fail "never reached state $1 
 # display's top-left corner.
 sys_at() { [ "$(xdotool getmouselocation | cut -d' ' -f1,2)" = "x:$1 y:$2" ]; }
 hand() { xdotool mousemove_relative -- "$1" "$2"; }
-hold_button() {
-  xdotool mousedown --window "$wid" "$1"
-  sleep 0.25
-  xdotool mouseup --window "$wid" "$1"
-}
 
 # tip FRAME REFERENCE X Y WIDTH HEIGHT: the top-left corner ("x y", window
 # pixels) of what differs between the frame and a reference without the
@@ -78,10 +73,10 @@ wait_until 30 sys_at "$(wx 320)" "$(wy 240)" || fail "the pointer never went to 
 
 # --- The general menu: placed at (570, 15), held in (500, 0)-(639, 152) -----
 
-hold_button 3
+press_here 3
 wait_state 6 0
-menu_up() { shot menu.png && [ "$(pixel menu.png "$(wx 600)" "$(wy 40)")" != "0,0,0" ]; }
-wait_until 30 menu_up || fail "the general menu was never drawn"
+general_menu_up() { shot menu.png && [ "$(pixel menu.png "$(wx 600)" "$(wy 40)")" != "0,0,0" ]; }
+wait_until 30 general_menu_up || fail "the general menu was never drawn"
 # Down the box's left edge no entry lights under the arrow, and outside the
 # 12 x 10 map the screen is black: the area differs from this first frame,
 # with the arrow still at its placed spot, only where the arrow is drawn.
@@ -109,7 +104,7 @@ arrow_at "$(drawn_x "$left")" "$(drawn_y $((bottom - 20)))" menu_ref.png "${area
 
 # "Save Game", the third entry, from where the arrow now is.
 hand $((px - left)) $(($(wy 76) - (bottom - 20)))
-hold_button 1
+press_here 1
 wait_state 5 0
 dialog_up() { shot dialog.png && [ "$(pixel dialog.png "$(wx 245)" "$(wy 350)")" != "0,0,0" ]; }
 wait_until 30 dialog_up || fail "the save dialog was never drawn"

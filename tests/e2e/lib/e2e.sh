@@ -274,7 +274,8 @@ whole_png() { convert screenshot.png -format '%w' info: >/dev/null 2>&1; }
 # the game running, so input given next is never lost in a stall.
 shot() {
   local tries=0
-  until import -window "$wid" "$1" 2>/dev/null; do
+  # A window that goes while it is read can leave import waiting for ever.
+  until timeout 20 import -window "$wid" "$1" 2>/dev/null; do
     tries=$((tries + 1))
     [ $tries -ge 50 ] && fail "the window could not be read"
     sleep 0.1
