@@ -4,8 +4,10 @@
 # back: the arrow comes back with it at once.  In the save dialog, each move
 # of the hand moves the arrow by as much from where the dialog placed it,
 # held inside the box, and a move back from past its left edge again moves
-# the arrow at once.  All moves are the hand's own (relative): where the
-# hidden system pointer is while a box is open is the game's business.
+# the arrow at once.  All moves are the hand's own (relative).  While the
+# hand pushes past an edge the hidden system pointer is the game's business;
+# once the hand rests with the arrow on the edge the game puts it under the
+# arrow, and each next move is made after that, as a hand that stopped there.
 source "$E2E_LIB"
 export SDL_AUDIODRIVER=dummy
 
@@ -37,6 +39,25 @@ wait_state() { wait_until 60 at_state "$1" "$2" || fail "never reached state $1 
 # The system pointer at window pixel (X, Y): the window stands at the
 # display's top-left corner.
 sys_at() { [ "$(xdotool getmouselocation | cut -d' ' -f1,2)" = "x:$1 y:$2" ]; }
+# sys_near X Y: the system pointer within a pixel of window pixel (X, Y);
+# SX SY hold where it is.
+sys_near() {
+  local at
+  at=$(xdotool getmouselocation --shell | grep -E '^[XY]=' | cut -d= -f2 | tr '\n' ' ')
+  read -r SX SY <<<"$at"
+  [ -n "$SX" ] && [ -n "$SY" ] && near1 "$SX" "$1" && near1 "$SY" "$2"
+}
+near1() { local d=$(($1 - $2)); [ "${d#-}" -le 1 ]; }
+# let_go X Y: waits until the game has let the driver go and put the system
+# pointer under the arrow at window pixel (X, Y), as it does once the hand has
+# rested a fifth of a second with the arrow on a box's edge.  A motion the
+# hand makes in the very poll it is let go is overtaken by that placement, so
+# the next move waits for it.
+let_go() {
+  wait_until 30 sys_near "$1" "$2" ||
+    fail "with the arrow resting at $1 $2 on the box's edge the system pointer stayed at ${SX:-?} ${SY:-?}:" \
+      "a hand moving back would move nothing until it was back in the box"
+}
 hand() { xdotool mousemove_relative -- "$1" "$2"; }
 
 # tip FRAME REFERENCE X Y WIDTH HEIGHT: the top-left corner ("x y", window
@@ -93,12 +114,14 @@ hand $((left - 30 - px)) $((bottom + 200 - py))
 arrow_at "$(drawn_x "$left")" "$(drawn_y "$bottom")" menu_ref.png "${area[@]}" ||
   fail "the arrow never came to the box's bottom-left corner (tip at $TIP)"
 [ -n "$SHOTS" ] && cp now.png "$SHOTS/pointer_box_${1}_menu_edge.png"
-# One step of 20 back towards the box.
+# One step of 20 back towards the box, once the hand has rested there.
+let_go "$left" "$bottom"
 hand 0 -20
 arrow_at "$(drawn_x "$left")" "$(drawn_y $((bottom - 20)))" menu_ref.png "${area[@]}" ||
   fail "a 20-pixel step back from 200 past the menu's edge left the arrow where it was (tip at $TIP," \
     "expected $(drawn_x "$left") $(drawn_y $((bottom - 20))))"
 [ -n "$SHOTS" ] && cp now.png "$SHOTS/pointer_box_${1}_menu_back.png"
+let_go "$left" $((bottom - 20))
 
 # --- The save dialog: placed at (320, 245), held in (239, 84)-(401, 391) ----
 
@@ -126,6 +149,7 @@ for move in "$(($(wx 243) - px)) 30" "-100 20" "8 10"; do
   arrow_at "$(drawn_x "$ax")" "$(drawn_y "$ay")" dialog_ref.png "${area[@]}" ||
     fail "after a move of ($dx, $dy) in the save dialog the arrow's tip is at $TIP," \
       "expected $(drawn_x "$ax") $(drawn_y "$ay")"
+  if [ "$ax" = "$x1" ] || [ "$ax" = "$x2" ] || [ "$ay" = "$y1" ] || [ "$ay" = "$y2" ]; then let_go "$ax" "$ay"; fi
 done
 [ -n "$SHOTS" ] && cp now.png "$SHOTS/pointer_box_${1}_dialog.png"
 

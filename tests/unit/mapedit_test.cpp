@@ -1074,7 +1074,8 @@ TEST_F(MapEditTest, TheLoadListSaysWhyAMapCannotBeLoadedInItsBox) {
       {"a-garbage", "PK\x03\x04 this is no map at all", "the map file ends before its size and player count"},
       {"b-truncated", "20\n15\n2\n3 3 3 3\n", "the map file ends before tile (4, 0)"},
       {"c-huge", "60\n15\n2\n3 3 3\n", "a map of 60 x 15 tiles does not fit the 50 x 50 grid"},
-      {"d-sound", map_text_20x15(3) + "-1\n", ""},
+      {"d-five", "20\n15\n5\n", "a map for 5 players; 2 to 4 can play"},
+      {"e-sound", map_text_20x15(3) + "-1\n", ""},
   };
   for (const row& r : rows) write_file(std::string("maps/") + r.name + ".map", r.text);
   global.maporder = 0;
@@ -1093,7 +1094,7 @@ TEST_F(MapEditTest, TheLoadListSaysWhyAMapCannotBeLoadedInItsBox) {
   };
   worldmap.set_name("Mine");
   mload();
-  for (int i = 0; i < 4; i++) {
+  for (int i = 0; i < 5; i++) {
     const row& r = rows[i];
     SCOPED_TRACE(r.name);
     const int y = 20 + 15 * i + 3;
@@ -1108,9 +1109,9 @@ TEST_F(MapEditTest, TheLoadListSaysWhyAMapCannotBeLoadedInItsBox) {
     EXPECT_EQ(at(250, y, 0), MAPEDIT_LOAD);
     EXPECT_EQ(box_words(), said) << "still said after the click";
   }
-  EXPECT_EQ(at(250, 20 + 15 * 3 + 3, 1), MAPEDIT_LOAD);
-  EXPECT_EQ(at(250, 20 + 15 * 3 + 3, 0), MAPEDIT_EDIT);
-  EXPECT_EQ(worldmap.get_name(), "d-sound");
+  EXPECT_EQ(at(250, 20 + 15 * 4 + 3, 1), MAPEDIT_LOAD);
+  EXPECT_EQ(at(250, 20 + 15 * 4 + 3, 0), MAPEDIT_EDIT);
+  EXPECT_EQ(worldmap.get_name(), "e-sound");
 }
 
 // After a game the tiles still name the units that played on them; Check
