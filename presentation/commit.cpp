@@ -218,6 +218,14 @@ struct planned_rename {
   uint32_t crc = 0;
 };
 
+// The renames a writer asked for, as its record is to give them.
+template <class Renames>
+std::vector<planned_rename> planned(const Renames& renames) {
+  std::vector<planned_rename> steps;
+  for (const auto& r : renames) steps.push_back({r.from, r.to, true, r.size, r.crc});
+  return steps;
+}
+
 struct record {
   std::vector<planned_rename> renames;
   std::vector<std::string> removals;
@@ -515,8 +523,7 @@ commit_outcome _commit::finish() {
   };
   if (failed()) return give_up();
 
-  std::vector<planned_rename> steps;
-  for (const rename_step& r : renames_) steps.push_back({r.from, r.to, true, r.size, r.crc});
+  const std::vector<planned_rename> steps = planned(renames_);
   // What would make a rename or removal fail once the record is down is
   // looked for before: a folder standing where a file is to go, a file the
   // system will not let go.  And the record must be one that recovery
@@ -556,8 +563,7 @@ commit_outcome _commit::finish() {
 // it is carried through, now or, should that fail, when it is next
 // recovered.
 commit_outcome _commit::take_effect(const std::string& rec) {
-  std::vector<planned_rename> steps;
-  for (const rename_step& r : renames_) steps.push_back({r.from, r.to, true, r.size, r.crc});
+  const std::vector<planned_rename> steps = planned(renames_);
   std::string trouble;
   bool taken = false;
   for (const rename_step& r : renames_) {

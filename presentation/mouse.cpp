@@ -60,6 +60,11 @@ void set_range(bool slack) {
                   s.wy2 + (slack && s.wy2 < h - 1));
 }
 
+// Whether window pixel (x, y), clamped into the box, lies on its edge.
+bool on_box_edge(const pointer_state& s, int x, int y) {
+  return x == s.wx1 || x == s.wx2 || y == s.wy1 || y == s.wy2;
+}
+
 // `tick`: once a tick, when the hand's rest is counted.
 void follow_hand(bool tick = false) {
   pointer_state& s = pointer();
@@ -83,8 +88,7 @@ void follow_hand(bool tick = false) {
     s.moved = false;
   }
   const int cx = clamp(mouse_x, s.wx1, s.wx2), cy = clamp(mouse_y, s.wy1, s.wy2);
-  const bool on_edge = cx == s.wx1 || cx == s.wx2 || cy == s.wy1 || cy == s.wy2;
-  if (on_edge && (window_edge || s.rest < REST_TICKS)) return;
+  if (on_box_edge(s, cx, cy) && (window_edge || s.rest < REST_TICKS)) return;
   s.relative = false;
   set_range(true);
   // A placement ends the driver's relative spell within a few of its polls,
@@ -455,7 +459,7 @@ void limit_pointer(int x1, int y1, int x2, int y2) {
   // the next motion.
   if (s.limited) {
     const int x = clamp(mouse_x, s.wx1, s.wx2), y = clamp(mouse_y, s.wy1, s.wy2);
-    if (s.relative || x == s.wx1 || x == s.wx2 || y == s.wy1 || y == s.wy2) position_mouse(x, y);
+    if (s.relative || on_box_edge(s, x, y)) position_mouse(x, y);
     s.relative = false;
   }
   const int w = window_w(), h = window_h();
