@@ -174,6 +174,7 @@ int mload() {
     option[0].init(10, 455, 100, 20, "Back", 0);
     // The files may have changed since the last visit.
     v.looked.clear();
+    v.asking.close();
     refresh_maplist();
     v.mapnum = (int)maplist.size();
     if (v.mapnum > 22) {
@@ -193,6 +194,21 @@ int mload() {
     buffer_textout_ex(normal, maplist[v.lscroll + k], 200, 20 + 15 * k, makecol(255, 255, 255), 1.0f);
   if (v.mapnum == 0) buffer_textout_ex(normal, "No maps found", 200, 20, makecol(255, 0, 0), 1.0f);
 
+  if (v.asking.open) {
+    for (int k = 0; k < (v.mapnum > 22 ? 3 : 1); k++) option[k].draw();
+    if (v.asking.check() == CONFIRM_YES) {
+      delete_map(v.asked);
+      // The preview must read whatever now stands under that name.
+      forget_minimap_preview();
+      v.looked.clear();
+      v.delay = 50;
+      v.lscroll = 0;
+      v.first = true;
+    }
+    if (!v.asking.open) v.asked.clear();
+    draw_mouse();
+    return MAPEDIT_LOAD;
+  }
   option[0].check();
   if (v.mapnum > 22) {
     option[1].check();
@@ -254,13 +270,10 @@ int mload() {
       v.looked = name;
       v.why = why;
     } else if (remove && v.delay == 0) {
-      delete_map(name);
-      // The preview must read whatever now stands under that name.
-      forget_minimap_preview();
-      v.looked.clear();
-      v.delay = 50;
-      v.lscroll = 0;
-      v.first = true;
+      // The map is the player's work: the box names it and only a
+      // deliberate answer deletes it, with its profile.
+      v.asked = name;
+      v.asking.ask({"Delete the map \"" + name + "\" and its profile?", "It cannot be brought back."}, 480, 190);
       break;
     }
   }

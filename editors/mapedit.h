@@ -7,6 +7,7 @@
 #include "frontend/mapfile.h"
 #include "presentation/button.h"
 #include "presentation/commit.h"
+#include "presentation/confirm.h"
 
 enum {
   MAPEDIT_ENTRY = 6,
@@ -54,6 +55,9 @@ struct _mload_vars {
   // file cannot be loaded ("" when it can).
   std::string looked;
   std::string why;
+  // A right click on a name asks before the map goes; the name it asks for.
+  _confirmbox asking;
+  std::string asked;
 };
 struct _mnew_vars {
   int drawfirst = 1;

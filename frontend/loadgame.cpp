@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "core/beaches.h"
@@ -21,6 +22,7 @@
 #include "opponent/ai_types.h"
 #include "presentation/button.h"
 #include "presentation/commit.h"
+#include "presentation/confirm.h"
 #include "presentation/draw.h"
 #include "presentation/mouse.h"
 #include "presentation/particle.h"
@@ -361,6 +363,9 @@ int do_gameload() {
     bool zrefused = false;
     // Why the last chosen save was refused; shown until another is tried.
     std::string refusal;
+    // A slot's "Delete" asks first; the slot it asks for.
+    _confirmbox asking;
+    int asked_slot = -1;
   };
   static loadgame_state st;
 
@@ -378,18 +383,48 @@ int do_gameload() {
   for (int i : {8, 9})
     if (i < glb.count && i < (int)glb.bitmaps.size()) glb.draw(i, 0, 0, 1.0f);
 
+  // While the question is up the slots are shown but take no click.
+  if (st.asking.open) {
+    for (_button& b : st.choice) b.draw();
+    for (_button& b : st.delsave) b.draw();
+    const int answer = st.asking.check();
+    // The save goes with its officers and portraits, or stays whole and
+    // keeps its name on the slot.
+    const int j = st.asked_slot;
+    if (answer == CONFIRM_YES && delete_savegame(savegame_path(j)))
+      st.choice[j].init(210, 80 + 35 * j, 140, 20, "Empty", 0);
+    if (answer != CONFIRM_WAITING) st.asked_slot = -1;
+    draw_mouse();
+    return MENU_LOADGAME;
+  }
+
   int chosen = -1;
   for (int j = 0; j < 10; j++) {
     st.choice[j].check();
     if (st.choice[j].clicked() && st.choice[j].get_text() != "Empty" && chosen == -1) chosen = j;
     if (j > 8) continue;
     st.delsave[j].check();
-    // The save goes with its officers and portraits, or stays whole and
-    // keeps its name on the slot.
-    if (st.delsave[j].clicked() && delete_savegame(savegame_path(j))) {
-      st.choice[j].init(210, 80 + 35 * j, 140, 20, "Empty", 0);
-      if (chosen == j) chosen = -1;
+    if (!st.delsave[j].clicked() || st.asked_slot != -1) continue;
+    // Nothing is deleted on one click: the box names the save and waits for
+    // a deliberate answer.  A slot with no save file has nothing of the
+    // player's to lose; what it clears at once is side files left behind.
+    std::error_code ec;
+    const std::string caption = st.choice[j].get_text();
+    if (caption == "Empty" && !std::filesystem::exists(savegame_path(j), ec)) {
+      delete_savegame(savegame_path(j));
+      continue;
     }
+    const std::string slot = "slot " + std::to_string(j + 1);
+    st.asked_slot = j;
+    st.asking.ask({caption == "Empty" ? "Delete the save in " + slot + "?"
+                                      : "Delete the saved game \"" + caption + "\" in " + slot + "?",
+                   "It cannot be brought back."},
+                  320, 240);
+    if (chosen == j) chosen = -1;
+  }
+  if (st.asked_slot != -1) {
+    draw_mouse();
+    return MENU_LOADGAME;
   }
 
   const bool zheld = key[KEY_Z] != 0;

@@ -963,18 +963,27 @@ TEST_F(MapEditTest, MapEditLoadListScrollsLoadsAndDeletes) {
   at(250, 22, 2);
   at(250, 22, 0);
   EXPECT_EQ(stat("maps/M00.map", &st), 0);
-  // A right click deletes the name it was made on, and another within 50
-  // ticks deletes nothing.
+  // A right click asks about the name it was made on and Enter deletes it;
+  // another within 50 ticks deletes nothing.
+  auto answer_yes = [&] {
+    key[KEY_ENTER] = 1;
+    at(250, 22, 0);
+    key[KEY_ENTER] = 0;
+  };
   at(250, 22, 2);
   at(250, 22, 0);
+  EXPECT_EQ(mload_vars().asked, "M00");
+  answer_yes();
   EXPECT_NE(stat("maps/M00.map", &st), 0);
   at(250, 22, 2);
   EXPECT_EQ(mload_vars().mapnum, 22);
   at(250, 22, 0);
+  answer_yes();
   EXPECT_EQ(stat("maps/M01.map", &st), 0);
-  for (int i = 0; i < 48; i++) at(250, 22, 0);
+  for (int i = 0; i < 47; i++) at(250, 22, 0);
   at(250, 22, 2);
   at(250, 22, 0);
+  answer_yes();
   EXPECT_NE(stat("maps/M01.map", &st), 0);
 
   // Pointing at a name previews it into the world map, without its name.

@@ -483,6 +483,11 @@ TEST_F(LoadGame, DeleteEmptiesTheSlotWithItsOfficersAndPortraits) {
     write_file(p, "picture");
   idle(do_gameload);
   click(do_gameload, 415, 82 + 35 * 4 + 8);
+  // The box asks first; Enter answers it.
+  EXPECT_NE(read_file("saves/game4.sav"), "");
+  key[KEY_ENTER] = 1;
+  idle(do_gameload);
+  key[KEY_ENTER] = 0;
   for (const char* gone : {"saves/game4.sav", "saves/game4.sav.characters", "saves/game4.sav.p0.bmp",
                            "saves/game4.sav.p3.bmp", "saves/game4.sav.commit"})
     EXPECT_FALSE(std::ifstream(gone).is_open()) << gone;

@@ -1,0 +1,79 @@
+#include "presentation/confirm.h"
+
+#include <allegro.h>
+
+#include "presentation/draw.h"
+#include "presentation/mouse.h"
+
+namespace {
+constexpr int BOX_W = 300;
+constexpr int TEXT_W = BOX_W - 20;
+constexpr int LINE_H = 12;
+
+// Greedy word wrap; a word wider than the box (a long file name) is broken
+// between its characters, so every letter stays inside.
+void wrap_into(std::vector<std::string>& out, const std::string& text) {
+  std::string line;
+  auto fits = [](const std::string& s) { return normal.Width(s) <= TEXT_W; };
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (fits(longer)) {
+      line = longer;
+      continue;
+    }
+    if (!line.empty()) out.push_back(line);
+    line.clear();
+    while (!fits(word)) {
+      size_t n = word.size() - 1;
+      while (n > 1 && !fits(word.substr(0, n))) n--;
+      out.push_back(word.substr(0, n));
+      word = word.substr(n);
+    }
+    line = word;
+  }
+  if (!line.empty() || out.empty()) out.push_back(line);
+}
+}  // namespace
+
+void _confirmbox::ask(const std::vector<std::string>& what, int cx, int cy) {
+  lines.clear();
+  for (const std::string& l : what) wrap_into(lines, l);
+  const int h = 20 + LINE_H * (int)lines.size() + 40;
+  x1 = cx - BOX_W / 2;
+  x2 = cx + BOX_W / 2;
+  y1 = cy - h / 2;
+  y2 = y1 + h;
+  yes.init(cx - 110, y2 - 30, 90, 20, "Delete", 0);
+  no.init(cx + 20, y2 - 30, 90, 20, "Keep", 0);
+  enter_before = key[KEY_ENTER] != 0;
+  esc_before = key[KEY_ESC] != 0;
+  open = true;
+}
+
+int _confirmbox::check() {
+  if (!open) return CONFIRM_NO;
+  buffer_menuback(x1, y1, x2, y2, makecol(64, 64, 64), makecol(128, 128, 128), makecol(192, 192, 192), 0.9f);
+  for (size_t k = 0; k < lines.size(); k++)
+    buffer_textout_centre_ex(normal, lines[k], (x1 + x2) / 2, y1 + 10 + LINE_H * (int)k, makecol(0, 0, 0), 1.0f);
+  yes.check();
+  no.check();
+  if (!key[KEY_ENTER]) enter_before = false;
+  if (!key[KEY_ESC]) esc_before = false;
+  // The buttons are asked first, so a press on either is theirs and only a
+  // press elsewhere reaches the screen-wide catcher.
+  const bool yes_clicked = yes.clicked();
+  const bool no_clicked = no.clicked();
+  const bool elsewhere = mouse_clicked();
+  const bool right = mouse_rclicked();
+  int answer = CONFIRM_WAITING;
+  if (yes_clicked || (key[KEY_ENTER] && !enter_before))
+    answer = CONFIRM_YES;
+  if (no_clicked || elsewhere || right || (key[KEY_ESC] && !esc_before)) answer = CONFIRM_NO;
+  if (answer != CONFIRM_WAITING) open = false;
+  return answer;
+}
