@@ -115,26 +115,31 @@ int last_page() { return (first_mission_character + 1) / 2 - 1; }
 enum { TEXT_NAME, TEXT_DESCRIPTION, TEXT_POWERNAME };
 
 // Esc in the box puts the old text back.  Texts longer than the buffer can
-// only come from a hand-edited roster; they are cut to fit.
+// only come from a hand-edited roster; they are cut to fit.  A text the
+// player confirms is written to the roster files at once, as a strength
+// is; one the files do not take is not kept in the editor either.
 void edit_text(_character* o, int which) {
   char text[80];
   const char* old = which == TEXT_NAME ? o->name : which == TEXT_DESCRIPTION ? o->description : o->powername;
-  std::snprintf(text, sizeof text, "%s", old ? old : "");
-  char saved[80];
-  std::memcpy(saved, text, sizeof text);
+  const std::string before = old ? old : "";
+  std::snprintf(text, sizeof text, "%s", before.c_str());
   if (which == TEXT_NAME)
     text_box(220, 200, 200, 40, text, 20, 1, "Player Name:");
   else if (which == TEXT_DESCRIPTION)
     text_box(90, 200, 460, 40, text, 60, 1, "Player Description:");
   else
     text_box(220, 200, 200, 40, text, 25, 1, "Power Name:");
-  if (std::strcmp(text, "_CANCEL_") == 0) std::memcpy(text, saved, sizeof text);
-  if (which == TEXT_NAME)
-    o->setname(text);
-  else if (which == TEXT_DESCRIPTION)
-    o->setdescription(text);
-  else
-    o->setpowername(text);
+  if (std::strcmp(text, "_CANCEL_") == 0 || before == text) return;
+  auto set = [&](const char* t) {
+    if (which == TEXT_NAME)
+      o->setname(t);
+    else if (which == TEXT_DESCRIPTION)
+      o->setdescription(t);
+    else
+      o->setpowername(t);
+  };
+  set(text);
+  if (!update_playerdat()) set(before.c_str());
 }
 
 ol::Bitmap* grey_portrait() {

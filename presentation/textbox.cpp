@@ -2,7 +2,9 @@
 
 #include <allegro.h>
 
+#include <cstdio>
 #include <cstring>
+#include <deque>
 
 #include "kit/ol.h"
 #include "presentation/draw.h"
@@ -10,6 +12,13 @@
 #include "presentation/settings.h"
 
 static const char cancel_text[] = "_CANCEL_";
+
+static std::deque<std::string>& fed_answers() {
+  static std::deque<std::string> answers;
+  return answers;
+}
+
+void feed_text_box(const std::string& answer) { fed_answers().push_back(answer); }
 
 static void paint(int x, int y, int w, int h, const char* text, const std::string& prompt) {
   int accuracy = ol::Settings::GetCircleAccuracy();
@@ -29,6 +38,15 @@ int text_box_prompt_top(int y) { return y + 4; }
 int text_box_text_top(int y, bool prompt) { return y + (prompt ? 15 : 0) + 5; }
 
 void text_box(int x, int y, int w, int h, char* text, int maxlen, int spaces, const std::string& prompt) {
+  if (!fed_answers().empty()) {
+    const std::string answer = fed_answers().front();
+    fed_answers().pop_front();
+    const size_t room = answer == cancel_text ? answer.size() : (size_t)maxlen;
+    snprintf(text, room + 1, "%s", answer.c_str());
+    counter = 0;
+    drop_pointer_events();
+    return;
+  }
   // Without a keyboard readkey never yields a key and the box could never
   // close; treat it as a cancel so the caller takes its usual way out.
   if (!keyboard_driver) {

@@ -17,3 +17,9 @@ void text_box(int x, int y, int w, int h, char* text, int maxlen, int spaces);
 // (the letters' top-left, as for queued text).
 int text_box_prompt_top(int y);
 int text_box_text_top(int y, bool prompt);
+
+// Answers given in place of the keyboard, for tests and harnesses: each
+// later call of text_box takes the next one at once, as if it had been typed
+// and accepted with Enter ("_CANCEL_" as if Esc had been pressed).  An answer
+// is held to the box's length.
+void feed_text_box(const std::string& answer);

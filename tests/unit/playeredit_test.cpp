@@ -6,6 +6,7 @@
 #include <loadpng.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "presentation/commit.h"
 #include "presentation/mouse.h"
 #include "presentation/sound.h"
+#include "presentation/textbox.h"
 #include "roster_support.h"
 #include "support/picture_files.h"
 #include "world_support.h"
@@ -1057,13 +1059,80 @@ TEST_F(PlayerEditScreen, EveryTextShowsWholeOnEveryPageAndDialog) {
   }
 }
 
-TEST_F(PlayerEditScreen, EscapeInTheNameBoxKeepsTheName) {
-  // Without a keyboard the text box answers as Esc does.
+// A text the player confirms in its box is in the roster files at once,
+// through the same commit as a strength: read back from the files after
+// "Done", not from memory.  Esc writes nothing.
+TEST_F(PlayerEditScreen, EachConfirmedTextIsInTheRosterFilesAtOnceAndEscWritesNothing) {
+  struct text_row {
+    const char* name;
+    int y;  // the lower officer's button
+    std::string typed;
+    std::string (*of)(const _character*);
+  } rows[] = {
+      {"Name", 51 + 240, "Rena Vale", [](const _character* c) { return std::string(c->name); }},
+      {"Description", 65 + 240, "Holds the river line at any cost",
+       [](const _character* c) { return std::string(c->description); }},
+      {"Power Name", 107 + 240, "Iron Tide", [](const _character* c) { return std::string(c->powername); }},
+  };
+  for (const text_row& r : rows) {
+    SCOPED_TRACE(r.name);
+    delete_characters();
+    release_avatars();
+    roster(2, 1);
+    ASSERT_TRUE(update_playerdat());
+    const std::string players = read_file("data/players.dat"), missions = read_file("data/missionplayers.dat");
+    const std::string old = r.of(character[1]);
+    // Esc: the old text, and the files as they were.
+    feed_text_box("_CANCEL_");
+    screen_click(600, r.y);
+    EXPECT_EQ(r.of(character[1]), old);
+    EXPECT_EQ(read_file("data/players.dat"), players);
+    EXPECT_EQ(read_file("data/missionplayers.dat"), missions);
+    // Enter: written before the player leaves.
+    feed_text_box(r.typed);
+    screen_click(600, r.y);
+    EXPECT_EQ(r.of(character[1]), r.typed);
+    EXPECT_EQ(screen_click(45, 466), LOOP_MENU);  // "Done"
+    // The next start reads what the files hold.
+    delete_characters();
+    release_avatars();
+    ASSERT_EQ(load_characters(), 0);
+    ASSERT_EQ(first_mission_character, 2);
+    EXPECT_EQ(r.of(character[1]), r.typed);
+    EXPECT_EQ(rostertest::roster_names(), r.y == 51 + 240 ? "P0 Rena Vale M0 " : "P0 P1 M0 ");
+    EXPECT_EQ(read_file("data/missionplayers.dat"), missions) << "the mission officers are untouched";
+  }
+}
+
+// A text the files refuse is not kept either, and the player is told, as
+// for a strength.
+TEST_F(PlayerEditScreen, ATextThatCannotBeSavedIsPutBackAndSaysSo) {
+  roster(2, 0);
+  ASSERT_TRUE(update_playerdat());
+  const std::string players = read_file("data/players.dat");
+  commit_fault = [](commit_step step, const std::string&) { return step == CS_RENAME ? EIO : 0; };
+  feed_text_box("Rena Vale");
+  screen_click(600, 51);  // "Name" of the upper officer
+  commit_fault = nullptr;
+  screen_rest();
+  EXPECT_EQ(queued_text("Unable to save the roster"), 1);
+  EXPECT_EQ(queued_text("The files keep what was saved before."), 1);
+  EXPECT_STREQ(character[0]->name, "P0");
+  EXPECT_EQ(read_file("data/players.dat"), players);
+  screen_click(320, 250);  // "OK"
+  screen_rest();
+  EXPECT_EQ(queued_text("P0"), 1);
+}
+
+TEST_F(PlayerEditScreen, WithoutAKeyboardTheBoxesAnswerAsEscDoes) {
   roster(1, 0);
+  ASSERT_TRUE(update_playerdat());
+  const std::string players = read_file("data/players.dat");
   screen_click(600, 51);  // "Name"
   EXPECT_STREQ(character[0]->name, "P0");
   screen_click(600, 65);  // "Description"
   EXPECT_STREQ(character[0]->description, "About P0");
+  EXPECT_EQ(read_file("data/players.dat"), players);
 }
 
 }  // namespace
