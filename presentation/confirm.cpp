@@ -52,18 +52,30 @@ void _confirmbox::ask(const std::vector<std::string>& what, int cx, int cy) {
   no.init(cx + 20, y2 - 30, 90, 20, "Keep", 0);
   enter_before = key[KEY_ENTER] != 0;
   esc_before = key[KEY_ESC] != 0;
+  // Keys typed before the question are no answer to it.
+  if (keyboard_driver) clear_keybuf();
   open = true;
 }
 
 int _confirmbox::check() {
   if (!open) return CONFIRM_NO;
-  buffer_menuback(x1, y1, x2, y2, makecol(64, 64, 64), makecol(128, 128, 128), makecol(192, 192, 192), 0.9f);
+  buffer_menuback(x1, y1, x2, y2, makecol(64, 64, 64), makecol(128, 128, 128), makecol(192, 192, 192), 1.0f);
   for (size_t k = 0; k < lines.size(); k++)
     buffer_textout_centre_ex(normal, lines[k], (x1 + x2) / 2, y1 + 10 + LINE_H * (int)k, makecol(0, 0, 0), 1.0f);
   yes.check();
   no.check();
+  // A key tapped quicker than a tick is only in the keyboard's buffer; one
+  // held since before the box opened answers nothing, its repeats neither.
+  const bool enter_held = enter_before, esc_held = esc_before;
   if (!key[KEY_ENTER]) enter_before = false;
   if (!key[KEY_ESC]) esc_before = false;
+  bool enter = key[KEY_ENTER] && !enter_held, esc = key[KEY_ESC] && !esc_held;
+  while (keyboard_driver && keypressed()) {
+    int scancode = 0;
+    ureadkey(&scancode);
+    enter = enter || (scancode == KEY_ENTER && !enter_held);
+    esc = esc || (scancode == KEY_ESC && !esc_held);
+  }
   // The buttons are asked first, so a press on either is theirs and only a
   // press elsewhere reaches the screen-wide catcher.
   const bool yes_clicked = yes.clicked();
@@ -71,9 +83,8 @@ int _confirmbox::check() {
   const bool elsewhere = mouse_clicked();
   const bool right = mouse_rclicked();
   int answer = CONFIRM_WAITING;
-  if (yes_clicked || (key[KEY_ENTER] && !enter_before))
-    answer = CONFIRM_YES;
-  if (no_clicked || elsewhere || right || (key[KEY_ESC] && !esc_before)) answer = CONFIRM_NO;
+  if (yes_clicked || enter) answer = CONFIRM_YES;
+  if (no_clicked || elsewhere || right || esc) answer = CONFIRM_NO;
   if (answer != CONFIRM_WAITING) open = false;
   return answer;
 }

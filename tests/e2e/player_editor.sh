@@ -88,6 +88,18 @@ wait_until 60 choose_photo || fail "the photo never showed as the portrait: $(pi
 log_has "  Loading new avatar bitmap..." || fail "the import did not log its loading"
 [ "$(md5sum <data/player1.bmp)" != "$portrait_file" ] || fail "data/player1.bmp was not saved"
 
+# A new name typed into the upper officer's "Name" box and accepted with
+# Enter is in the roster file at once, before "Done".  The modal box paints
+# the screen itself: its grey outline runs down x = 220.
+name_box_up() { screen_shot namebox.png && [ "$(pixel namebox.png 220 220)" = "64,64,64" ]; }
+press_until 60 600 51 name_box_up || fail "\"Name\" never opened its box"
+for i in $(seq 25); do xdotool key --window "$wid" --delay 40 BackSpace; done
+xdotool type --window "$wid" --delay 80 "Rena Vale"
+xdotool key --window "$wid" --delay 80 Return
+renamed() { [ "$(sed -n 2p data/players.dat)" = "Rena Vale" ]; }
+wait_until 30 renamed || fail "the confirmed name never reached data/players.dat: $(sed -n 2p data/players.dat)"
+[ "$(sed -n 1p data/players.dat)" = "$count" ] || fail "the officer count changed with the name"
+
 # "Done" goes back to the main menu.
 menu_aside() { aim 600 20; menu_up && [ "$(pixel menu.png 57 47)" != "64,64,64" ]; }
 press_until 60 45 466 menu_aside || fail "Done never led back to the main menu"
@@ -96,3 +108,4 @@ quit_with_ctrl_b "$wid"
 wait_exit 30; rc=$RC
 [ "$rc" = 0 ] || fail "exit status $rc, expected 0"
 [ "$(strength_line)" = 3 ] || fail "the roster lost the change at shut-down"
+renamed || fail "the roster lost the new name at shut-down"
