@@ -527,13 +527,12 @@ void jpeg_fail(j_common_ptr c) {
 }
 
 // libjpeg goes on after a warning. Most are harmless (bytes a tool left
-// before a marker, an odd colour-space tag), but a scan that runs out before
-// its last row is filled in grey: that file is refused like one that ends
-// early, whatever end mark a tool put back on it.
+// before a marker, an odd colour-space tag), but a scan that meets a marker
+// before its last row is filled in grey: that file is refused like one that
+// ends early (which jpeg_more refuses itself), whatever end mark a tool put
+// back on it.
 void jpeg_warn(j_common_ptr c, int level) {
-  if (level >= 0) return;  // trace messages
-  const int code = c->err->msg_code;
-  if (code != JWRN_HIT_MARKER && code != JWRN_JPEG_EOF) return;
+  if (level >= 0 || c->err->msg_code != JWRN_HIT_MARKER) return;
   jpeg_work* w = work_of(c);
   std::snprintf(w->message, sizeof w->message, "%s", ends_inside);
   std::longjmp(w->jump, 1);
