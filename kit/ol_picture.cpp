@@ -13,6 +13,7 @@
 // jpeglib.h needs the standard types declared before it.
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 
 #include <algorithm>
@@ -382,8 +383,18 @@ std::string check_jpeg(source& s, const limits& lim) {
   uint64_t p = 2;
   while (p + 4 <= n) {
     if (!s.seek(p) || !s.read(d, (size_t)std::min<uint64_t>(sizeof d, n - p))) return "the file cannot be read";
-    if (d[0] != 0xFF) return "a JPEG file whose markers are damaged";
     const int m = d[1];
+    if (d[0] != 0xFF || m == 0x00) {
+      // Bytes some tools leave between segments: libjpeg passes over them to
+      // the next marker with a warning, and so does the check.
+      if (!s.seek(p + 1)) break;
+      int c;
+      while ((c = s.get()) >= 0 && c != 0xFF) {
+      }
+      if (c < 0) break;
+      p = s.tell() - 1;
+      continue;
+    }
     if (m == 0xFF) {
       p++;  // fill byte
       continue;
@@ -411,6 +422,10 @@ std::string check_jpeg(source& s, const limits& lim) {
   return "a JPEG file without its picture size";
 }
 
+// Why a PNG or JPEG cut short is refused, whether the file itself ends or a
+// tool closed it again after the cut.
+const char* const ends_inside = "the file ends inside its pixels";
+
 // libpng reports a fault through its error function, which must not return:
 // it jumps back into read_png with the library's own words. What read_png
 // keeps lives on the heap, so the jump skips no destructor and leaves nothing
@@ -432,7 +447,7 @@ void png_ignore(png_structp, png_const_charp) {}
 
 void png_feed(png_structp png, png_bytep to, size_t n) {
   png_work* w = static_cast<png_work*>(png_get_io_ptr(png));
-  if (!w->s->read(to, n)) png_error(png, "the file ends inside its pixels");
+  if (!w->s->read(to, n)) png_error(png, ends_inside);
 }
 
 // Text and colour-profile chunks beyond this are damage or mischief.
@@ -459,11 +474,12 @@ std::string read_png(source& s, const limits& lim, rows& out) {
   png_read_info(png, info);
   const int w = (int)png_get_image_width(png, info), h = (int)png_get_image_height(png, info);
   const int type = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
-  // Alpha is read and dropped: the game's transparency is magenta.
-  if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-  if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  // Palettes and greys of a few bits are expanded; transparency, of an alpha
+  // channel or a tRNS chunk, is read and dropped, so that each pixel keeps
+  // the colour it stores: the game's transparency is magenta.
+  png_set_expand(png);
   if (depth == 16) png_set_strip_16(png);
-  if (type & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
+  if ((type & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS)) png_set_strip_alpha(png);
   if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
@@ -510,7 +526,17 @@ void jpeg_fail(j_common_ptr c) {
   std::longjmp(w->jump, 1);
 }
 
-void jpeg_ignore(j_common_ptr, int) {}
+// libjpeg goes on after a warning. Most are harmless (bytes a tool left
+// before a marker, an odd colour-space tag), but a scan that meets a marker
+// before its last row is filled in grey: that file is refused like one that
+// ends early (which jpeg_more refuses itself), whatever end mark a tool put
+// back on it.
+void jpeg_warn(j_common_ptr c, int level) {
+  if (level >= 0 || c->err->msg_code != JWRN_HIT_MARKER) return;
+  jpeg_work* w = work_of(c);
+  std::snprintf(w->message, sizeof w->message, "%s", ends_inside);
+  std::longjmp(w->jump, 1);
+}
 
 // A progressive file of a great many scans takes minutes to decode; no
 // picture a tool writes has more than a few dozen.
@@ -532,7 +558,7 @@ boolean jpeg_more(j_decompress_ptr c) {
   jpeg_work* w = work_of(reinterpret_cast<j_common_ptr>(c));
   const size_t n = (size_t)std::min<uint64_t>(sizeof w->buf, w->s->left());
   if (n == 0 || !w->s->read(w->buf, n)) {
-    std::snprintf(w->message, sizeof w->message, "the file ends inside its pixels");
+    std::snprintf(w->message, sizeof w->message, "%s", ends_inside);
     std::longjmp(w->jump, 1);
   }
   c->src->next_input_byte = w->buf;
@@ -567,7 +593,7 @@ std::string read_jpeg(source& s, const limits& lim, rows& out) {
   cinfo->client_data = w;
   cinfo->err = jpeg_std_error(&w->mgr);
   w->mgr.error_exit = jpeg_fail;
-  w->mgr.emit_message = jpeg_ignore;
+  w->mgr.emit_message = jpeg_warn;
   w->progress.progress_monitor = jpeg_watch;
   if (setjmp(w->jump)) {
     jpeg_destroy_decompress(cinfo);

@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -295,6 +296,76 @@ inline bool write_png(const std::string& path, int w, int h, const row_maker& ro
   return std::fclose(f) == 0;
 }
 
+// A PNG in any colour type and depth, as paint programs and converters write
+// them: the samples as they are stored (palette indexes, greys, channels of
+// 1 to 16 bits), packed by the test itself, with the palette and the tRNS
+// chunk given.
+struct png_form {
+  int type;   // PNG_COLOR_TYPE_*
+  int depth;  // bits a sample
+  std::vector<colour> palette;
+  std::vector<uint8_t> alpha;    // tRNS of a palette: the alpha of the first indexes
+  std::vector<int> transparent;  // tRNS of grey (one sample) or RGB (three)
+  bool interlaced = false;
+};
+
+using sample_maker = std::function<int(int x, int y, int channel)>;
+
+inline bool write_png_form(const std::string& path, int w, int h, const png_form& form, const sample_maker& at) {
+  const int channels = form.type == PNG_COLOR_TYPE_RGB ? 3 : form.type == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                       : form.type == PNG_COLOR_TYPE_GRAY_ALPHA                                 ? 2
+                                                                                                : 1;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::vector<uint8_t> line(((size_t)w * channels * form.depth + 7) / 8);
+  std::vector<png_color> palette;
+  for (const colour& c : form.palette) palette.push_back(png_color{(png_byte)c.r, (png_byte)c.g, (png_byte)c.b});
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, (png_uint_32)w, (png_uint_32)h, form.depth, form.type,
+               form.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (!palette.empty()) png_set_PLTE(png, info, palette.data(), (int)palette.size());
+  png_color_16 key = {};
+  if (form.transparent.size() == 1) key.gray = (png_uint_16)form.transparent[0];
+  if (form.transparent.size() == 3) {
+    key.red = (png_uint_16)form.transparent[0];
+    key.green = (png_uint_16)form.transparent[1];
+    key.blue = (png_uint_16)form.transparent[2];
+  }
+  if (!form.alpha.empty())
+    png_set_tRNS(png, info, const_cast<png_bytep>(form.alpha.data()), (int)form.alpha.size(), nullptr);
+  else if (!form.transparent.empty())
+    png_set_tRNS(png, info, nullptr, 0, &key);
+  png_write_info(png, info);
+  const int passes = form.interlaced ? png_set_interlace_handling(png) : 1;
+  for (int pass = 0; pass < passes; pass++)
+    for (int y = 0; y < h; y++) {
+      std::fill(line.begin(), line.end(), 0);
+      for (int i = 0; i < w * channels; i++) {
+        const int v = at(i / channels, y, i % channels);
+        if (form.depth == 16) {
+          line[(size_t)i * 2] = (uint8_t)(v >> 8);
+          line[(size_t)i * 2 + 1] = (uint8_t)v;
+        } else {
+          // Samples of fewer bits fill each byte from its top bit.
+          const size_t bit = (size_t)i * form.depth;
+          line[bit / 8] = (uint8_t)(line[bit / 8] | v << (8 - form.depth - bit % 8));
+        }
+      }
+      png_write_row(png, line.data());
+    }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
 // A JPEG of true colour, baseline or progressive, rows made one at a time.
 inline bool write_jpeg(const std::string& path, int w, int h, const row_maker& row, bool progressive = false,
                        int quality = 90) {
@@ -322,6 +393,16 @@ inline bool write_jpeg(const std::string& path, int w, int h, const row_maker& r
   jpeg_finish_compress(&c);
   jpeg_destroy_compress(&c);
   return std::fclose(f) == 0;
+}
+
+// A baseline JPEG whose scan stops `kept` of the way through, closed with
+// the end mark again, as a tool mends a download cut short.
+inline std::string cut_jpeg_scan(const std::string& jpeg, double kept = 0.5) {
+  const size_t sos = jpeg.find("\xff\xda");
+  if (sos == std::string::npos || jpeg.size() < sos + 4) return "";
+  const size_t scan = sos + 2 + ((size_t)(uint8_t)jpeg[sos + 2] << 8 | (uint8_t)jpeg[sos + 3]);
+  const size_t end = jpeg.size() - 2;  // the end mark
+  return jpeg.substr(0, scan + (size_t)((double)(end - scan) * kept)) + "\xff\xd9";
 }
 
 }  // namespace pictures

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <loadpng.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,8 @@ using pictures::be32;
 using pictures::colour;
 using pictures::le16;
 using pictures::le32;
+
+std::string num(int v) { return std::to_string(v); }
 
 // A BMP with an info header of `hdr` bytes (40 or more) and the given
 // fields; `before` (palette or masks) follows the header, then the pixels.
@@ -506,6 +509,138 @@ TEST_F(Pictures, ProgressiveJpegAndInterlacedPngImport) {
   ASSERT_EQ(std::system("convert -size 64x64 xc:red -fill blue -draw 'rectangle 32,0 63,63' -colorspace CMYK cmyk.jpg"), 0)
       << "ImageMagick is one of the tools the tests need";
   expect_picture(import("cmyk.jpg"), [](int k, int) { return k < 40 ? RED : BLUE; }, 24);
+}
+
+namespace {
+
+// The small PNGs below: their upper half and their lower half, which is the
+// transparent one wherever a form has transparency.
+const colour UPPER{200, 40, 10}, LOWER{20, 90, 230};
+constexpr int FORM_W = 9, FORM_H = 6;
+
+struct png_form_row {
+  std::string name;
+  pictures::png_form form;
+  pictures::sample_maker at;
+  colour upper, lower;
+};
+
+// Every colour type at every depth libpng reads, with and without tRNS.
+std::vector<png_form_row> png_form_rows() {
+  std::vector<png_form_row> rows;
+  const auto halves = [](int upper, int lower) {
+    return [=](int, int y, int) { return y < FORM_H / 2 ? upper : lower; };
+  };
+  for (int depth : {1, 2, 4, 8})
+    for (bool trns : {true, false}) {
+      // Index 0 below, the last index above, greys between; tools write a
+      // tRNS chunk as short as its last index that is not opaque.
+      pictures::png_form f{PNG_COLOR_TYPE_PALETTE, depth};
+      const int last = (1 << depth) - 1;
+      for (int i = 0; i <= last; i++) f.palette.push_back(i == 0 ? LOWER : i == last ? UPPER : colour{i, i, i});
+      if (trns) f.alpha = {0, 128};
+      rows.push_back({"palette " + num(depth) + (trns ? " tRNS" : ""), f, halves(last, 0), UPPER, LOWER});
+    }
+  for (int depth : {1, 2, 4, 8, 16})
+    for (bool trns : {true, false}) {
+      pictures::png_form f{PNG_COLOR_TYPE_GRAY, depth};
+      const int top = (1 << depth) - 1, third = top / 3;
+      if (trns) f.transparent = {third};
+      const int v = third * 255 / top;
+      rows.push_back({"grey " + num(depth) + (trns ? " tRNS" : ""), f, halves(top, third), WHITE, colour{v, v, v}});
+    }
+  for (int depth : {8, 16}) {
+    const int scale = depth == 16 ? 257 : 1;
+    const auto channels = [=](int, int y, int k) {
+      const colour c = y < FORM_H / 2 ? UPPER : LOWER;
+      return (k == 0 ? c.r : k == 1 ? c.g : k == 2 ? c.b : y < FORM_H / 2 ? 255 : 0) * scale;
+    };
+    for (bool trns : {true, false}) {
+      pictures::png_form f{PNG_COLOR_TYPE_RGB, depth};
+      if (trns) f.transparent = {LOWER.r * scale, LOWER.g * scale, LOWER.b * scale};
+      rows.push_back({"RGB " + num(depth) + (trns ? " tRNS" : ""), f, channels, UPPER, LOWER});
+    }
+    rows.push_back({"RGBA " + num(depth), {PNG_COLOR_TYPE_RGB_ALPHA, depth}, channels, UPPER, LOWER});
+    const auto grey = [=](int, int y, int k) { return (k == 1 ? (y < FORM_H / 2 ? 255 : 0) : 85) * scale; };
+    rows.push_back({"grey alpha " + num(depth), {PNG_COLOR_TYPE_GRAY_ALPHA, depth}, grey, colour{85, 85, 85},
+                    colour{85, 85, 85}});
+  }
+  return rows;
+}
+
+}  // namespace
+
+// Transparency, of a tRNS chunk or an alpha channel, is dropped as the game's
+// own is magenta: each pixel keeps the colour it stores, a transparent one
+// too, on both roads and interlaced or not.
+TEST_F(Pictures, EveryPngFormKeepsTheColoursItStores) {
+  for (const png_form_row& r : png_form_rows())
+    for (bool interlaced : {false, true}) {
+      const std::string name = r.name + (interlaced ? " interlaced" : "") + ".png";
+      SCOPED_TRACE(name);
+      pictures::png_form form = r.form;
+      form.interlaced = interlaced;
+      ASSERT_TRUE(pictures::write_png_form(name, FORM_W, FORM_H, form, r.at));
+      expect_picture(import(name, FORM_W, FORM_H), [&](int, int y) { return y < FORM_H / 2 ? r.upper : r.lower; });
+      ol::Bitmap b;
+      std::string why;
+      EXPECT_TRUE(b.Load(name.c_str(), ol::CONVERT_MAGIC_PINK, &why)) << why;
+      std::vector<rgb> want;
+      for (int y = 0; y < FORM_H; y++)
+        for (int x = 0; x < FORM_W; x++) {
+          const colour c = y < FORM_H / 2 ? r.upper : r.lower;
+          want.push_back({c.r, c.g, c.b});
+        }
+      if (b.IsValid()) expect_pixels(b, FORM_W, FORM_H, want);
+    }
+}
+
+// A JPEG cut inside its scan and closed with the end mark again: libjpeg
+// only warns, and would make every row after the cut up in grey. Bytes a
+// tool leaves before a marker are a warning too, and harmless.
+TEST_F(Pictures, AJpegCutInsideItsScanIsRefusedAndStrayBytesBeforeAMarkerAreNot) {
+  // Red above blue, grained so that each row takes bytes of the scan.
+  const auto halves = [](int, int y) { return y < 32 ? RED : BLUE; };
+  ASSERT_TRUE(pictures::write_jpeg("whole.jpg", 48, 64, [&](int y, uint8_t* line) {
+    for (int x = 0; x < 48; x++) {
+      const colour c = halves(x, y);
+      const int grain = (x * 5 + y * 3) % 7 * 4 - 12;
+      put(line + x * 3, colour{std::clamp(c.r + grain, 0, 255), std::clamp(c.g + grain, 0, 255),
+                               std::clamp(c.b + grain, 0, 255)});
+    }
+  }));
+  const std::string whole = testsupport::read_file("whole.jpg");
+  // Before the first table, and after the scan before the end mark.
+  std::string stray = whole;
+  stray.insert(stray.size() - 2, std::string(5, '\0'));
+  stray.insert(stray.find("\xff\xdb"), std::string("\0\x01\x02", 3));
+  struct row {
+    const char* name;
+    std::string bytes;
+    std::string why;
+  };
+  const std::string cut_why = "a damaged JPEG file (the file ends inside its pixels)";
+  const row rows[] = {
+      {"whole.jpg", whole, ""},
+      {"stray bytes.jpg", stray, ""},
+      {"cut at a tenth.jpg", pictures::cut_jpeg_scan(whole, 0.1), cut_why},
+      {"cut at half.jpg", pictures::cut_jpeg_scan(whole), cut_why},
+      {"cut in its last row.jpg", pictures::cut_jpeg_scan(whole, 0.97), cut_why},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    testsupport::write_file(r.name, r.bytes);
+    // Rows 0, 12, 25, 38 and 51: none beside the edge between the halves,
+    // which libjpeg's upsampling of the colours blurs.
+    const imported got = import(r.name, 6, 5);
+    EXPECT_EQ(got.why, r.why);
+    if (r.why.empty()) expect_picture(got, [&](int k, int j) { return halves(8 * k, 64 * j / 5); }, 40);
+    else EXPECT_TRUE(got.rgb.empty());
+    ol::Bitmap b(80, 80);
+    std::string why;
+    EXPECT_EQ(b.Load(r.name, ol::CONVERT_MAGIC_PINK, &why), r.why.empty());
+    EXPECT_EQ(why, r.why);
+  }
 }
 
 TEST_F(Pictures, TheImportsBoundsOnSidesAndBytes) {

@@ -782,6 +782,41 @@ TEST_F(PlayerEditScreen, ARefusedImportStaysOnTheScreenForFourSeconds) {
   EXPECT_EQ(shown, 200);
 }
 
+// A JPEG cut short and mended with its end mark: the player reads why,
+// whole, on the editor's screen, and the log names the file. A palette PNG
+// with a transparent background, as most tools write a small picture, then
+// imports in its own colours.
+TEST_F(PlayerEditScreen, ACutJpegSaysWhyAndAPalettePngWithTransparencyImports) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  roster(1, 0);
+  ol::Bitmap* const old = character[0]->avatar;
+  ASSERT_TRUE(pictures::write_jpeg("face.jpg", 64, 64, [](int y, uint8_t* line) {
+    for (int x = 0; x < 64; x++) {
+      line[x * 3] = (uint8_t)(x * 4);
+      line[x * 3 + 1] = (uint8_t)(y * 4);
+      line[x * 3 + 2] = (uint8_t)(x * y);
+    }
+  }));
+  write_file("cut.jpg", pictures::cut_jpeg_scan(read_file("face.jpg")));
+  EXPECT_FALSE(import_avatar(0, "cut.jpg"));
+  const std::string why = "a damaged JPEG file (the file ends inside its pixels)";
+  screen_rest();
+  EXPECT_EQ(queued_text("Picture refused: " + why), 1);
+  EXPECT_TRUE(layouttest::ink_of("Picture refused: " + why).inside({0, 0, 640, 480}));
+  EXPECT_EQ(worldtest::log_lines_containing("cut.jpg: " + why), 1);
+  EXPECT_EQ(character[0]->avatar, old);
+
+  pictures::png_form icon{PNG_COLOR_TYPE_PALETTE, 8};
+  icon.palette = {{250, 0, 0}, {0, 0, 250}};
+  icon.alpha = {0};  // the red upper half is the transparent background
+  ASSERT_TRUE(pictures::write_png_form("icon.png", 32, 32, icon, [](int, int y, int) { return y < 16 ? 0 : 1; }));
+  ASSERT_TRUE(import_avatar(0, "icon.png")) << import_notice();
+  EXPECT_EQ(import_notice(), "");
+  EXPECT_EQ(character[0]->avatar->GetPixelPacked(40, 20), 0xfffa0000u);
+  EXPECT_EQ(character[0]->avatar->GetPixelPacked(40, 60), 0xff0000fau);
+}
+
 // The row of a name in a list box on the screen, -1 when it is not listed.
 int listed_at(const std::string& name) {
   for (const drawthing& d : drawqueue)
