@@ -279,8 +279,11 @@ void take_pointer_events() {
     // Turned down by every widget of its button asked in the last tick.
     if (g.declined && g.owner == 0) g.dead = true;
     // A press and release that nothing saw held: a widget that acts while
-    // its button is held acts once for it, where it was pressed.
-    if (g.released && !g.seen && !g.tap) {
+    // its button is held acts once for it, where it was pressed.  One a
+    // widget took as its click in an earlier tick is spent: the screen that
+    // click opened, or the ground the closed dialog leaves under it, would
+    // take it for a press of its own.
+    if (g.released && !g.seen && !g.tap && !g.used) {
       g.tap = true;
       if (!c.taps[g.button].set) c.taps[g.button] = {true, g.px, g.py};
     }

@@ -16,7 +16,8 @@ int pointer_x();
 int pointer_y();
 // The buttons held this tick: bit 0 the left button, bit 1 the right one.
 // A press let go before anything saw it held (a tap, quicker than a tick)
-// counts as held over the tick that takes it up, and that one only.
+// counts as held over the tick that takes it up, and that one only; one a
+// widget has already taken as its click never does.
 int pointer_buttons();
 // Whether `button` (0 left, 1 right) counts as held this tick, and where:
 // the pointer while it is down, the press point of a tap.

@@ -395,6 +395,25 @@ const hostile hostiles[] = {
        write_file("saves/game8.sav.tmp", bytes);
      },
      {"saves/game8.sav.tmp", "saves/game8.sav.characters.tmp"}},
+    // The system ends a name at a NUL byte: the pattern of a profile sees a
+    // name ending ".ai", the removal would reach the player's "ai/notes".
+    {"a name with a NUL byte before a game ending", "ai/ai_types.txt",
+     [] {
+       write_file("ai/notes", "the player's notes on the presets");
+       record("ai/ai_types.txt", std::string("remove\nai/notes") + '\0' + ".ai\n");
+     }},
+    // Every other temporary whole and newer than its file: playing the rest
+    // of the write would change the map's profile alone.
+    {"a first temporary damaged, the others whole", "maps/Mine.map",
+     [] {
+       const std::string map = "the map made anew", profile = "a profile made anew";
+       write_file("maps/Mine.map.tmp", map.substr(0, map.size() / 2));
+       write_file("maps/Mine.ai.tmp", profile);
+       write_file("maps/Mine.map.commit", "commit 2\nrename\nmaps/Mine.map.tmp\nmaps/Mine.map\n" + crc_line(map) +
+                                              "\nrename\nmaps/Mine.ai.tmp\nmaps/Mine.ai\n" + crc_line(profile) +
+                                              "\nend\n");
+     },
+     {"maps/Mine.map.tmp", "maps/Mine.ai.tmp"}},
 };
 
 class HostileRecord : public ::testing::TestWithParam<hostile> {

@@ -584,6 +584,36 @@ TEST_F(MapEditTest, MapEditResizeShowsPlainLandInTheRestoredPart) {
   EXPECT_EQ(tile_code(5, 5), 200) << "the kept part keeps its tiles";
 }
 
+// A quick hand (or a busy machine) gets the press and the release of
+// "Resize" into one tick, before the dialog reads the pointer: the dialog
+// takes the click and closes, and the map under the button is not painted
+// with the chosen tile in the ticks that follow.
+TEST_F(MapEditTest, MapEditTheClickThatClosesTheResizeDialogLaysNoTile) {
+  edit_map(30, 20, SET_SEA, 5);
+  auto screen = [] { return medit(); };
+  click(220, 452, screen);  // "Resize Map"
+  ASSERT_EQ(medit_vars().resize_select, 1);
+  const auto grid = [] {
+    std::vector<int> codes;
+    for (int x = 0; x < MAP_MAX_L; x++)
+      for (int y = 0; y < MAP_MAX_H; y++) codes.push_back(tile_code(x, y));
+    return codes;
+  };
+  const std::vector<int> before = grid();
+  feed_pointer(280, 220, 0);  // over "Resize", and over tile (8, 6) once it closes
+  for (int i = 0; i < 4; i++) {
+    take_pointer_events();
+    if (i == 0) {
+      feed_buttons(1);
+      feed_buttons(0);
+    }
+    drawqueue.clear();
+    medit();
+    if (i == 0) ASSERT_EQ(medit_vars().resize_select, 0) << "the click did not close the dialog";
+  }
+  EXPECT_EQ(grid(), before) << "tile (8, 6) is now " << tile_code(8, 6);
+}
+
 TEST_F(MapEditTest, MapEditCopyTilesStepByStep) {
   edit_map(30, 20, SET_LAND, -1);
   paint(2, 2, SET_SEA, 1);

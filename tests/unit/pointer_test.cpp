@@ -115,7 +115,9 @@ namespace {
 // at (50, 50): "p" / "r" press and release it there, "t" starts a tick,
 // "h0" / "h1" ask the widget under the press for its click, which must say
 // no / yes; "a" asks a widget of the same button elsewhere (another screen's),
-// "o" a whole-screen widget of the other button, both of which must say no.
+// "o" a whole-screen widget of the other button, both of which must say no;
+// "T" reads the button as a widget held down reads it, which must find it
+// held as a tap, "n" finds it neither held nor tapped.
 struct held_case {
   const char* name;
   int button;
@@ -141,6 +143,13 @@ std::string play_held(const held_case& c) {
       if (away.take(c.button, 200, 200, 300, 300)) return at + ": took it";
     } else if (op == "o") {
       if (other.take(1 - c.button, 0, 0, 639, 479)) return at + ": took it";
+    } else if (op == "T" || op == "n") {
+      const bool tap = op == "T";
+      if (((pointer_buttons() >> c.button) & 1) != tap) return at + ": pointer_buttons wrong";
+      if (pointer_held(c.button) != tap) return at + ": pointer_held wrong";
+      if (pointer_tapped(c.button) != tap) return at + ": pointer_tapped wrong";
+    } else {
+      return at + ": no such step";
     }
   }
   return "";
@@ -157,6 +166,12 @@ TEST_F(Pointer, APressWaitsForAWidgetOfItsButtonAndIsNoOnesOnceAllTurnedItDown) 
       {"turned down, let go before the widget under it shows", 0, "p t a r t h0"},
       {"turned down, then taken by a later widget of that tick", 0, "p t a h0 r t h1"},
       {"came while its tick was under way, after the widget under it", 0, "t h0 p a t h0 r t h1"},
+      // A click taken is spent: the screen it opens, or whatever is under
+      // it once the widget has gone, never finds the button held.
+      {"left, pressed and let go inside one tick and taken in it", 0, "t p r h1 t n"},
+      {"right, pressed and let go inside one tick and taken in it", 1, "t p r h1 t n"},
+      {"a tap between ticks, held over the tick that takes it and clicked in it", 0, "p r t T h1 t n"},
+      {"pressed and let go inside one tick, taken by no widget", 0, "t p r a t T t n"},
   };
   for (const held_case& c : cases) {
     EXPECT_EQ(play_held(c), "") << c.name;
