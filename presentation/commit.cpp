@@ -46,12 +46,21 @@ std::vector<std::string>& notices() {
   return list;
 }
 
+// A name from a record may hold any byte.  Shown as it stands, a NUL would
+// end the line at a name the player owns ("ai/notes" of "ai/notes\0.ai")
+// and a line feed would start a line of its own: such bytes show as "?".
+std::string printable(std::string text) {
+  for (char& c : text)
+    if ((unsigned char)c < 32 || c == 127) c = '?';
+  return text;
+}
+
 // Told to the player as well as logged.  A run that keeps meeting bad
 // records keeps only the latest few.
 void notice(const std::string& text) {
   std::vector<std::string>& n = notices();
   if (n.size() >= 8) n.erase(n.begin());
-  n.push_back(text);
+  n.push_back(printable(text));
 }
 
 bool there(const std::string& path) {
@@ -627,7 +636,7 @@ bool recover_commit(const std::string& name) {
   if (!refused.empty()) {
     // Not one of the game's own: it is played in no part, and what it
     // names is left alone.
-    dordebug("  Ignored " + rec + ", which would change files it has no business with: " + refused);
+    dordebug(printable("  Ignored " + rec + ", which would change files it has no business with: " + refused));
     notice("Ignored " + rec + ": " + refused + ". Nothing it names was changed.");
     return do_remove(rec).empty();
   }

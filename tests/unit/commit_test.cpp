@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -467,6 +468,9 @@ TEST_P(HostileRecord, NothingOutsideTheCommitsOwnFilesChanges) {
     const std::vector<std::string> told = take_recovery_notices();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find(h.commit), std::string::npos) << told[0];
+    // One line of text: a NUL would end it at a name the record never held.
+    EXPECT_EQ(std::count_if(told[0].begin(), told[0].end(), [](char c) { return (unsigned char)c < 32; }), 0)
+        << told[0];
   }
 }
 
