@@ -388,9 +388,8 @@ TEST_F(PlayHumanTurn, CancelAttackPutsTheUnitBackReady) {
 
 // A move taken back, by whichever cancel, leaves the unit as it stood
 // before it: on its first tile, with the fuel and capture progress it had
-// there, and ready.  The board: land in columns 0-6, a beach in column 7,
-// sea beyond, teleporters at (2, 8) and (4, 8); every tile of every path
-// below costs its unit one point of fuel.
+// there, and ready.  Every tile of every path below costs its unit one
+// point of fuel.
 struct takeback_case {
   const char* what;
   int type;
@@ -407,7 +406,9 @@ struct takeback_case {
 
 void PrintTo(const takeback_case& c, std::ostream* os) { *os << c.what; }
 
-class PlayTakeBack : public Play, public ::testing::WithParamInterface<takeback_case> {
+// Land in columns 0-6, a beach in column 7, sea beyond, and teleporters
+// at (2, 8) and (4, 8).
+class PlayShore : public Play {
  protected:
   void SetUp() override {
     Play::SetUp();
@@ -418,7 +419,20 @@ class PlayTakeBack : public Play, public ::testing::WithParamInterface<takeback_
     paint(2, 8, SET_SPECIAL, 0);
     paint(4, 8, SET_SPECIAL, 0);
   }
+  // Chooses the unit on `from` and sends it along `path`, drawn tile by tile
+  // as a player points, to the action menu at its end.
+  void move_along(_loc from, const std::vector<_loc>& path) {
+    click_tile(from.x, from.y);
+    for (const _loc& l : path) {
+      point(sx(l.x), sy(l.y));
+      tick();
+    }
+    click_tile(path.back().x, path.back().y);
+    ASSERT_TRUE(run_until(PS_ACTION_MENU));
+  }
 };
+
+class PlayTakeBack : public PlayShore, public ::testing::WithParamInterface<takeback_case> {};
 
 TEST_P(PlayTakeBack, TheUnitStandsWhereItWasWithTheFuelItHad) {
   const takeback_case& c = GetParam();
@@ -433,13 +447,7 @@ TEST_P(PlayTakeBack, TheUnitStandsWhereItWasWithTheFuelItHad) {
   const int fuel = u.gas;
   const _loc to = c.path.back();
 
-  click_tile(c.from.x, c.from.y);
-  for (const _loc& l : c.path) {
-    point(sx(l.x), sy(l.y));
-    tick();
-  }
-  click_tile(to.x, to.y);
-  ASSERT_TRUE(run_until(PS_ACTION_MENU));
+  move_along(c.from, c.path);
   ASSERT_EQ(_loc(u.tilex, u.tiley), to);
   ASSERT_EQ(u.gas, fuel - (int)c.path.size()) << "the walk burns its fuel";
   click_entry(c.action);
@@ -496,26 +504,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Once a unit has come down, the transport's move stands, and so does the
 // fuel it burned, however the rest of the unload is called off.
-TEST_F(PlayHumanTurn, ATransportThatDroppedAUnitKeepsItsMoveAndTheFuelItBurned) {
-  for (int y = 0; y < 10; y++) {
-    paint(7, y, SET_SHOAL, 0);
-    for (int x = 8; x < 12; x++) paint(x, y, SET_SEA, 0);
-  }
+TEST_F(PlayShore, ATransportThatDroppedAUnitKeepsItsMoveAndTheFuelItBurned) {
   const int l = make(0, UNIT_LANDER, 10, 4);
   unit(0, l).load[0] = _loadslot{1, UNIT_TANK, 50, 5, 10.0f, 0, 0, 0, 0, 0.0f};
   unit(0, l).load[1] = _loadslot{1, UNIT_INFANTRY, 60, 9, 10.0f, 0, 0, 0, 0, 0.0f};
   make(1, UNIT_INFANTRY, 2, 9);
   start_game();
   const int fuel = unit(0, l).gas;
-  click_tile(10, 4);
-  point(sx(9), sy(4));
-  tick();
-  point(sx(8), sy(4));
-  tick();
-  point(sx(7), sy(4));
-  tick();
-  click_tile(7, 4);
-  ASSERT_TRUE(run_until(PS_ACTION_MENU));
+  move_along({10, 4}, {{9, 4}, {8, 4}, {7, 4}});
   click_entry("Unload");
   click_entry("Tank");
   click_tile(6, 4);
