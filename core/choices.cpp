@@ -78,6 +78,13 @@ int tile_y_at(int y) { return worldmap.scrolly + floor_div(y - worldmap.offsety,
 int pointer_tile_x() { return tile_x_at(pointer_x()); }
 int pointer_tile_y() { return tile_y_at(pointer_y()); }
 
+void take_back_move(_unit* u) {
+  u->set_tiles(var.originx, var.originy);
+  u->gas = (short)var.oldgas;
+  u->capturing = (short)var.oldcapturing;
+  u->ready = 1;
+}
+
 void rearm_choices() {
   attacking() = attacking_state{};
   unloading() = unloading_state{};
@@ -137,8 +144,7 @@ void unit_attacking() {
       var.cancelattack = false;
     } else if (r == 1) {
       pointer_to_tile(u->tilex, u->tiley);
-      u->ready = 1;
-      u->set_tiles(var.originx, var.originy);
+      take_back_move(u);
       var.cancelattack = false;
       s.first = true;
       var.state = PS_NOTHING_HAPPENING;
@@ -175,10 +181,7 @@ void unit_unloading() {
     if (s.unloadnum >= 0) {
       s.choosing_unit = false;
       if (s.unloadnum == 2) {
-        if (s.number_unloaded == 0) {
-          u->set_tiles(var.originx, var.originy);
-          u->ready = 1;
-        }
+        if (s.number_unloaded == 0) take_back_move(u);
         var.selected = -1;
         finish();
       } else {
@@ -236,8 +239,7 @@ void unit_unloading() {
     } else if (r == 1) {
       pointer_to_tile(u->tilex, u->tiley);
       if (s.number_unloaded == 0) {
-        u->set_tiles(var.originx, var.originy);
-        u->ready = 1;
+        take_back_move(u);
       } else {
         u->ready = 0;
       }
@@ -286,8 +288,7 @@ void unit_teleporting() {
         var.cancelteleport = false;
       } else if (r == 1) {
         pointer_to_tile(u->tilex, u->tiley);
-        u->ready = 1;
-        u->set_tiles(var.originx, var.originy);
+        take_back_move(u);
         var.cancelteleport = false;
         s.first = true;
         var.state = PS_NOTHING_HAPPENING;

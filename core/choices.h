@@ -3,9 +3,17 @@
 // called once a tick in its play state and ends back in PS_NOTHING_HAPPENING.
 #pragma once
 
+struct _unit;
+
 void unit_attacking();
 void unit_unloading();
 void unit_teleporting();
+
+// Takes back the move of the selected unit u: it stands on the tile its
+// move began on, with the fuel and capture progress it had there, and is
+// ready to be chosen again.  A move called off must cost the side nothing,
+// or an aircraft moved and taken back a few times falls at the next turn.
+void take_back_move(_unit* u);
 
 // Forgets a choice that play left half-way (the turn ran out under it), so
 // that the next attack, unload or teleport starts afresh.

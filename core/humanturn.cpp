@@ -72,6 +72,7 @@ void nothing_happening() {
       var.originx = cu->tilex;
       var.originy = cu->tiley;
       var.oldcapturing = cu->capturing;
+      var.oldgas = cu->gas;
       var.moved = 0;
       worldmap.create_limited_pathmap(pturn, cu->movetype, cu->tilex, cu->tiley, cu->move + 1);
       var.state = PS_UNIT_SELECTED;
@@ -183,11 +184,9 @@ void action_menu() {
   } else if (s == "Teleport") {
     var.state = PS_UNIT_TELEPORTING;
   } else if (s == "Cancel") {
-    u->ready = 1;
     const int leftx = u->tilex, lefty = u->tiley;
-    u->set_tiles(var.originx, var.originy);
+    take_back_move(u);
     if (z >= 0 && z < 50 && worldmap.in_bounds(leftx, lefty)) worldmap.tiles[leftx][lefty].set_unit(pturn, z);
-    u->capturing = (short)var.oldcapturing;
     var.moved = 0;
   }
   if (var.state == PS_ACTION_MENU) var.state = PS_NOTHING_HAPPENING;

@@ -57,6 +57,7 @@ struct _playvars {
   int buildingtype;
   int mousex, mousey;
   int oldcapturing;
+  int oldgas;
   int wincount;
   int state;
   int timeleft;

@@ -3,8 +3,9 @@
 // unit stands there; a carried unit is out of play, on no tile, in one slot
 // of one transport; fuel, ammunition and health stay in range; cargo comes
 // down only beside its transport, never from the open sea, onto a tile open
-// to it.  The computer-versus-computer games and the randomised human turns
-// run the same watch after every tick.
+// to it; a move taken back leaves its unit as it stood when it was chosen.
+// The computer-versus-computer games and the randomised human turns run the
+// same watch after every tick.
 #pragma once
 
 #include <sstream>
@@ -121,7 +122,10 @@ inline bool carries(const _unit& u, int transport, int cargo) {
 // after the tick before.  forget() before the first tick of each game.
 class watch {
  public:
-  void forget() { remembered = false; }
+  void forget() {
+    remembered = false;
+    chosen_slot = -1;
+  }
 
   // "" when every rule holds; otherwise the first broken one, with the state
   // of play and the units concerned.
@@ -133,6 +137,7 @@ class watch {
       if (state_before == PS_AI && side_before == pturn && pturn >= 0 && pturn <= 3) follow_renumbering(pturn);
       e = check_changes();
     }
+    if (e.empty()) e = check_taken_back();
     // Copies, not fresh units: a fresh unit draws from the game's random
     // numbers, and the watch must not change the game it watches.
     before.clear();
@@ -147,6 +152,10 @@ class watch {
   bool remembered = false;
   int state_before = -1, side_before = -1;
   std::vector<_unit> before;  // player p's slot i at p * 50 + i
+  // The human's unit as it stood when it was chosen, until its turn of
+  // action ends; slot -1 when none is chosen.
+  int chosen_side = -1, chosen_slot = -1;
+  _unit chosen;
 
   const _unit& earlier(int p, int i) const { return before[p * 50 + i]; }
 
@@ -194,6 +203,33 @@ class watch {
       refiled[j].number = (short)j;
       before[p * 50 + j] = refiled[j];
     }
+  }
+
+  // A unit back in the side's hands after its action is ready only when
+  // its move was taken back; then it stands where it stood when chosen, with
+  // the fuel and capture progress it had.
+  std::string check_taken_back() {
+    if (var.state == PS_UNIT_SELECTED) {
+      if (state_before != PS_UNIT_SELECTED && pturn >= 0 && pturn <= 3 && var.selected >= 0 && var.selected < 50) {
+        chosen_side = pturn;
+        chosen_slot = var.selected;
+        chosen = player[pturn].units[var.selected];
+      }
+      return "";
+    }
+    if (chosen_slot == -1) return "";
+    if (pturn != chosen_side) {
+      chosen_slot = -1;
+      return "";
+    }
+    if (var.state != PS_NOTHING_HAPPENING) return "";
+    const _unit& u = player[chosen_side].units[chosen_slot];
+    chosen_slot = -1;
+    if (u.exists != 1 || u.ready != 1) return "";
+    if (u.tilex != chosen.tilex || u.tiley != chosen.tiley || u.gas != chosen.gas || u.capturing != chosen.capturing)
+      return "a move taken back left " + describe(u) + ", capturing " + std::to_string(u.capturing) +
+             "; when chosen it was " + describe(chosen) + ", capturing " + std::to_string(chosen.capturing);
+    return "";
   }
 
   static std::string tile_text(int x, int y) {

@@ -39,6 +39,19 @@ TEST_F(Invariants, EachBrokenRuleIsCaughtAndFairPlayPasses) {
     var.selected = slot;
     var.state = PS_ACTION_MENU;
   };
+  // The Tank in slot 0 chosen; then it walks two tiles along its row and
+  // play idles again, the Tank ready or done.
+  auto choose = [] {
+    var.selected = 0;
+    var.state = PS_UNIT_SELECTED;
+  };
+  auto walk_and_idle = [](int ready) {
+    _unit& t = player[0].units[0];
+    t.set_tiles(4, 2);
+    t.gas = (short)(t.gas - 2);
+    t.ready = ready;
+    var.state = PS_NOTHING_HAPPENING;
+  };
   const std::vector<change> changes = {
       {"a unit put on another's tile", [] { player[0].units[0].set_tiles(5, 5); }, "two units on one tile"},
       {"a unit whose tile lost its code", [] { worldmap.tiles[2][2].set_unit(-1, -1); }, "its tile carries -1"},
@@ -83,6 +96,15 @@ TEST_F(Invariants, EachBrokenRuleIsCaughtAndFairPlayPasses) {
          var.state = PS_NOTHING_HAPPENING;
        },
        "", [&] { menu_on_the_empty_apc(2); }},
+      {"a move taken back whole", [] { var.state = PS_NOTHING_HAPPENING; }, "", choose},
+      {"a move taken back that kept the fuel it burned",
+       [&] {
+         walk_and_idle(1);
+         player[0].units[0].set_tiles(2, 2);
+       },
+       "a move taken back left unit 0", choose},
+      {"a move taken back that left the unit where it went", [&] { walk_and_idle(1); }, "a move taken back", choose},
+      {"a move that stood, its unit done", [&] { walk_and_idle(0); }, "", choose},
   };
   for (const change& c : changes) {
     SetUp();

@@ -386,6 +386,147 @@ TEST_F(PlayHumanTurn, CancelAttackPutsTheUnitBackReady) {
   EXPECT_EQ(worldmap.tiles[5][4].unit_here(), -1);
 }
 
+// A move taken back, by whichever cancel, leaves the unit as it stood
+// before it: on its first tile, with the fuel and capture progress it had
+// there, and ready.  Every tile of every path below costs its unit one
+// point of fuel.
+struct takeback_case {
+  const char* what;
+  int type;
+  _loc from;
+  std::vector<_loc> path;
+  int capturing;       // progress on a neutral city under `from`, -1 none
+  int cargo;           // the unit carried, -1 none
+  int enemy;           // an enemy on `at` to attack, -1 none
+  _loc at;
+  const char* action;  // the action menu's entry
+  const char* cancel;  // what takes the move back after it: a panel's cancel,
+                       // "Cancel" of the unload menu, "" when the action does
+};
+
+void PrintTo(const takeback_case& c, std::ostream* os) { *os << c.what; }
+
+// Land in columns 0-6, a beach in column 7, sea beyond, and teleporters
+// at (2, 8) and (4, 8).
+class PlayShore : public Play {
+ protected:
+  void SetUp() override {
+    Play::SetUp();
+    for (int y = 0; y < 10; y++) {
+      paint(7, y, SET_SHOAL, 0);
+      for (int x = 8; x < 12; x++) paint(x, y, SET_SEA, 0);
+    }
+    paint(2, 8, SET_SPECIAL, 0);
+    paint(4, 8, SET_SPECIAL, 0);
+  }
+  // Chooses the unit on `from` and sends it along `path`, drawn tile by tile
+  // as a player points, to the action menu at its end.
+  void move_along(_loc from, const std::vector<_loc>& path) {
+    click_tile(from.x, from.y);
+    for (const _loc& l : path) {
+      point(sx(l.x), sy(l.y));
+      tick();
+    }
+    click_tile(path.back().x, path.back().y);
+    ASSERT_TRUE(run_until(PS_ACTION_MENU));
+  }
+};
+
+class PlayTakeBack : public PlayShore, public ::testing::WithParamInterface<takeback_case> {};
+
+TEST_P(PlayTakeBack, TheUnitStandsWhereItWasWithTheFuelItHad) {
+  const takeback_case& c = GetParam();
+  if (c.capturing >= 0) paint(c.from.x, c.from.y, SET_BUILDINGS, building(BLD_CITY, -1));
+  const int s = make(0, c.type, c.from.x, c.from.y);
+  _unit& u = unit(0, s);
+  u.capturing = (short)c.capturing;
+  if (c.cargo >= 0) u.load[0] = _loadslot{1, (short)c.cargo, 50, 0, 10.0f, 0, 0, 0, 0, 0.0f};
+  if (c.enemy >= 0) make(1, c.enemy, c.at.x, c.at.y);
+  make(1, UNIT_INFANTRY, 5, 9);
+  start_game();
+  const int fuel = u.gas;
+  const _loc to = c.path.back();
+
+  move_along(c.from, c.path);
+  ASSERT_EQ(_loc(u.tilex, u.tiley), to);
+  ASSERT_EQ(u.gas, fuel - (int)c.path.size()) << "the walk burns its fuel";
+  click_entry(c.action);
+  const std::string cancel = c.cancel;
+  if (cancel == "Cancel Unload") click_entry(unit_name(c.cargo));
+  if (cancel.rfind("Cancel ", 0) == 0) rclick(300, 300);
+  if (!cancel.empty()) click_entry(cancel);
+
+  ASSERT_EQ(var.state, PS_NOTHING_HAPPENING);
+  EXPECT_EQ(_loc(u.tilex, u.tiley), c.from);
+  EXPECT_EQ(worldmap.tiles[c.from.x][c.from.y].unit_here(), s);
+  EXPECT_EQ(worldmap.tiles[to.x][to.y].unit_here(), -1);
+  EXPECT_EQ(u.gas, fuel);
+  EXPECT_EQ(u.capturing, c.capturing);
+  EXPECT_EQ(u.ready, 1);
+  EXPECT_EQ(u.load[0].loaded, c.cargo >= 0 ? 1 : 0);
+  // What the player reads over the unit, and that it may go again.
+  point(sx(c.from.x), sy(c.from.y));
+  tick();
+  EXPECT_TRUE(shown("Fuel: " + std::to_string(fuel))) << "the panel shows another fuel";
+  click_tile(c.from.x, c.from.y);
+  EXPECT_EQ(var.state, PS_UNIT_SELECTED);
+}
+
+// Teleporting is for land units only, so air and sea have no row of it.
+INSTANTIATE_TEST_SUITE_P(
+    EveryCancel, PlayTakeBack,
+    ::testing::Values(
+        takeback_case{"TankCancel", UNIT_TANK, {1, 1}, {{2, 1}, {3, 1}}, -1, -1, -1, {0, 0}, "Cancel", ""},
+        takeback_case{"CapturingInfantryCancelAttack", UNIT_INFANTRY, {1, 3}, {{2, 3}, {3, 3}}, 12, -1, UNIT_INFANTRY,
+                      {4, 3}, "Attack", "Cancel Attack"},
+        takeback_case{"ApcCancelUnload", UNIT_APC, {1, 5}, {{2, 5}, {3, 5}}, -1, UNIT_INFANTRY, -1, {0, 0}, "Unload",
+                      "Cancel Unload"},
+        takeback_case{"ApcUnloadMenuCancel", UNIT_APC, {1, 5}, {{2, 5}, {3, 5}}, -1, UNIT_INFANTRY, -1, {0, 0},
+                      "Unload", "Cancel"},
+        takeback_case{"CapturingInfantryCancelTeleport", UNIT_INFANTRY, {0, 8}, {{1, 8}, {2, 8}}, 12, -1, -1, {0, 0},
+                      "Teleport", "Cancel Teleport"},
+        takeback_case{"BCopterCancel", UNIT_B_COPTER, {5, 1}, {{6, 1}, {7, 1}, {8, 1}}, -1, -1, -1, {0, 0}, "Cancel",
+                      ""},
+        takeback_case{"BCopterCancelAttack", UNIT_B_COPTER, {9, 3}, {{8, 3}, {7, 3}, {6, 3}}, -1, -1, UNIT_TANK,
+                      {5, 3}, "Attack", "Cancel Attack"},
+        takeback_case{"TCopterCancelUnload", UNIT_T_COPTER, {9, 5}, {{8, 5}, {7, 5}, {6, 5}}, -1, UNIT_INFANTRY, -1,
+                      {0, 0}, "Unload", "Cancel Unload"},
+        takeback_case{"TCopterUnloadMenuCancel", UNIT_T_COPTER, {9, 5}, {{8, 5}, {7, 5}, {6, 5}}, -1, UNIT_INFANTRY,
+                      -1, {0, 0}, "Unload", "Cancel"},
+        takeback_case{"LanderCancel", UNIT_LANDER, {11, 1}, {{10, 1}, {9, 1}}, -1, -1, -1, {0, 0}, "Cancel", ""},
+        takeback_case{"SubCancelAttack", UNIT_SUB, {11, 3}, {{10, 3}, {9, 3}}, -1, -1, UNIT_LANDER, {8, 3}, "Attack",
+                      "Cancel Attack"},
+        takeback_case{"LanderCancelUnload", UNIT_LANDER, {10, 7}, {{9, 7}, {8, 7}, {7, 7}}, -1, UNIT_TANK, -1, {0, 0},
+                      "Unload", "Cancel Unload"},
+        takeback_case{"LanderUnloadMenuCancel", UNIT_LANDER, {10, 7}, {{9, 7}, {8, 7}, {7, 7}}, -1, UNIT_TANK, -1,
+                      {0, 0}, "Unload", "Cancel"}),
+    [](const ::testing::TestParamInfo<takeback_case>& i) { return std::string(i.param.what); });
+
+// Once a unit has come down, the transport's move stands, and so does the
+// fuel it burned, however the rest of the unload is called off.
+TEST_F(PlayShore, ATransportThatDroppedAUnitKeepsItsMoveAndTheFuelItBurned) {
+  const int l = make(0, UNIT_LANDER, 10, 4);
+  unit(0, l).load[0] = _loadslot{1, UNIT_TANK, 50, 5, 10.0f, 0, 0, 0, 0, 0.0f};
+  unit(0, l).load[1] = _loadslot{1, UNIT_INFANTRY, 60, 9, 10.0f, 0, 0, 0, 0, 0.0f};
+  make(1, UNIT_INFANTRY, 2, 9);
+  start_game();
+  const int fuel = unit(0, l).gas;
+  move_along({10, 4}, {{9, 4}, {8, 4}, {7, 4}});
+  click_entry("Unload");
+  click_entry("Tank");
+  click_tile(6, 4);
+  ASSERT_EQ(var.state, PS_UNIT_UNLOADING);
+  const int dropped = worldmap.tiles[6][4].unit_here();
+  ASSERT_GE(dropped, 0);
+  EXPECT_EQ(unit(0, dropped % 100).type, UNIT_TANK);
+  click_entry("Cancel");
+  EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
+  EXPECT_EQ(unit(0, l).tilex, 7);
+  EXPECT_EQ(worldmap.tiles[7][4].unit_here(), l);
+  EXPECT_EQ(unit(0, l).gas, fuel - 3);
+  EXPECT_EQ(unit(0, l).ready, 0);
+}
+
 TEST_F(PlayHumanTurn, ARangedUnitThatMovedMayNotFire) {
   make(0, UNIT_ARTILLERY, 2, 4);
   make(1, UNIT_TANK, 5, 4);
