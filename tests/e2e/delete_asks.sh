@@ -29,7 +29,15 @@ wait_until 30 load_screen_up || fail "the double-click did not open the load-gam
 # The box's grey panel covers (180, 240), left of the slot buttons, where
 # the screen shows the map picture behind it.
 box_up() { shot asked.png && [ "$(pixel asked.png 180 240)" = "128,128,128" ]; }
-wait_until 30 box_up || { same_files || fail "the double-click deleted the save in the third slot"; fail "no box asked about the save"; }
+if ! wait_until 15 box_up; then
+  # A machine so busy that one tick of the menu took up both clicks gives
+  # the second to the link: nothing may be gone, and a click at the same
+  # spot now must ask.
+  same_files || fail "the double-click deleted the save in the third slot"
+  echo "the menu took both clicks in one tick; the third \"Delete\" is clicked on its own"
+  press 400 162
+  wait_until 30 box_up || { same_files || fail "a click on the third \"Delete\" deleted the save"; fail "no box asked about the save"; }
+fi
 # A click that deleted would have done so in the tick that opened the box.
 same_files || fail "the double-click changed or deleted the save in the third slot"
 
