@@ -14,6 +14,7 @@
 #include "core/player.h"
 #include "frontend/playersetup.h"
 #include "presentation/button.h"
+#include "presentation/confirm.h"
 #include "presentation/draw.h"
 #include "presentation/mouse.h"
 #include "presentation/settings.h"
@@ -39,6 +40,10 @@ struct editor_state {
   // "OK"; the editor takes no other click meanwhile.
   std::string unsaved, unsaved_detail;
   _button unsaved_ok;
+  // "Remove" asks first: the officer goes from the files with its portrait
+  // and music.  The roster index it asks about.
+  _confirmbox asking;
+  int asked = -1;
   // The officer's strength, weakness and powers as an attribute dialog
   // found them, put back when what it chose could not be saved.
   struct attributes {
@@ -87,6 +92,8 @@ void layout(editor_state& s) {
   s.changing_music = -1;
   s.anyone = first_mission_character > 0;
   s.unsaved.clear();
+  s.asking.close();
+  s.asked = -1;
   take_unsaved_message();  // nothing of an earlier visit is this one's to show
   s.unsaved_ok.init(270, 240, 100, 20, "OK", 0);
   s.first = false;
@@ -194,12 +201,19 @@ void officer_buttons(editor_state& s, int slot, bool busy) {
     s.before = attributes_of(o);
   }
   if (erase) {
-    remove_character(idx);
-    if (2 * s.page >= first_mission_character && s.page > 0) s.page--;
-    if (first_mission_character == 0) {
-      s.anyone = false;
-      s.page = 0;
-    }
+    s.asked = idx;
+    s.asking.ask({"Remove the officer \"" + std::string(o->name ? o->name : "") + "\"?",
+                  "Its portrait and music go with it."},
+                 320, 240, "Remove");
+  }
+}
+
+void remove_officer(editor_state& s, int idx) {
+  remove_character(idx);
+  if (2 * s.page >= first_mission_character && s.page > 0) s.page--;
+  if (first_mission_character == 0) {
+    s.anyone = false;
+    s.page = 0;
   }
 }
 
@@ -233,7 +247,7 @@ int playeredit() {
   }
 
   if (s.unsaved.empty()) s.unsaved = take_unsaved_message(&s.unsaved_detail);
-  const bool busy = s.changing_avatar != -1 || s.changing_music != -1 || !s.unsaved.empty();
+  const bool busy = s.changing_avatar != -1 || s.changing_music != -1 || !s.unsaved.empty() || s.asking.open;
   // The roster can only shrink through this screen, but a page past its end
   // would index outside it.
   if (s.page < 0 || 2 * s.page >= first_mission_character) s.page = 0;
@@ -273,7 +287,11 @@ int playeredit() {
   }
 
   if (s.unsaved.empty()) s.unsaved = take_unsaved_message(&s.unsaved_detail);
-  if (!s.unsaved.empty())
+  if (s.asking.open) {
+    // A removal the files refuse leaves its message for the next tick.
+    if (s.asking.check() == CONFIRM_YES && s.asked < first_mission_character) remove_officer(s, s.asked);
+    if (!s.asking.open) s.asked = -1;
+  } else if (!s.unsaved.empty())
     show_unsaved(s);
   else if (s.changing_avatar != -1)
     s.changing_avatar = (short)change_avatar(s.changing_avatar);

@@ -40,7 +40,7 @@ void wrap_into(std::vector<std::string>& out, const std::string& text) {
 }
 }  // namespace
 
-void _confirmbox::ask(const std::vector<std::string>& what, int cx, int cy) {
+void _confirmbox::ask(const std::vector<std::string>& what, int cx, int cy, const std::string& yes_caption) {
   lines.clear();
   for (const std::string& l : what) wrap_into(lines, l);
   const int h = 20 + LINE_H * (int)lines.size() + 40;
@@ -48,7 +48,7 @@ void _confirmbox::ask(const std::vector<std::string>& what, int cx, int cy) {
   x2 = cx + BOX_W / 2;
   y1 = cy - h / 2;
   y2 = y1 + h;
-  yes.init(cx - 110, y2 - 30, 90, 20, "Delete", 0);
+  yes.init(cx - 110, y2 - 30, 90, 20, yes_caption, 0);
   no.init(cx + 20, y2 - 30, 90, 20, "Keep", 0);
   enter_before = key[KEY_ENTER] != 0;
   esc_before = key[KEY_ESC] != 0;

@@ -1,5 +1,6 @@
 // The question put to the player before a file of theirs is deleted: a box
-// over the screen naming what goes, answered "Delete" or "Keep".
+// over the screen naming what goes, answered "Delete" (or the caller's word
+// for it) or "Keep".
 //
 // Only a deliberate answer deletes: Enter pressed while the box is up (not
 // one held as it opened), or a left click pressed and released on its
@@ -25,7 +26,7 @@ struct _confirmbox {
 
   // Opens the box centred on (cx, cy), `lines` wrapped to its width; the
   // screen behind stops stepping its own widgets while it is open.
-  void ask(const std::vector<std::string>& lines, int cx, int cy);
+  void ask(const std::vector<std::string>& lines, int cx, int cy, const std::string& yes_caption = "Delete");
   // One tick: draws the box and reads the answer.  CONFIRM_WAITING while it
   // stays; CONFIRM_YES or CONFIRM_NO once, as it closes.
   int check();

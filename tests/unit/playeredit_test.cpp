@@ -755,6 +755,13 @@ int screen_rest() {
   return tick();
 }
 
+// "Remove" asks first; Enter answers the box.
+void answer_yes() {
+  key[KEY_ENTER] = 1;
+  screen_rest();
+  key[KEY_ENTER] = 0;
+}
+
 int page_shown() {
   for (int p = 1; p < 50; p++)
     if (queued_text("Page " + std::to_string(p))) return p;
@@ -908,11 +915,14 @@ TEST_F(PlayerEditScreen, RemovingToNoneAndAddingANewPlayer) {
   screen_rest();
   screen_click(20, 230);  // to page 2: officer 2 alone
   screen_click(25, 55);   // its "Remove"
+  answer_yes();
   EXPECT_EQ(first_mission_character, 2);
   screen_rest();
   EXPECT_EQ(page_shown(), 1);
   screen_click(25, 55);
+  answer_yes();
   screen_click(25, 55);
+  answer_yes();
   EXPECT_EQ(first_mission_character, 0);
   screen_rest();
   EXPECT_EQ(queued_text("No players found"), 1);
@@ -938,6 +948,7 @@ TEST_F(PlayerEditScreen, AChangeThatCannotBeSavedIsShownInABoxUntilOK) {
   fs::create_directory("data/players.dat.tmp");
   screen_rest();
   screen_click(25, 55);  // "Remove" of officer 0
+  answer_yes();
   screen_rest();
   EXPECT_EQ(queued_text("Unable to save the roster"), 1);
   EXPECT_EQ(queued_text("P0"), 1) << "the officer is still there, as in the files";
@@ -954,6 +965,7 @@ TEST_F(PlayerEditScreen, AChangeThatCannotBeSavedIsShownInABoxUntilOK) {
   // Once the way is clear the same click removes it.
   fs::remove("data/players.dat.tmp");
   screen_click(25, 55);
+  answer_yes();
   EXPECT_EQ(first_mission_character, 2);
   EXPECT_EQ(file_colour("data/player1.bmp"), colour[1]);
 }
@@ -1022,6 +1034,7 @@ TEST_F(PlayerEditScreen, AChangeCarriedForwardSaysItIsFinishedAtTheNextStart) {
   commit_fault = second_rename_refused;
   screen_rest();
   screen_click(25, 55);  // "Remove" of officer 0
+  answer_yes();
   commit_fault = nullptr;
   screen_rest();
   EXPECT_EQ(queued_text("Saved, but not all in place yet"), 1);
@@ -1091,6 +1104,50 @@ TEST_F(PlayerEditScreen, EveryTextShowsWholeOnEveryPageAndDialog) {
     screen_click((last.l + last.r) / 2, (last.t + last.b) / 2);
     ASSERT_EQ(screen_rest(), LOOP_PLAYEREDIT);
     ASSERT_EQ(page_shown(), 1) << "the " << d.name << " dialog did not close";
+  }
+}
+
+// "Remove" takes an officer out of the files with its portrait and music:
+// it asks first, naming the officer, and only its own "Remove" or Enter
+// removes.  Every other answer leaves the files byte for byte.
+TEST_F(PlayerEditScreen, RemoveAsksFirstAndOnlyADeliberateAnswerRemoves) {
+  struct row {
+    const char* answer;
+    void (*give)();
+    bool removes;
+  } rows[] = {
+      {"Esc", [] { key[KEY_ESC] = 1; screen_rest(); key[KEY_ESC] = 0; }, false},
+      {"Keep", [] { screen_click(385, 262); }, false},
+      {"a click elsewhere, on the officer's own Remove", [] { screen_click(25, 55); }, false},
+      {"a right click", [] { feed_pointer(320, 250, 2); tick(); feed_buttons(0); tick(); }, false},
+      {"the box's Remove", [] { screen_click(255, 262); }, true},
+      {"Enter", answer_yes, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.answer);
+    delete_characters();
+    release_avatars();
+    roster(2, 0);
+    ASSERT_TRUE(update_playerdat());
+    const std::string players = read_file("data/players.dat"), portrait = read_file("data/player1.bmp");
+    screen_rest();
+    screen_click(25, 55);  // "Remove" of officer 0
+    screen_rest();
+    EXPECT_EQ(queued_text("Remove the officer \"P0\"?"), 1);
+    EXPECT_EQ(first_mission_character, 2) << "the first click alone removes nothing";
+    EXPECT_EQ(read_file("data/players.dat"), players);
+    r.give();
+    screen_rest();
+    EXPECT_EQ(queued_text("Keep"), 0) << "the answer closes the box";
+    if (r.removes) {
+      EXPECT_EQ(first_mission_character, 1);
+      EXPECT_EQ(rostertest::roster_names(), "P1 ");
+      EXPECT_EQ(file_colour("data/player1.bmp"), colour[1]);
+    } else {
+      EXPECT_EQ(first_mission_character, 2);
+      EXPECT_EQ(read_file("data/players.dat"), players);
+      EXPECT_EQ(read_file("data/player1.bmp"), portrait);
+    }
   }
 }
 
