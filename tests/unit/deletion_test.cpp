@@ -18,6 +18,7 @@
 #include "frontend/maplist.h"
 #include "frontend/mapunit.h"
 #include "layout_support.h"
+#include "presentation/confirm.h"
 #include "presentation/mouse.h"
 #include "world_support.h"
 
@@ -278,6 +279,28 @@ TEST_F(Deletion, AfterAMapIsDeletedTheListPausesFiftyTicks) {
   click(mload, 250, 22, 2);
   at(mload, 630, 5, 0);
   EXPECT_EQ(queued("Delete the map \"B\" and its profile?"), 1);
+}
+
+// A name from the disk may be far wider than the box: every letter of it
+// shows inside the box, the long word broken between its characters, and
+// the buttons stay clear of the lines.
+TEST_F(Deletion, ALongNameShowsWholeInsideTheBox) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  const std::string name(70, 'W');
+  _confirmbox box;
+  box.ask({"Delete the map \"" + name + "\" and its profile?", "It cannot be brought back."}, 480, 190);
+  feed_pointer(630, 5, 0);
+  take_pointer_events();
+  drawqueue.clear();
+  ASSERT_EQ(box.check(), CONFIRM_WAITING);
+  layouttest::expect_whole("the delete box", 5);
+  std::string joined;
+  for (const layouttest::inked& t : layouttest::queued_texts()) {
+    EXPECT_TRUE(t.ink.inside({box.x1, box.y1, box.x2, box.y2})) << t.text;
+    if (!t.caption) joined += t.text;
+  }
+  EXPECT_NE(joined.find(name), std::string::npos) << joined;
 }
 
 }  // namespace
