@@ -54,10 +54,6 @@ void run_main_loop(const mode_function modes[LOOP_MODES]);
 // stays until a key or a click, or FAILURE_SCREEN_SECONDS with nobody there.
 constexpr int FAILURE_MARGIN = 20;
 constexpr int FAILURE_SCREEN_SECONDS = 60;
-// The lines of text in the font, none wider than width pixels: broken at
-// blanks, and a word wider than a line between its letters; each "\n" starts
-// a new line.
-std::vector<std::string> wrap_text(const ol::TextRenderer& f, const std::string& text, int width);
 // One frame of the failure screen, presented: the heading and the reason in
 // the large font, how to close it in the small one.
 void draw_startup_failure(const std::string& reason, ol::TextRenderer& large, ol::TextRenderer& small);

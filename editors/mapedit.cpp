@@ -205,7 +205,6 @@ int mload() {
       v.lscroll = 0;
       v.first = true;
     }
-    if (!v.asking.open) v.asked.clear();
     draw_mouse();
     return MAPEDIT_LOAD;
   }

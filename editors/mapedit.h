@@ -55,7 +55,8 @@ struct _mload_vars {
   // file cannot be loaded ("" when it can).
   std::string looked;
   std::string why;
-  // A right click on a name asks before the map goes; the name it asks for.
+  // A right click on a name asks before the map goes; the name it asks
+  // about while it is open.
   _confirmbox asking;
   std::string asked;
 };

@@ -41,9 +41,9 @@ struct editor_state {
   std::string unsaved, unsaved_detail;
   _button unsaved_ok;
   // "Remove" asks first: the officer goes from the files with its portrait
-  // and music.  The roster index it asks about.
+  // and music.  The roster index it asks about while it is open.
   _confirmbox asking;
-  int asked = -1;
+  int asked = 0;
   // The officer's strength, weakness and powers as an attribute dialog
   // found them, put back when what it chose could not be saved.
   struct attributes {
@@ -93,7 +93,6 @@ void layout(editor_state& s) {
   s.anyone = first_mission_character > 0;
   s.unsaved.clear();
   s.asking.close();
-  s.asked = -1;
   take_unsaved_message();  // nothing of an earlier visit is this one's to show
   s.unsaved_ok.init(270, 240, 100, 20, "OK", 0);
   s.first = false;
@@ -290,7 +289,6 @@ int playeredit() {
   if (s.asking.open) {
     // A removal the files refuse leaves its message for the next tick.
     if (s.asking.check() == CONFIRM_YES && s.asked < first_mission_character) remove_officer(s, s.asked);
-    if (!s.asking.open) s.asked = -1;
   } else if (!s.unsaved.empty())
     show_unsaved(s);
   else if (s.changing_avatar != -1)

@@ -363,9 +363,9 @@ int do_gameload() {
     bool zrefused = false;
     // Why the last chosen save was refused; shown until another is tried.
     std::string refusal;
-    // A slot's "Delete" asks first; the slot it asks for.
+    // A slot's "Delete" asks first; the slot it asks about while it is open.
     _confirmbox asking;
-    int asked_slot = -1;
+    int asked_slot = 0;
   };
   static loadgame_state st;
 
@@ -387,13 +387,11 @@ int do_gameload() {
   if (st.asking.open) {
     for (_button& b : st.choice) b.draw();
     for (_button& b : st.delsave) b.draw();
-    const int answer = st.asking.check();
     // The save goes with its officers and portraits, or stays whole and
     // keeps its name on the slot.
     const int j = st.asked_slot;
-    if (answer == CONFIRM_YES && delete_savegame(savegame_path(j)))
+    if (st.asking.check() == CONFIRM_YES && delete_savegame(savegame_path(j)))
       st.choice[j].init(210, 80 + 35 * j, 140, 20, "Empty", 0);
-    if (answer != CONFIRM_WAITING) st.asked_slot = -1;
     draw_mouse();
     return MENU_LOADGAME;
   }
@@ -404,7 +402,7 @@ int do_gameload() {
     if (st.choice[j].clicked() && st.choice[j].get_text() != "Empty" && chosen == -1) chosen = j;
     if (j > 8) continue;
     st.delsave[j].check();
-    if (!st.delsave[j].clicked() || st.asked_slot != -1) continue;
+    if (!st.delsave[j].clicked() || st.asking.open) continue;
     // Nothing is deleted on one click: the box names the save and waits for
     // a deliberate answer.  A slot with no save file has nothing of the
     // player's to lose; what it clears at once is side files left behind.
@@ -422,7 +420,7 @@ int do_gameload() {
                   320, 240);
     if (chosen == j) chosen = -1;
   }
-  if (st.asked_slot != -1) {
+  if (st.asking.open) {
     draw_mouse();
     return MENU_LOADGAME;
   }

@@ -9,40 +9,13 @@ namespace {
 constexpr int BOX_W = 300;
 constexpr int TEXT_W = BOX_W - 20;
 constexpr int LINE_H = 12;
-
-// Greedy word wrap; a word wider than the box (a long file name) is broken
-// between its characters, so every letter stays inside.
-void wrap_into(std::vector<std::string>& out, const std::string& text) {
-  std::string line;
-  auto fits = [](const std::string& s) { return normal.Width(s) <= TEXT_W; };
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find(' ', at);
-    if (end == std::string::npos) end = text.size();
-    std::string word = text.substr(at, end - at);
-    at = end + 1;
-    const std::string longer = line.empty() ? word : line + " " + word;
-    if (fits(longer)) {
-      line = longer;
-      continue;
-    }
-    if (!line.empty()) out.push_back(line);
-    line.clear();
-    while (!fits(word)) {
-      size_t n = word.size() - 1;
-      while (n > 1 && !fits(word.substr(0, n))) n--;
-      out.push_back(word.substr(0, n));
-      word = word.substr(n);
-    }
-    line = word;
-  }
-  if (!line.empty() || out.empty()) out.push_back(line);
-}
 }  // namespace
 
 void _confirmbox::ask(const std::vector<std::string>& what, int cx, int cy, const std::string& yes_caption) {
   lines.clear();
-  for (const std::string& l : what) wrap_into(lines, l);
+  // A name from the disk may be wider than the box: it is cut between its letters.
+  for (const std::string& l : what)
+    for (std::string& part : wrap_text(normal, l, TEXT_W)) lines.push_back(std::move(part));
   const int h = 20 + LINE_H * (int)lines.size() + 40;
   x1 = cx - BOX_W / 2;
   x2 = cx + BOX_W / 2;

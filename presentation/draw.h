@@ -107,6 +107,10 @@ void draw_all(ol::Bitmap* bmp);
 // The current screen, scaled to 640 x 480, into bmp.
 void copy_screen_to(ol::Bitmap* bmp);
 
+// The lines of text in the font, none wider than width pixels: broken at
+// blanks, and a word wider than a line between its letters; each "\n" starts
+// a new line.
+std::vector<std::string> wrap_text(const ol::TextRenderer& f, const std::string& text, int width);
 // Queues text word-wrapped to maxw pixels; "/GAMEOVER/" releases the word cache.
 void multiline_textout_ex(const ol::TextRenderer& font, std::string text, int x, int y, int maxw, int color,
                           float alpha);

@@ -61,3 +61,52 @@ void multiline_textout_ex(const ol::TextRenderer& font, std::string text, int x,
   }
   buffer_textout_ex(font, text.substr(start), x, y + offset, color, alpha);
 }
+
+std::vector<std::string> wrap_text(const ol::TextRenderer& f, const std::string& text, int width) {
+  std::vector<std::string> lines;
+  const auto fits = [&](const std::string& s) { return f.Width(s) <= width; };
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string para = text.substr(start, end - start);
+    std::string line;
+    bool first = true;
+    size_t i = 0;
+    while (i <= para.size()) {
+      size_t j = para.find(' ', i);
+      if (j == std::string::npos) j = para.size();
+      std::string word = para.substr(i, j - i);
+      i = j + 1;
+      const std::string joined = first ? word : line + " " + word;
+      first = false;
+      if (fits(joined)) {
+        line = joined;
+        continue;
+      }
+      if (!line.empty()) lines.push_back(line);
+      // A word wider than the line is cut between two of its letters (never
+      // inside one), as often as it takes.
+      while (!fits(word)) {
+        size_t cut = 0;
+        for (size_t k = 1; k <= word.size(); k++) {
+          if (k < word.size() && ((unsigned char)word[k] & 0xC0) == 0x80) continue;
+          if (!fits(word.substr(0, k))) break;
+          cut = k;
+        }
+        if (cut == 0) {  // not even one letter fits: it stands alone
+          cut = 1;
+          while (cut < word.size() && ((unsigned char)word[cut] & 0xC0) == 0x80) cut++;
+        }
+        lines.push_back(word.substr(0, cut));
+        word.erase(0, cut);
+        if (word.empty()) break;
+      }
+      line = word;
+      first = line.empty();
+    }
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}

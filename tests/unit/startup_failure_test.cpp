@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/dorvane.h"
+#include "presentation/draw.h"
 #include "support/testdir.h"
 
 namespace {
