@@ -119,11 +119,12 @@ void unit_attacking() {
       buffer_textout_ex(normal, text, x, y, makecol(255, 255, 255), 1.0f);
       buffer_rect(x - 1, y, x + normal.Width(text), y + 10, makecol(64, 64, 64), 1.0f);
     }
-    if (mouse_rclicked()) var.cancelattack = true;
+    static click_catcher cancel_click, target_click;
+    if (cancel_click.anywhere(1)) var.cancelattack = true;
     // The target is the unit where the click was released, wherever the
     // pointer has gone since.
     pointer_click c;
-    const int chosen = mouse_clicked(&c) ? attackable_unit_here(u, worldmap.scrollx + (c.x - worldmap.offsetx + 7) / 32,
+    const int chosen = target_click.anywhere(0, &c) ? attackable_unit_here(u, worldmap.scrollx + (c.x - worldmap.offsetx + 7) / 32,
                                                                 worldmap.scrolly + (c.y - worldmap.offsety + 7) / 32, true)
                                          : -1;
     if (chosen != -1) {
@@ -191,9 +192,10 @@ void unit_unloading() {
     }
   } else if (!var.cancelunload) {
     show_unload_locations(s.locations);
-    if (mouse_rclicked()) var.cancelunload = true;
+    static click_catcher cancel_click, tile_click;
+    if (cancel_click.anywhere(1)) var.cancelunload = true;
     pointer_click c;
-    const bool click = mouse_clicked(&c);
+    const bool click = tile_click.anywhere(0, &c);
     // The tile the click was released on, wherever the pointer has gone since.
     const int tx = click ? tile_x_at(c.x) : pointer_tile_x(), ty = click ? tile_y_at(c.y) : pointer_tile_y();
     _loadslot& slot = u->load[s.unloadnum];
@@ -251,6 +253,7 @@ void unit_unloading() {
 }
 
 void unit_teleporting() {
+  static click_catcher tile_click, cancel_click;
   teleporting_state& s = teleporting();
   _unit* u = selected_unit();
   if (!u) {
@@ -293,7 +296,7 @@ void unit_teleporting() {
         s.first = true;
         var.state = PS_NOTHING_HAPPENING;
       }
-    } else if (pointer_click c; mouse_clicked(&c)) {
+    } else if (pointer_click c; tile_click.anywhere(0, &c)) {
       const int tx = worldmap.scrollx + (c.x - worldmap.offsetx) / 32;
       const int ty = worldmap.scrolly + (c.y - worldmap.offsety) / 32;
       if (!(tx == u->tilex && ty == u->tiley) && free_teleporter(tx, ty)) {
@@ -301,7 +304,7 @@ void unit_teleporting() {
         s.desty = ty;
         s.selecting = false;
       }
-    } else if (mouse_rclicked()) {
+    } else if (cancel_click.anywhere(1)) {
       var.cancelteleport = true;
     }
     check_scrolling();

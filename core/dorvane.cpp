@@ -18,6 +18,7 @@
 #include "core/logic.h"
 #include "core/map.h"
 #include "core/player.h"
+#include "presentation/confirm.h"
 #include "presentation/draw.h"
 #include "presentation/mouse.h"
 #include "presentation/retired.h"
@@ -249,6 +250,7 @@ void run_loop_pass(const mode_function modes[LOOP_MODES], bool& frame_due, void 
   while (counter > 0) {
     // The presses and releases since the last tick, for this tick's screen.
     take_pointer_events();
+    settle_spent_keys();
     // The mixer streams and mixes on its own thread; the tick only restarts stopped music.
     if (global.sound) ensure_music_is_playing();
     drawqueue.clear();

@@ -16,6 +16,7 @@
 #include "core/ranges.h"
 #include "core/rules.h"
 #include "core/scrolling.h"
+#include "presentation/confirm.h"
 #include "presentation/mouse.h"
 #include "presentation/settings.h"
 
@@ -24,6 +25,13 @@ namespace {
 _unit* selected_unit() {
   if (pturn < 0 || pturn > 3 || var.selected < 0 || var.selected > 49) return nullptr;
   return &player[pturn].units[var.selected];
+}
+
+// The play map takes clicks as one target whether a unit is chosen or not,
+// so a unit clicked and then its own tile opens its menu.
+click_catcher& map_clicks() {
+  static click_catcher c;
+  return c;
 }
 
 // The other unit of the side on the moved unit's tile: -2 not looked up yet.
@@ -44,6 +52,7 @@ bool need_selection(_unit* u, const char* who) {
 }  // namespace
 
 void nothing_happening() {
+  static click_catcher menu_click;
   draw_playerstats(pturn);
   check_scrolling();
   const int tx = pointer_tile_x(), ty = pointer_tile_y();
@@ -60,7 +69,7 @@ void nothing_happening() {
     minimap.draw(false, 1, 1, true);
   } else if (key[KEY_LSHIFT] || key[KEY_RSHIFT]) {
     if (hu) draw_attackrange(hu);
-  } else if (pointer_click c; mouse_clicked(&c)) {
+  } else if (pointer_click c; map_clicks().anywhere(0, &c)) {
     // What was clicked is what lay under the release, wherever the pointer
     // has gone since.
     const int cx = tile_x_at(c.x), cy = tile_y_at(c.y);
@@ -87,7 +96,7 @@ void nothing_happening() {
         var.state = PS_BUILD_MENU;
       }
     }
-  } else if (mouse_rclicked() || key[KEY_ESC]) {
+  } else if (menu_click.anywhere(1) || unspent_key(KEY_ESC)) {
     var.mousex = pointer_x();
     var.mousey = pointer_y();
     var.state = PS_GENERAL_MENU;
@@ -100,7 +109,7 @@ void unit_selected() {
   // A click goes to the tile it was released on, wherever the pointer has
   // gone since: the path is drawn there for it.
   pointer_click c;
-  const bool click = mouse_clicked(&c);
+  const bool click = map_clicks().anywhere(0, &c);
   const int tx = click ? tile_x_at(c.x) : pointer_tile_x(), ty = click ? tile_y_at(c.y) : pointer_tile_y();
   do_moveselect(pturn, var.selected, tx, ty);
   check_scrolling();
@@ -199,6 +208,19 @@ void build_menu() {
 }
 
 void general_menu() {
+  // The menu has closed under the question; any answer but "Quit" goes back
+  // to play as it was before the menu opened.
+  if (quit_asked()) {
+    const int answer = check_quit();
+    if (answer == CONFIRM_YES) {
+      pturn = 0;
+      var.state = PS_QUIT;
+    } else if (answer == CONFIRM_NO) {
+      var.state = PS_NOTHING_HAPPENING;
+      place_pointer(var.mousex, var.mousey);
+    }
+    return;
+  }
   const std::string s = do_generalmenu();
   if (s == "-") return;
   if (s == "End Turn") {
@@ -211,8 +233,8 @@ void general_menu() {
     do_power();
     var.state = PS_POWERFLASH;
   } else if (s == "Quit to Menu") {
-    pturn = 0;
-    var.state = PS_QUIT;
+    ask_to_quit();
+    return;
   } else if (s == "Options") {
     var.state = PS_OPTIONS;
   } else if (s == "Save Game") {

@@ -9,6 +9,7 @@
 #include "core/player.h"
 #include "core/rules.h"
 #include "presentation/button.h"
+#include "presentation/confirm.h"
 #include "presentation/draw.h"
 #include "presentation/mouse.h"
 #include "presentation/settings.h"
@@ -94,6 +95,11 @@ int cancel_panel(int which, const char* go_on, const char* stop) {
     }
   }
   return -1;
+}
+
+_confirmbox& quit_box() {
+  static _confirmbox box;
+  return box;
 }
 
 bool is_teleporter(int x, int y) { return worldmap.in_bounds(x, y) && worldmap.tiles[x][y].same_type(SET_SPECIAL, 0); }
@@ -289,7 +295,8 @@ std::string do_generalmenu() {
       return s.items[k].get_text();
     }
   }
-  if (mouse_rclicked()) {
+  static click_catcher cancel_click;
+  if (cancel_click.anywhere(1)) {
     s.first = 1;
     free_pointer();
     return "Cancel";
@@ -370,7 +377,17 @@ void describe_unit(int type) {
   multiline_textout_ex(normal, unit_description(type), 175, 270, 200, makecol(0, 0, 0), 1.0f);
 }
 
+void ask_to_quit() {
+  quit_box().ask({"Quit this game and go back to the main menu?", "Play since the last save is lost."}, 320, 240,
+                 "Quit", "Play On", CONFIRM_NO);
+}
+
+bool quit_asked() { return quit_box().open; }
+
+int check_quit() { return quit_box().check(); }
+
 void close_ingame_menus() {
+  quit_box().close();
   bool open = !actionmenu().first || !unitmenu().first || !generalmenu().first || !unloadmenu().first;
   for (int k = 0; k < 3; k++) open = open || !cancelpanel(k).first;
   actionmenu().first = 1;

@@ -26,6 +26,16 @@ void describe_unit(int type);
 // The description text of a unit type, "" for anything else.
 std::string unit_description(int type);
 
+// "Quit to Menu" asks first, in a box over the play screen: the game since
+// the last save would be lost.  Enter, with the pointer on neither button,
+// means "Play On".
+void ask_to_quit();
+// The question stands.
+bool quit_asked();
+// One tick of the question: CONFIRM_WAITING while it stands, then
+// CONFIRM_YES for "Quit" or CONFIRM_NO for every other answer.
+int check_quit();
+
 // Closes every menu that play left open without one of its own entries
 // being taken (the turn ran out under it): the next opening lays it out
 // afresh and the pointer gets the whole screen back.

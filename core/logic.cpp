@@ -26,6 +26,7 @@ bool check_explodes() {
 #include "core/dorvane.h"
 #include "core/explosions.h"
 #include "core/humanturn.h"
+#include "core/ingamemenu.h"
 #include "core/ingameoptions.h"
 #include "core/map.h"
 #include "core/minimap.h"
@@ -34,6 +35,7 @@ bool check_explodes() {
 #include "core/savegame.h"
 #include "core/scrolling.h"
 #include "presentation/button.h"
+#include "presentation/confirm.h"
 #include "presentation/draw.h"
 #include "presentation/gameoptions.h"
 #include "presentation/mouse.h"
@@ -158,7 +160,8 @@ void ai() {
       // A capture of a headquarters in this very tick has set the defeat
       // state: the quit menu must not take its place, or the defeated side's
       // units would never be removed.
-      if (mouse_rclicked() && var.state == PS_AI) var.state = PS_AI_MENU;
+      static click_catcher menu_click;
+      if (menu_click.anywhere(1) && var.state == PS_AI) var.state = PS_AI_MENU;
       break;
   }
   if (r % 10 == 1) {
@@ -171,6 +174,19 @@ void ai() {
 void ai_menu() {
   static bool first = true;
   static _button items[2];
+  // The menu has closed under the question: "Quit" ends the game, any other
+  // answer hands the turn back to the computer where it stopped.
+  if (quit_asked()) {
+    const int answer = check_quit();
+    if (answer == CONFIRM_YES) {
+      // The next computer turn, in this game or another, starts afresh.
+      computer_turn(pturn, true);
+      var.state = PS_QUIT;
+    } else if (answer == CONFIRM_NO) {
+      var.state = PS_AI;
+    }
+    return;
+  }
   if (first) {
     items[0].init(502, 2, 135, 28, "Quit to Menu", 0);
     items[1].init(502, 32, 135, 28, "Cancel", 0);
@@ -182,10 +198,8 @@ void ai_menu() {
   for (_button& b : items) b.check();
   if (items[0].clicked()) {
     first = true;
-    // The next computer turn, in this game or another, starts afresh.
-    computer_turn(pturn, true);
-    var.state = PS_QUIT;
     free_pointer();
+    ask_to_quit();
   } else if (items[1].clicked()) {
     first = true;
     var.state = PS_AI;

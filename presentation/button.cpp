@@ -7,6 +7,11 @@
 #include "presentation/sound.h"
 
 void _button::init(int x_, int y_, int w_, int h_, std::string caption, const ol::Bitmap* bitmap_, int style_) {
+  // A button set up again where it stood (a setting stepped by its own
+  // click, a portrait changed) is the same widget to the player, so quick
+  // clicks on it each count; one set up elsewhere is another.
+  const int old_x = x, old_y = y, old_w = w, old_h = h;
+  const bool was_active = active;
   x = (int16_t)x_;
   y = (int16_t)y_;
   w = (int16_t)w_;
@@ -25,9 +30,14 @@ void _button::init(int x_, int y_, int w_, int h_, std::string caption, const ol
   }
   pressed = false;
   soundplayed = false;
+  lit = false;
   active = true;
-  // A button set up afresh (a new caption, a new screen) owns no press made before.
-  catcher.forget();
+  // Either way it owns no press made before.
+  const bool in_place = was_active && x <= old_x + old_w && old_x <= x + w && y <= old_y + old_h && old_y <= y + h;
+  if (in_place)
+    catcher.disarm();
+  else
+    catcher.forget();
 }
 
 void _button::init(int x_, int y_, int w_, int h_, std::string caption, int style_) {
@@ -73,7 +83,7 @@ void _button::draw() const {
   }
   if (style == 0) {
     const bool down = mousedown();
-    buffer_rectrounded(x, y, x + w, y + h, makecol(255, 255, 255), mouseover() ? 0.7f : 0.4f);
+    buffer_rectrounded(x, y, x + w, y + h, makecol(255, 255, 255), (lit || mouseover()) ? 0.7f : 0.4f);
     // The caption sinks one pixel while held, so the press is felt.
     const int tx = x + w / 2 - textwidth / 2 + (down ? 1 : 0);
     const int ty = y + h / 2 - 5 + (down ? 1 : 0);

@@ -19,6 +19,8 @@ struct _button {
   bool active = false;
   int16_t x = 0, y = 0, w = 0, h = 0;
   const ol::Bitmap* bitmap = nullptr;  // shown instead of box and caption; not owned
+  // Drawn as under the pointer: the answer Enter gives in a box.
+  bool lit = false;
   click_catcher catcher;               // the presses that belong to this button
 
   void init(int x, int y, int w, int h, std::string caption, const ol::Bitmap* bitmap, int style);

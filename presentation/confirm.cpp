@@ -9,9 +9,34 @@ namespace {
 constexpr int BOX_W = 300;
 constexpr int TEXT_W = BOX_W - 20;
 constexpr int LINE_H = 12;
+
+bool& spent(int scancode) {
+  static bool keys[KEY_MAX] = {};
+  static bool none = false;
+  if (scancode < 0 || scancode >= KEY_MAX) return none = false;
+  return keys[scancode];
+}
+
+// A key that answers while held is spent; one tapped quicker than a tick is
+// already up.
+void spend_key(int scancode) {
+  if (key[scancode]) spent(scancode) = true;
+}
 }  // namespace
 
-void _confirmbox::ask(const std::vector<std::string>& what, int cx, int cy, const std::string& yes_caption) {
+bool unspent_key(int scancode) {
+  if (scancode < 0 || scancode >= KEY_MAX) return false;
+  if (!key[scancode]) spent(scancode) = false;
+  return key[scancode] && !spent(scancode);
+}
+
+void settle_spent_keys() {
+  for (int k : {KEY_ENTER, KEY_ESC})
+    if (!key[k]) spent(k) = false;
+}
+
+void _confirmbox::ask(const std::vector<std::string>& what, int cx, int cy, const std::string& yes_caption,
+                      const std::string& no_caption, int enter_means) {
   lines.clear();
   // A name from the disk may be wider than the box: it is cut between its letters.
   for (const std::string& l : what)
@@ -22,7 +47,10 @@ void _confirmbox::ask(const std::vector<std::string>& what, int cx, int cy, cons
   y1 = cy - h / 2;
   y2 = y1 + h;
   yes.init(cx - 110, y2 - 30, 90, 20, yes_caption, 0);
-  no.init(cx + 20, y2 - 30, 90, 20, "Keep", 0);
+  no.init(cx + 20, y2 - 30, 90, 20, no_caption, 0);
+  elsewhere.forget();
+  right.forget();
+  fallback = enter_means == CONFIRM_NO ? CONFIRM_NO : CONFIRM_YES;
   enter_before = key[KEY_ENTER] != 0;
   esc_before = key[KEY_ESC] != 0;
   // Keys typed before the question are no answer to it.
@@ -32,6 +60,11 @@ void _confirmbox::ask(const std::vector<std::string>& what, int cx, int cy, cons
 
 int _confirmbox::check() {
   if (!open) return CONFIRM_NO;
+  // What Enter would answer now is what the box shows lit.
+  const bool over_yes = yes.mouseover(), over_no = !over_yes && no.mouseover();
+  const int lit = over_yes ? CONFIRM_YES : over_no ? CONFIRM_NO : fallback;
+  yes.lit = lit == CONFIRM_YES;
+  no.lit = lit == CONFIRM_NO;
   buffer_menuback(x1, y1, x2, y2, makecol(64, 64, 64), makecol(128, 128, 128), makecol(192, 192, 192), 1.0f);
   for (size_t k = 0; k < lines.size(); k++)
     buffer_textout_centre_ex(normal, lines[k], (x1 + x2) / 2, y1 + 10 + LINE_H * (int)k, makecol(0, 0, 0), 1.0f);
@@ -50,14 +83,18 @@ int _confirmbox::check() {
     esc = esc || (scancode == KEY_ESC && !esc_held);
   }
   // The buttons are asked first, so a press on either is theirs and only a
-  // press elsewhere reaches the screen-wide catcher.
+  // press elsewhere reaches the box's own catcher for the rest.
   const bool yes_clicked = yes.clicked();
   const bool no_clicked = no.clicked();
-  const bool elsewhere = mouse_clicked();
-  const bool right = mouse_rclicked();
+  const bool elsewhere_clicked = elsewhere.anywhere(0);
+  const bool right_clicked = right.anywhere(1);
   int answer = CONFIRM_WAITING;
-  if (yes_clicked || enter) answer = CONFIRM_YES;
-  if (no_clicked || elsewhere || right || esc) answer = CONFIRM_NO;
-  if (answer != CONFIRM_WAITING) open = false;
+  if (yes_clicked || (enter && lit == CONFIRM_YES)) answer = CONFIRM_YES;
+  if (no_clicked || elsewhere_clicked || right_clicked || esc || (enter && lit == CONFIRM_NO)) answer = CONFIRM_NO;
+  if (answer != CONFIRM_WAITING) {
+    open = false;
+    if (enter) spend_key(KEY_ENTER);
+    if (esc) spend_key(KEY_ESC);
+  }
   return answer;
 }

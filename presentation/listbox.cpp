@@ -56,6 +56,9 @@ void _listbox::additem(const char* text) {
 }
 
 void _listbox::clear() {
+  // A list emptied to be filled anew (a folder opened in the file chooser)
+  // is a new list: no press or click on the old rows is one of its rows.
+  catcher.forget();
   for (int i = 0; i < count; ++i) free(items[i]);
   free(items);
   items = nullptr;

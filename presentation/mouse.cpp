@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <deque>
 
 #include "kit/ol.h"
@@ -172,11 +173,34 @@ struct gesture {
   bool seen = false;
   // Let go before anything saw it held: it counts as held over one tick.
   bool tap = false;
+  // The order of its edges among all edges taken up.
+  unsigned long press_seq = 0, release_seq = 0;
+  // The game's last placement of the pointer before the press, and where.
+  unsigned long placed_seq = 0;
+  int placed_x = 0, placed_y = 0;
+  // Turned away as the second press of a double-click: it does nothing,
+  // neither as a click nor as a button held.
+  bool silenced = false;
+};
+
+// The last click a widget took, of one button: the second press of a
+// double-click belongs to that widget or to no one.
+struct taken_click {
+  bool set = false;
+  unsigned owner = 0;
+  long tick = 0;  // the tick its release was taken up in
+  unsigned long seq = 0;
+  int x = 0, y = 0;
+  long asked = 0;  // the last tick its widget asked for clicks
 };
 
 struct click_state {
   long tick = 0;
   unsigned next_catcher = 0;
+  unsigned long seq = 0;         // edges taken up so far, and placements
+  unsigned long placed_seq = 0;  // when the game last placed the pointer
+  int placed_x = 0, placed_y = 0;  // and where
+  taken_click last[2];
   std::deque<gesture> gestures;
   std::deque<edge> fed;  // fed edges, in logical pixels
   // The tap each button counts as held over in this tick: set, and its press point.
@@ -195,6 +219,32 @@ click_state& clicks() {
 // their turn, but a widget no longer shown cannot fire much later.
 constexpr long CLICK_LIFETIME = 8;
 
+// Whether g is the second press of a double-click, and which widget may
+// take it: the one that took the first click, or none (0) when the game has
+// placed the pointer since, so that what lies under the press is not what
+// the player aimed at.  After a placement the hand is measured from where
+// the pointer was put: a press there is the double-click's, one the hand
+// has moved away to is aimed anew.
+bool second_press(const gesture& g, unsigned* allowed = nullptr) {
+  const click_state& c = clicks();
+  const taken_click& l = c.last[g.button];
+  if (!l.set || g.press_seq < l.seq || g.press_tick - l.tick > DOUBLE_CLICK_TICKS) return false;
+  const bool placed = g.placed_seq > l.seq;
+  const int fx = placed ? g.placed_x : l.x, fy = placed ? g.placed_y : l.y;
+  const bool near = std::abs(g.px - fx) <= DOUBLE_CLICK_NEAR && std::abs(g.py - fy) <= DOUBLE_CLICK_NEAR;
+  if (!near) return false;
+  if (allowed) *allowed = placed ? 0 : l.owner;
+  return true;
+}
+
+// A press that nothing may see held: the second press of a double-click
+// before the widget that took the first click has taken it.
+bool muted(const gesture& g) {
+  if (g.silenced) return true;
+  if (g.owner != 0 && !g.dead) return false;
+  return second_press(g);
+}
+
 gesture* held_gesture(int button) {
   for (auto it = clicks().gestures.rbegin(); it != clicks().gestures.rend(); ++it)
     if (it->button == button && !it->released) return &*it;
@@ -204,7 +254,10 @@ gesture* held_gesture(int button) {
 void apply(const edge& e, int x, int y, bool late) {
   click_state& c = clicks();
   gesture* held = held_gesture(e.button);
+  const unsigned long seq = ++c.seq;
   if (e.down) {
+    // A press of the other button is no part of a double-click.
+    c.last[1 - e.button].set = false;
     // A press while one is held means a release was lost: that one is over.
     if (held) {
       held->released = true;
@@ -215,6 +268,10 @@ void apply(const edge& e, int x, int y, bool late) {
     g.px = x;
     g.py = y;
     g.press_tick = c.tick;
+    g.press_seq = seq;
+    g.placed_seq = c.placed_seq;
+    g.placed_x = c.placed_x;
+    g.placed_y = c.placed_y;
     g.late = late;
     c.gestures.push_back(g);
   } else if (held) {
@@ -222,6 +279,7 @@ void apply(const edge& e, int x, int y, bool late) {
     held->rx = x;
     held->ry = y;
     held->release_tick = c.tick;
+    held->release_seq = seq;
   }
 }
 
@@ -234,6 +292,7 @@ void void_gestures() {
     g.seen = true;
   }
   for (auto& t : c.taps) t = click_state::held_tap();
+  for (auto& l : c.last) l = taken_click();
 }
 
 // Takes up the edges recorded so far; `late` when the tick is under way.
@@ -275,6 +334,10 @@ void take_pointer_events() {
   c.tick++;
   drain(false);
   for (auto& t : c.taps) t = click_state::held_tap();
+  // A widget not asked for a whole tick has gone (its screen was left, or a
+  // box came over it): the second press of a double-click is no one's.
+  for (auto& l : c.last)
+    if (l.set && l.owner && l.asked < c.tick - 1) l.owner = 0;
   for (gesture& g : c.gestures) {
     // Turned down by every widget of its button asked in the last tick.
     if (g.declined && g.owner == 0) g.dead = true;
@@ -283,7 +346,7 @@ void take_pointer_events() {
     // widget took as its click in an earlier tick is spent: the screen that
     // click opened, or the ground the closed dialog leaves under it, would
     // take it for a press of its own.
-    if (g.released && !g.seen && !g.tap && !g.used) {
+    if (g.released && !g.seen && !g.tap && !g.used && !muted(g)) {
       g.tap = true;
       if (!c.taps[g.button].set) c.taps[g.button] = {true, g.px, g.py};
     }
@@ -309,6 +372,7 @@ bool click_catcher::take(int button, int x1, int y1, int x2, int y2, pointer_cli
   click_state& c = clicks();
   if (!id_) id_ = ++c.next_catcher;
   auto inside = [&](int x, int y) { return x >= x1 && x <= x2 && y >= y1 && y <= y2; };
+  if (c.last[button].set && c.last[button].owner == id_) c.last[button].asked = c.tick;
   bool taken = false;
   for (gesture& g : c.gestures) {
     if (g.button != button || g.used || g.dead) continue;
@@ -327,6 +391,15 @@ bool click_catcher::take(int button, int x1, int y1, int x2, int y2, pointer_cli
         if (!(g.late && g.press_tick == c.tick)) g.declined = true;
         continue;
       }
+      // The second press of a double-click is the widget's that took the
+      // first click, and no one else's: the screen that click opened or
+      // closed, or a menu that came up under it, never sees it.
+      unsigned allowed = 0;
+      if (second_press(g, &allowed) && allowed != id_) {
+        g.dead = true;
+        g.silenced = true;
+        continue;
+      }
       g.owner = id_;
     }
     if (g.owner != id_ || !g.released || taken) continue;
@@ -336,6 +409,7 @@ bool click_catcher::take(int button, int x1, int y1, int x2, int y2, pointer_cli
     }
     g.used = true;
     taken = true;
+    c.last[button] = taken_click{true, id_, g.release_tick, g.release_seq, g.rx, g.ry, c.tick};
     if (where) {
       where->x = g.rx;
       where->y = g.ry;
@@ -343,6 +417,12 @@ bool click_catcher::take(int button, int x1, int y1, int x2, int y2, pointer_cli
     }
   }
   return taken;
+}
+
+void click_catcher::disarm() {
+  if (!id_) return;
+  for (gesture& g : clicks().gestures)
+    if (g.owner == id_ && !g.used) g.dead = true;
 }
 
 bool click_catcher::armed() const {
@@ -389,10 +469,14 @@ int buttons_down() {
   const pointer_state& s = pointer();
   const int down = (s.fed ? s.buttons : (int)mouse_b) & 3;
   drain();
+  int shown = down;
   for (int b = 0; b < 2; b++)
     if (down & (1 << b))
-      if (gesture* g = held_gesture(b)) g->seen = true;
-  return down;
+      if (gesture* g = held_gesture(b)) {
+        g->seen = true;
+        if (muted(*g)) shown &= ~(1 << b);
+      }
+  return shown;
 }
 
 // The tap of `button` this tick, now seen.
@@ -439,6 +523,11 @@ void place_pointer(int x, int y) {
   pointer_state& s = pointer();
   x = clamp(x, s.x1, s.x2);
   y = clamp(y, s.y1, s.y2);
+  // A press here from now on is not aimed at what lies under it.
+  click_state& c = clicks();
+  c.placed_seq = ++c.seq;
+  c.placed_x = x;
+  c.placed_y = y;
   if (s.fed) {
     s.x = x;
     s.y = y;

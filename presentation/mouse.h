@@ -71,6 +71,21 @@ int window_last_of_logical(int pixel, int window, int logical);
 // area, and no one's otherwise.  So a click is used once, a press released
 // off a widget never fires it later, and a screen opened by a click does not
 // see that click.
+//
+// The second press of a double-click (one of the same button within half a
+// second of a click's release and a few pixels of it, or of where the game
+// has placed the pointer since) acts only on the widget that took the first
+// click, and only while that widget stays: a widget set up afresh, or one of
+// the screen, menu or box that the first click opened or closed, is another;
+// after a placement, none may take it.  Nothing else takes it, and nothing
+// sees its button held.  So the second click lands on nothing new, while
+// quick clicks on a widget that stays count each.
+
+// A press within this many ticks of a click's release, and this near it (in
+// logical pixels), is the second press of a double-click: half a second and
+// a few pixels, what a desktop takes for one.
+constexpr long DOUBLE_CLICK_TICKS = 25;
+constexpr int DOUBLE_CLICK_NEAR = 6;
 
 // Starts the next tick: takes up what happened since the last one.  The main
 // loop calls it before each tick's screen runs.
@@ -101,10 +116,16 @@ class click_catcher {
   // True once per click of `button` (0 left, 1 right) pressed and released
   // inside the rectangle, corners included.
   bool take(int button, int x1, int y1, int x2, int y2, pointer_click* where = nullptr);
+  // The same over the whole screen: for a screen, or a state of one, that
+  // takes clicks anywhere.
+  bool anywhere(int button, pointer_click* where = nullptr) { return take(button, 0, 0, 639, 479, where); }
   // A press of ours is still held.
   bool armed() const;
   // Gives up every claim, as a widget set up afresh.
   void forget() { id_ = 0; }
+  // Gives up the presses it holds but stays the same widget: one that only
+  // changes its caption in its place.
+  void disarm();
 
  private:
   unsigned id_ = 0;

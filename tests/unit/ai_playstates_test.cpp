@@ -168,6 +168,7 @@ TEST_F(AiPlayStates, QuitToMenuResetsTheComputerTurn) {
   rclick(100, 100);
   ASSERT_EQ(var.state, PS_AI_MENU);
   click_entry("Quit to Menu");
+  click_entry("Quit");
   EXPECT_EQ(var.state, PS_QUIT);
   // A fresh computer turn: with no units it ends on its 100th call.
   for (_player& p : player) p.clear_units();

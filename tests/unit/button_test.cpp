@@ -14,6 +14,7 @@
 #include "presentation/draw.h"
 #include "presentation/mouse.h"
 #include "support/disk_audio.h"
+#include "support/hand.h"
 #include "support/testdir.h"
 
 namespace {
@@ -133,6 +134,7 @@ TEST_F(PushButton, AClickIsUsedByOneButtonAndNotByTheScreenItOpens) {
 
   // Nor does a whole-screen detector asked after a button take its click.
   first.init(10, 10, 100, 20, "Skirmish", 0);
+  testsupport::rest_hand();
   feed_pointer(50, 15, 1);
   feed_buttons(0);
   take_pointer_events();

@@ -20,6 +20,7 @@
 #include "layout_support.h"
 #include "presentation/confirm.h"
 #include "presentation/mouse.h"
+#include "support/hand.h"
 #include "world_support.h"
 
 namespace {
@@ -231,7 +232,8 @@ TEST_F(Deletion, OnlyADeliberateAnswerDeletesAndEveryOtherKeepsTheFilesByteForBy
 }
 
 // The main menu's "Load Game" link lies under the third slot's "Delete": a
-// double-click on the link opens the screen and then only asks.
+// double-click on the link opens the screen, and its second click lands on
+// nothing.  A click on "Delete" made on its own then asks.
 TEST_F(Deletion, ADoubleClickOnLoadGameKeepsTheThirdSave) {
   // The link is as wide as its caption in the game's font.
   layouttest::game_fonts fonts;
@@ -247,13 +249,22 @@ TEST_F(Deletion, ADoubleClickOnLoadGameKeepsTheThirdSave) {
   ASSERT_EQ(menu_state(), MENU_LOADGAME);
   click(front, 400, 162);
   for (int i = 0; i < 5; i++) at(front, 400, 162, 0);
-  EXPECT_EQ(contents(files), before);
-  EXPECT_EQ(queued("Delete the saved game \"Quagmire\" in slot 3?"), 1);
-  click(front, 100, 300);  // elsewhere: kept
   at(front, 630, 5, 0);
+  EXPECT_EQ(contents(files), before);
+  EXPECT_EQ(queued("Delete the saved game \"Quagmire\" in slot 3?"), 0) << "the second click asked";
   EXPECT_EQ(queued("Quagmire"), 1);
+  // The same spot clicked once, after a rest, asks; a click elsewhere keeps it.
+  testsupport::rest_hand();
+  click(front, 400, 162);
+  at(front, 630, 5, 0);
+  EXPECT_EQ(queued("Delete the saved game \"Quagmire\" in slot 3?"), 1);
+  testsupport::rest_hand();
+  click(front, 100, 300);
+  at(front, 630, 5, 0);
+  EXPECT_EQ(contents(files), before);
   // And the save loads.
   global.loadedgame = 0;
+  testsupport::rest_hand();
   click(front, 280, 90 + 35 * 2);
   EXPECT_EQ(global.loadedgame, 1);
   EXPECT_EQ(at(front, 630, 5, 0), LOOP_PLAY);

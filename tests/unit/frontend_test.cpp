@@ -24,6 +24,7 @@
 #include "layout_support.h"
 #include "support/disk_audio.h"
 #include "world_support.h"
+#include "support/hand.h"
 
 namespace {
 
@@ -102,9 +103,11 @@ class FrontEnd : public worldtest::World {
   static void make_maps_folder() { mkdir("maps", 0755); }
 
   // A press held over (x, y) for one tick and released on the next; f runs
-  // once per tick and the release tick's result is returned.
+  // once per tick and the release tick's result is returned.  The hand
+  // rests first: no click here is the second of a double-click.
   template <typename F>
   static int click(int x, int y, F f) {
+    testsupport::rest_hand();
     feed_pointer(x, y, 1);
     drawqueue.clear();
     f();

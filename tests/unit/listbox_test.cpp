@@ -12,6 +12,7 @@
 #include "presentation/listbox.h"
 #include "presentation/mouse.h"
 #include "support/testdir.h"
+#include "support/hand.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ class ListBox : public ::testing::Test {
   // so no test inherits a half-finished click.
   void release_all() {
     for (int k : {KEY_UP, KEY_DOWN}) key[k] = 0;
+    testsupport::rest_hand();
     feed_pointer(600, 5, 0);
     _listbox spare;
     spare.init(0, 0, 640, 480);

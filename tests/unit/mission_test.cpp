@@ -21,6 +21,7 @@
 #include "presentation/commit.h"
 #include "presentation/mouse.h"
 #include "play_support.h"
+#include "support/hand.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ class Mission : public playtest::Play {
   }
   // A press over (x, y) held for one tick of the mode and released on the next.
   int mode_click(int x, int y) {
+    testsupport::rest_hand();
     point(x, y);
     feed_buttons(1);
     mode_tick();
@@ -972,6 +974,7 @@ TEST_F(MissionSave, TheDialogSaysWhatTheSaveWillHold) {
     var.state = PS_SAVE_GAME;
     save_mission();
     if (shown("Overwrite previous save?")) {
+      testsupport::rest_hand();
       point(260, 225);
       feed_buttons(1);
       save_mission();
@@ -986,6 +989,7 @@ TEST_F(MissionSave, TheDialogSaysWhatTheSaveWillHold) {
     for (const layouttest::inked& t : layouttest::queued_texts())
       EXPECT_TRUE((t.ink.inside(layouttest::rect{201, 186, 440, 245}))) << t.text << ": " << t.ink;
     layouttest::expect_whole("the mission save dialog", 2);
+    testsupport::rest_hand();
     point(300, 225);
     feed_buttons(1);
     save_mission();

@@ -12,6 +12,7 @@
 #include "core/minimap.h"
 #include "opponent/ai.h"
 #include "presentation/mouse.h"
+#include "support/hand.h"
 #include "world_support.h"
 
 namespace playtest {
@@ -91,8 +92,10 @@ class Play : public worldtest::World {
   // Screen position of the middle of tile (x, y).
   static int sx(int x) { return (x - worldmap.scrollx) * 32 + 16 + worldmap.offsetx; }
   static int sy(int y) { return (y - worldmap.scrolly) * 32 + 16 + worldmap.offsety; }
-  // A left click held across two ticks, as a player's click is seen.
+  // A left click held across two ticks, as a player's click is seen; the
+  // hand rests first, so it is never the second press of a double-click.
   void click(int x, int y) {
+    testsupport::rest_hand();
     point(x, y);
     feed_buttons(1);
     tick();
@@ -100,6 +103,7 @@ class Play : public worldtest::World {
     tick();
   }
   void rclick(int x, int y) {
+    testsupport::rest_hand();
     point(x, y);
     feed_buttons(2);
     tick();

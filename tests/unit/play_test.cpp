@@ -944,6 +944,7 @@ TEST_F(PlayEnd, QuitFadesOutAndReturnsToTheMenuOnTheTwentyFifthTick) {
   start_game();
   rclick(300, 300);
   click_entry("Quit to Menu");
+  click_entry("Quit");
   ASSERT_EQ(var.state, PS_QUIT);
   EXPECT_EQ(tick(), LOOP_PLAY);  // PS_QUIT starts the fade
   int n = 0, r = LOOP_PLAY;

@@ -24,6 +24,7 @@
 #include "roster_support.h"
 #include "support/picture_files.h"
 #include "world_support.h"
+#include "support/hand.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ int rest(dialog_fn dialog, int i) {
 // A press in one tick and the release in the next: the dialog's answer on
 // the release tick.
 int click(dialog_fn dialog, int i, int x, int y) {
+  testsupport::rest_hand();
   feed_pointer(x, y, 0);
   feed_buttons(1);
   take_pointer_events();
@@ -744,6 +746,7 @@ int tick() {
 }
 
 int screen_click(int x, int y) {
+  testsupport::rest_hand();
   feed_pointer(x, y, 1);
   tick();
   feed_buttons(0);

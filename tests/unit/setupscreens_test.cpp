@@ -18,6 +18,7 @@
 #include "layout_support.h"
 #include "presentation/mouse.h"
 #include "world_support.h"
+#include "support/hand.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ using screen_fn = int (*)();
 // A press in one tick and the release in the next, as a player's click is
 // seen; the result is the screen's answer on the release tick.
 int click(screen_fn screen, int x, int y) {
+  testsupport::rest_hand();
   feed_pointer(x, y, 0);
   feed_buttons(1);
   take_pointer_events();

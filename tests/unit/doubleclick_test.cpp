@@ -1,0 +1,237 @@
+// A double-click acts once: its second press belongs to whatever took the
+// first click, and to nothing the first click opened, closed or put under
+// the pointer.  Each row double-clicks through the real screens, tick by
+// tick, with the hand resting between the clicks (the pointer stays where
+// the game leaves it), and checks that the world is what the first click
+// alone would leave.  The rows at the end are quick clicks that must go on
+// counting: a widget that stays, a unit and then its own tile, a held "+".
+#include <allegro.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/humanturn.h"
+#include "core/ingamemenu.h"
+#include "core/savegame.h"
+#include "editors/mapedit.h"
+#include "frontend/loadgame.h"
+#include "frontend/matchsettings.h"
+#include "frontend/mapunit.h"
+#include "play_support.h"
+#include "support/testdir.h"
+#include "presentation/mouse.h"
+#include "support/hand.h"
+#include "world_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using screen_fn = std::function<int()>;
+
+// One tick with the pointer moved to (x, y) and buttons b.
+int at(const screen_fn& screen, int x, int y, int b) {
+  feed_pointer(x, y, b);
+  take_pointer_events();
+  drawqueue.clear();
+  return screen();
+}
+
+// One tick with buttons b and the hand where it was: the pointer stays
+// wherever the game put it.
+int still(const screen_fn& screen, int b) {
+  feed_buttons(b);
+  take_pointer_events();
+  drawqueue.clear();
+  return screen();
+}
+
+// A deliberate click, the hand rested first.
+int click_on(const screen_fn& screen, int x, int y) {
+  testsupport::rest_hand();
+  at(screen, x, y, 1);
+  return at(screen, x, y, 0);
+}
+
+// Two clicks at (x, y) a tick apart, the hand not moving between them, then
+// a second of rest.  Returns every tick's result.
+std::vector<int> double_click(const screen_fn& screen, int x, int y) {
+  testsupport::rest_hand();
+  std::vector<int> r = {at(screen, x, y, 1), still(screen, 0), still(screen, 0), still(screen, 1), still(screen, 0)};
+  for (int k = 0; k < 50; k++) r.push_back(still(screen, 0));
+  return r;
+}
+
+bool returned(const std::vector<int>& results, int value) {
+  for (int r : results)
+    if (r == value) return true;
+  return false;
+}
+
+int tile_code(int x, int y) { return worldmap.tiles[x][y].get_set() * 100 + worldmap.tiles[x][y].get_number(); }
+
+class DoubleClick : public playtest::Play {
+ protected:
+  ol::Bitmap unitpics[72];
+  void SetUp() override {
+    Play::SetUp();
+    // A menu a row left open holds the pointer in its panel.
+    close_ingame_menus();
+    free_pointer();
+    for (int i = 0; i < 72; i++) mapunits[i] = &unitpics[i];
+    clear_all_units();
+    mapedit_vars() = _mapedit_vars();
+    mfirst_vars() = _mfirst_vars();
+    mload_vars() = _mload_vars();
+    mnew_vars() = _mnew_vars();
+    medit_vars() = _medit_vars();
+    resize_vars().first = true;
+    fs::create_directories("saves");
+    fs::create_directories("maps");
+  }
+  void TearDown() override {
+    // The load-game screen keeps its state between openings: "Back" re-arms it.
+    click_on(do_gameload, 60, 465);
+    Play::TearDown();
+  }
+
+  // The map editor's editing screen on a new 20 x 15 map, the land picture
+  // 7 chosen in the palette, with one tile laid at (3, 3).
+  static void edit_new_map() {
+    const screen_fn editor = mapedit;
+    at(editor, 630, 5, 0);
+    click_on(editor, 280, 465);  // "New Map"
+    click_on(editor, 320, 225);  // "Create New"
+    ASSERT_EQ(mapedit_vars().status, MAPEDIT_EDIT);
+    at(editor, 630, 5, 0);
+    medit_vars().set = SET_LAND;
+    medit_vars().selected = 7;
+    testsupport::rest_hand();
+    at(editor, 3 * 32 + 16, 3 * 32 + 16, 1);
+    at(editor, 3 * 32 + 16, 3 * 32 + 16, 0);
+    ASSERT_EQ(tile_code(3, 3), 7);
+  }
+  // Slots 3 and 6 hold saves.
+  static void two_saves() {
+    worldmap.length = 4;
+    worldmap.height = 3;
+    ASSERT_TRUE(write_savegame(savegame_path(2), "Third"));
+    ASSERT_TRUE(write_savegame(savegame_path(5), "Sixth"));
+  }
+};
+
+struct doubled {
+  const char* name;
+  std::function<void()> setup;
+  screen_fn screen;
+  int x, y;  // where both clicks are made
+  std::function<void(const std::vector<int>&)> check;
+};
+
+TEST_F(DoubleClick, TheSecondPressActsOnlyOnWhatTookTheFirst) {
+  const doubled rows[] = {
+      {"the editing screen's Back, over the entry screen's Back",
+       [] { edit_new_map(); }, mapedit, 60, 465,
+       [](const std::vector<int>& r) {
+         EXPECT_FALSE(returned(r, LOOP_MENU)) << "the editor was left";
+         EXPECT_EQ(mapedit_vars().status, MAPEDIT_ENTRY);
+         EXPECT_EQ(tile_code(3, 3), 7) << "the map being edited was thrown away";
+         EXPECT_EQ(worldmap.length, 20);
+         click_on(mapedit, 500, 465);  // "Continue Map"
+         EXPECT_EQ(mapedit_vars().status, MAPEDIT_EDIT);
+         EXPECT_EQ(tile_code(3, 3), 7);
+       }},
+      {"the delete box's Delete, over the sixth slot's name",
+       [] {
+         two_saves();
+         at(do_gameload, 630, 5, 0);
+         click_on(do_gameload, 415, 160);  // slot 3's "Delete"
+       },
+       do_gameload, 255, 262,
+       [](const std::vector<int>& r) {
+         EXPECT_FALSE(fs::exists(savegame_path(2))) << "the first click deletes, as asked";
+         EXPECT_TRUE(fs::exists(savegame_path(5)));
+         EXPECT_FALSE(returned(r, LOOP_PLAY)) << "a game was loaded";
+         EXPECT_EQ(global.loadedgame, 0);
+       }},
+      {"the resize dialog's Cancel, over the map",
+       [] {
+         edit_new_map();
+         click_on(mapedit, 258, 457);  // "Resize Map"
+         ASSERT_EQ(medit_vars().resize_select, 1);
+       },
+       mapedit, 320, 260,
+       [](const std::vector<int>&) {
+         EXPECT_EQ(medit_vars().resize_select, 0);
+         EXPECT_NE(tile_code(10, 8), 7) << "a tile was laid under the pointer";
+         EXPECT_EQ(worldmap.length, 20);
+       }},
+      {"a chosen unit's own tile, under the action menu's first entry",
+       [this] {
+         // An infantry on the other side's city: its menu opens with "Capture".
+         paint(3, 3, SET_BUILDINGS, building(BLD_CITY, 1));
+         make(0, UNIT_INFANTRY, 3, 3);
+         make(1, UNIT_TANK, 10, 8);
+         start_game();
+         click_tile(3, 3);
+         ASSERT_EQ(var.state, PS_UNIT_SELECTED);
+       },
+       logic, sx(3), sy(3),
+       [](const std::vector<int>&) {
+         EXPECT_EQ(var.state, PS_ACTION_MENU);
+         const _unit& u = player[0].units[0];
+         EXPECT_EQ(u.capturing, -1) << "the menu's first entry was fired";
+         EXPECT_EQ(u.ready, 1);
+         EXPECT_EQ(worldmap.tiles[3][3].unit_here(), 0);
+       }},
+      // Quick clicks that go on counting.
+      {"Down in a long map list",
+       [] {
+         for (int k = 0; k < 30; k++)
+           testsupport::write_file("maps/M" + std::to_string(10 + k) + ".map", testsupport::fixture_map("duel.map"));
+         at(mload, 630, 5, 0);
+       },
+       mload, 327, 365, [](const std::vector<int>&) { EXPECT_EQ(mload_vars().lscroll, 2); }},
+      {"a unit, then its own tile",
+       [this] {
+         make(0, UNIT_TANK, 3, 3);
+         make(1, UNIT_TANK, 10, 8);
+         start_game();
+       },
+       logic, sx(3), sy(3),
+       [](const std::vector<int>&) {
+         EXPECT_EQ(var.state, PS_ACTION_MENU) << "the second click opens the menu";
+         EXPECT_EQ(var.moved, 0);
+       }},
+      {"the match settings' funds, stepped in their place",
+       [] { at(ingame_options, 630, 5, 0); }, ingame_options, 153, 175,
+       [](const std::vector<int>&) { EXPECT_EQ(gameoptions.funds, 3000) << "from 1000, two steps of 1000"; }},
+  };
+  for (const doubled& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetUp();
+    row.setup();
+    if (HasFatalFailure()) return;
+    row.check(double_click(row.screen, row.x, row.y));
+  }
+}
+
+// A tap on New Map's "+" and a hold right after it both count: the counter
+// acts while held and takes no clicks, so neither press is the second of a
+// double-click.
+TEST_F(DoubleClick, AHeldPlusRightAfterATapStillCounts) {
+  const screen_fn editor = mapedit;
+  at(editor, 630, 5, 0);
+  click_on(editor, 280, 465);  // "New Map"
+  ASSERT_EQ(mapedit_vars().status, MAPEDIT_NEW);
+  testsupport::rest_hand();
+  at(editor, 290, 167, 1);
+  still(editor, 0);
+  EXPECT_FLOAT_EQ(length, 20.25f) << "one tick held";
+  for (int k = 0; k < 8; k++) still(editor, 1);
+  still(editor, 0);
+  EXPECT_FLOAT_EQ(length, 22.25f) << "eight ticks more";
+}
+
+}  // namespace
