@@ -1,7 +1,8 @@
 # The main menu's "Load Game" link lies under the load-game screen's third
 # "Delete": a double-click on the link opens the screen, and its second
-# click only asks.  The save in the third slot stays byte for byte, Esc
-# keeps it, and it loads.  Frames are kept in $KEEP_SHOTS when it is set.
+# click does nothing there.  A click of its own on "Delete" then asks; the
+# save in the third slot stays byte for byte, Esc keeps it, and it loads.
+# Frames are kept in $KEEP_SHOTS when it is set.
 source "$E2E_LIB"
 export SDL_AUDIODRIVER=dummy
 
@@ -29,17 +30,17 @@ wait_until 30 load_screen_up || fail "the double-click did not open the load-gam
 # The box's grey panel covers (180, 240), left of the slot buttons, where
 # the screen shows the map picture behind it.
 box_up() { shot asked.png && [ "$(pixel asked.png 180 240)" = "128,128,128" ]; }
-if ! wait_until 15 box_up; then
-  # A machine so busy that one tick of the menu took up both clicks gives
-  # the second to the link: nothing may be gone, and a click at the same
-  # spot now must ask.
-  same_files || fail "the double-click deleted the save in the third slot"
-  echo "the menu took both clicks in one tick; the third \"Delete\" is clicked on its own"
-  press 400 162
-  wait_until 30 box_up || { same_files || fail "a click on the third \"Delete\" deleted the save"; fail "no box asked about the save"; }
-fi
-# A click that deleted would have done so in the tick that opened the box.
-same_files || fail "the double-click changed or deleted the save in the third slot"
+# The second click lands on nothing: for well over the half second a
+# double-click lasts (the game's own ticks, told by its arrow), no box asks
+# and the save stays.
+nothing_asked() { ! box_up && same_files; }
+ticks_seen 8 nothing_asked || { box_up && fail "the second click of the double-click asked about the save"; \
+  same_files || fail "the double-click changed or deleted the save in the third slot"; fail "the game's arrow stood still"; }
+if [ -n "$SHOTS" ]; then cp asked.png "$SHOTS/delete_asks_after_double_click.png"; fi
+# A click of its own on the same spot asks.
+press 400 162
+wait_until 30 box_up || { same_files || fail "a click on the third \"Delete\" deleted the save"; fail "no box asked about the save"; }
+same_files || fail "the click that asked changed or deleted the save in the third slot"
 
 # Esc keeps it: the box goes and the files stay.
 xdotool key --window "$wid" Escape

@@ -14,6 +14,15 @@ wait_state() { wait_until 30 at_state "$1" "$2" || fail "never reached state $1 
 # here comes once the pointer has settled where it is meant to go.
 # Middle of tile (x, y): the view stays at (0, 0) on a map smaller than the screen.
 tile() { press_settled $(($1 * 32 + 16)) $(($2 * 32 + 16)); }
+# A press on the first entry of a menu the last click opened, where the game
+# put the pointer, is the second press of a double-click for half a second
+# after that click: a player's deliberate press comes once the game has run
+# well past it (its arrow turning over six pictures, 30 ticks).
+press_entry() {
+  settle_pointer "$1" "$2" || fail "the game's pointer never came to ($1, $2)"
+  ticks_seen 6 || fail "the game's arrow stood still"
+  press_here
+}
 
 # Per cent of the tile (x, y) in strong red (red's roofs and flags).
 red_share() {
@@ -43,7 +52,7 @@ tile 3 4
 wait_state 7 0
 menu_drawn() { shot actionmenu.png && [ "$(mean actionmenu.png 505 5 125 80)" -gt 60 ]; }
 wait_until 30 menu_drawn || fail "no action menu"
-press_settled 570 16
+press_entry 570 16
 wait_state 0 0
 
 # The Tank drives from (2, 3) to (6, 5), beside blue's Tank at (7, 5), and attacks it.
@@ -51,7 +60,7 @@ tile 2 3
 wait_state 3 0
 tile 6 5
 wait_state 7 0
-press_settled 570 16
+press_entry 570 16
 wait_state 9 0
 # The target is the tile 7 pixels right of and below the pointer, drawn as
 # the attack cursor.
@@ -82,7 +91,7 @@ tile 3 4
 wait_state 3 0
 tile 3 4
 wait_state 7 0
-press_settled 570 16
+press_entry 570 16
 wait_state 0 0
 # With the pointer at the left the side panel stands at the right, clear of red's city.
 settle_pointer 10 300 || fail "the pointer never came to (10, 300)"

@@ -83,6 +83,10 @@ else
   # Back to the main menu and the old save again.
   wait_until 30 general_menu || fail "the general menu never opened again"
   press_settled 570 46   # "Quit to Menu"
+  # It asks first, in a grey box over the map; its "Quit" ends the game.
+  quit_asked() { shot quit.png; [ "$(pixel quit.png 180 240)" = "128,128,128" ]; }
+  wait_until 30 quit_asked || fail "\"Quit to Menu\" did not ask first"
+  press_settled 255 262  # the box's "Quit"
   rm -f saves/gamedebug.sav
   load_slot_0 || fail "the old save in slot 0 was not loaded again"
   wait_until 30 test -s saves/gamedebug.sav || fail "play never reached its turn start after the second load"

@@ -204,6 +204,23 @@ pointer_seen() {
 }
 pointer_moved_from() { ! pointer_seen || [ "$ALX $ALY" != "$1" ]; }
 
+# ticks_seen N [COMMAND...]: waits until the game has run at least 5 N ticks,
+# told by its animated arrow turning over N pictures (each shows for five
+# ticks), with COMMAND, when given, holding at every frame looked at.  Fails
+# when the command fails or the arrow has not turned over within a minute.
+ticks_seen() {
+  local n=$1 turned=0 last="" end=$((SECONDS + 60)); shift
+  while [ $turned -lt "$n" ]; do
+    [ $SECONDS -ge $end ] && return 1
+    if [ $# -gt 0 ]; then "$@" || return 1; fi
+    if pointer_seen && [ "$APIC" -ge 0 ] && [ "$APIC" -le 3 ]; then
+      [ -n "$last" ] && [ "$APIC" != "$last" ] && turned=$((turned + 1))
+      last=$APIC
+    fi
+    sleep 0.03
+  done
+}
+
 # move_by DX DY: the system pointer moved by (DX, DY), in steps of at most 24
 # pixels, each a motion of its own: a driver that takes motions as distances
 # warps the system pointer back to the window's middle between them, so it
