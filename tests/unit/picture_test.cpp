@@ -523,6 +523,7 @@ struct png_form_row {
   pictures::png_form form;
   pictures::sample_maker at;
   colour upper, lower;
+  bool clear;  // the lower half is transparent
 };
 
 // Every colour type at every depth libpng reads, with and without tRNS.
@@ -539,7 +540,7 @@ std::vector<png_form_row> png_form_rows() {
       const int last = (1 << depth) - 1;
       for (int i = 0; i <= last; i++) f.palette.push_back(i == 0 ? LOWER : i == last ? UPPER : colour{i, i, i});
       if (trns) f.alpha = {0, 128};
-      rows.push_back({"palette " + num(depth) + (trns ? " tRNS" : ""), f, halves(last, 0), UPPER, LOWER});
+      rows.push_back({"palette " + num(depth) + (trns ? " tRNS" : ""), f, halves(last, 0), UPPER, LOWER, trns});
     }
   for (int depth : {1, 2, 4, 8, 16})
     for (bool trns : {true, false}) {
@@ -547,7 +548,7 @@ std::vector<png_form_row> png_form_rows() {
       const int top = (1 << depth) - 1, third = top / 3;
       if (trns) f.transparent = {third};
       const int v = third * 255 / top;
-      rows.push_back({"grey " + num(depth) + (trns ? " tRNS" : ""), f, halves(top, third), WHITE, colour{v, v, v}});
+      rows.push_back({"grey " + num(depth) + (trns ? " tRNS" : ""), f, halves(top, third), WHITE, colour{v, v, v}, trns});
     }
   for (int depth : {8, 16}) {
     const int scale = depth == 16 ? 257 : 1;
@@ -558,22 +559,23 @@ std::vector<png_form_row> png_form_rows() {
     for (bool trns : {true, false}) {
       pictures::png_form f{PNG_COLOR_TYPE_RGB, depth};
       if (trns) f.transparent = {LOWER.r * scale, LOWER.g * scale, LOWER.b * scale};
-      rows.push_back({"RGB " + num(depth) + (trns ? " tRNS" : ""), f, channels, UPPER, LOWER});
+      rows.push_back({"RGB " + num(depth) + (trns ? " tRNS" : ""), f, channels, UPPER, LOWER, trns});
     }
-    rows.push_back({"RGBA " + num(depth), {PNG_COLOR_TYPE_RGB_ALPHA, depth}, channels, UPPER, LOWER});
+    rows.push_back({"RGBA " + num(depth), {PNG_COLOR_TYPE_RGB_ALPHA, depth}, channels, UPPER, LOWER, true});
     const auto grey = [=](int, int y, int k) { return (k == 1 ? (y < FORM_H / 2 ? 255 : 0) : 85) * scale; };
     rows.push_back({"grey alpha " + num(depth), {PNG_COLOR_TYPE_GRAY_ALPHA, depth}, grey, colour{85, 85, 85},
-                    colour{85, 85, 85}});
+                    colour{85, 85, 85}, true});
   }
   return rows;
 }
 
 }  // namespace
 
-// Transparency, of a tRNS chunk or an alpha channel, is dropped as the game's
-// own is magenta: each pixel keeps the colour it stores, a transparent one
-// too, on both roads and interlaced or not.
-TEST_F(Pictures, EveryPngFormKeepsTheColoursItStores) {
+// Every PNG form imports its opaque pixels in the colours they store, and
+// its transparent ones, of a tRNS chunk or an alpha channel, in magenta, the
+// game's see-through colour, interlaced or not. The game's own folders hold
+// no transparency but magenta: there each pixel keeps the colour it stores.
+TEST_F(Pictures, EveryPngFormImportsItsColoursAndItsTransparentPixelsSeeThrough) {
   for (const png_form_row& r : png_form_rows())
     for (bool interlaced : {false, true}) {
       const std::string name = r.name + (interlaced ? " interlaced" : "") + ".png";
@@ -581,7 +583,8 @@ TEST_F(Pictures, EveryPngFormKeepsTheColoursItStores) {
       pictures::png_form form = r.form;
       form.interlaced = interlaced;
       ASSERT_TRUE(pictures::write_png_form(name, FORM_W, FORM_H, form, r.at));
-      expect_picture(import(name, FORM_W, FORM_H), [&](int, int y) { return y < FORM_H / 2 ? r.upper : r.lower; });
+      expect_picture(import(name, FORM_W, FORM_H),
+                     [&](int, int y) { return y < FORM_H / 2 ? r.upper : r.clear ? MAGENTA : r.lower; });
       ol::Bitmap b;
       std::string why;
       EXPECT_TRUE(b.Load(name.c_str(), ol::CONVERT_MAGIC_PINK, &why)) << why;
@@ -593,6 +596,40 @@ TEST_F(Pictures, EveryPngFormKeepsTheColoursItStores) {
         }
       if (b.IsValid()) expect_pixels(b, FORM_W, FORM_H, want);
     }
+}
+
+// Whatever colour a transparent pixel stores, it imports see-through; alpha
+// just below half is transparent and just above it opaque. A TGA's alpha
+// counts only where its header declares alpha bits, and a picture without a
+// single opaque pixel keeps its colours: both are how Allegro writes a
+// 32-bit picture, with zeros in every alpha byte.
+TEST_F(Pictures, TransparentPixelsImportSeeThroughWhateverColourTheyStore) {
+  for (const char* form : pictures::see_through_forms)
+    for (const colour& under : {WHITE, BLACK}) {
+      const std::string name = (under == WHITE ? "over white " : "over black ") + std::string(form);
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(pictures::write_see_through(form, name, FORM_W, FORM_H, under));
+      const colour upper = pictures::see_through_upper(form);
+      expect_picture(import(name, FORM_W, FORM_H), [&](int, int y) { return y < FORM_H / 2 ? upper : MAGENTA; });
+    }
+  // The alpha of a TGA that declares no alpha bits means nothing.
+  ASSERT_TRUE(pictures::write_see_through("32 bits.tga", "undeclared.tga", FORM_W, FORM_H, WHITE));
+  std::string undeclared = testsupport::read_file("undeclared.tga");
+  undeclared[17] = (char)(undeclared[17] & 0xF0);
+  testsupport::write_file("undeclared.tga", undeclared);
+  expect_picture(import("undeclared.tga", FORM_W, FORM_H),
+                 [](int, int y) { return y < FORM_H / 2 ? pictures::SEE_THROUGH_UPPER : WHITE; });
+  register_png_file_type();
+  BITMAP* b = create_bitmap_ex(32, FORM_W, FORM_H);
+  clear_to_color(b, makecol32(BROWN.r, BROWN.g, BROWN.b));
+  PALETTE pal;
+  get_palette(pal);
+  for (const char* name : {"Allegro's.png", "Allegro's.tga"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(save_bitmap(name, b, pal), 0);
+    expect_picture(import(name, FORM_W, FORM_H), [](int, int) { return BROWN; });
+  }
+  destroy_bitmap(b);
 }
 
 // A JPEG cut inside its scan and closed with the end mark again: libjpeg
