@@ -555,6 +555,7 @@ struct jpeg_work {
   jpeg_source_mgr feed;
   source* s = nullptr;
   unsigned char buf[65536];
+  bool end_due = false;  // past the header: an end marker the file lacks is given once
   std::vector<uint8_t> line;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX] = "";
@@ -570,9 +571,9 @@ void jpeg_fail(j_common_ptr c) {
 
 // libjpeg goes on after a warning. Most are harmless (bytes a tool left
 // before a marker, an odd colour-space tag), but a scan that meets a marker
-// before its last row is filled in grey: that file is refused like one that
-// ends early (which jpeg_more refuses itself), whatever end mark a tool put
-// back on it.
+// before its last row is filled in grey: that file is refused as cut
+// short, whether the marker is the end marker a tool put back on it or the
+// one jpeg_more gives.
 void jpeg_warn(j_common_ptr c, int level) {
   if (level >= 0 || c->err->msg_code != JWRN_HIT_MARKER) return;
   jpeg_work* w = work_of(c);
@@ -594,18 +595,30 @@ void jpeg_watch(j_common_ptr c) {
 void jpeg_start(j_decompress_ptr) {}
 void jpeg_end(j_decompress_ptr) {}
 
-// A file that ends early is damage: libjpeg's own sources would make up an
-// end and show the rest of the picture grey.
+// A file may end where its end marker should stand, as a download cut at
+// its very end leaves it: once past the header, the marker is given, once.
+// A scan cut short then meets it before its last row, which jpeg_warn
+// refuses, and a file that ends inside a segment asks again and is refused
+// here, as is one that ends before its first scan; libjpeg's own sources
+// would make an end up each time and show the rest grey.
 boolean jpeg_more(j_decompress_ptr c) {
   jpeg_work* w = work_of(reinterpret_cast<j_common_ptr>(c));
   const size_t n = (size_t)std::min<uint64_t>(sizeof w->buf, w->s->left());
-  if (n == 0 || !w->s->read(w->buf, n)) {
-    std::snprintf(w->message, sizeof w->message, "%s", ends_inside);
-    std::longjmp(w->jump, 1);
+  if (n > 0 && w->s->read(w->buf, n)) {
+    c->src->next_input_byte = w->buf;
+    c->src->bytes_in_buffer = n;
+    return TRUE;
   }
-  c->src->next_input_byte = w->buf;
-  c->src->bytes_in_buffer = n;
-  return TRUE;
+  if (n == 0 && w->end_due) {
+    w->end_due = false;
+    w->buf[0] = 0xFF;
+    w->buf[1] = JPEG_EOI;
+    c->src->next_input_byte = w->buf;
+    c->src->bytes_in_buffer = 2;
+    return TRUE;
+  }
+  std::snprintf(w->message, sizeof w->message, "%s", ends_inside);
+  std::longjmp(w->jump, 1);
 }
 
 void jpeg_pass(j_decompress_ptr c, long n) {
@@ -653,6 +666,7 @@ std::string read_jpeg(source& s, const limits& lim, rows& out) {
   w->feed.next_input_byte = nullptr;
   cinfo->src = &w->feed;
   jpeg_read_header(cinfo, TRUE);
+  w->end_due = true;
   // The refusal is made twice so that no string is alive when libjpeg may
   // jump back here: the jump would skip its destructor.
   if (!check_size(cinfo->image_width, cinfo->image_height, lim).empty()) {

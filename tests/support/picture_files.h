@@ -477,6 +477,24 @@ inline bool write_jpeg(const std::string& path, int w, int h, const row_maker& r
   return std::fclose(f) == 0;
 }
 
+// Where each scan's data ends, at the marker after it: in the data a 0xFF
+// byte is followed only by 0 (a stuffed 0xFF) or a restart marker.
+inline std::vector<size_t> jpeg_scan_ends(const std::string& jpeg) {
+  std::vector<size_t> ends;
+  for (size_t sos = jpeg.find("\xff\xda"); sos != std::string::npos && sos + 4 <= jpeg.size();
+       sos = jpeg.find("\xff\xda", sos + 2)) {
+    size_t p = sos + 2 + ((size_t)(uint8_t)jpeg[sos + 2] << 8 | (uint8_t)jpeg[sos + 3]);
+    while (p + 1 < jpeg.size()) {
+      const uint8_t next = (uint8_t)jpeg[p + 1];
+      if ((uint8_t)jpeg[p] == 0xFF && next != 0 && (next < 0xD0 || next > 0xD7)) break;
+      p++;
+    }
+    ends.push_back(p);
+    sos = p - 2;
+  }
+  return ends;
+}
+
 // A baseline JPEG whose scan stops `kept` of the way through, closed with
 // the end mark again, as a tool mends a download cut short.
 inline std::string cut_jpeg_scan(const std::string& jpeg, double kept = 0.5) {
