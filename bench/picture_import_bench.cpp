@@ -1,6 +1,6 @@
-// Peak memory of a portrait import from pictures of 8,000 x 8,000: a PNG, a
-// baseline and a progressive JPEG, an uncompressed BMP (192 MB) and a
-// run-length BMP. Each import runs in a fresh process of its own (this
+// Peak memory of a portrait import from pictures of 8,000 x 8,000: a PNG, one
+// with an alpha channel, a baseline and a progressive JPEG, an uncompressed
+// BMP (192 MB) and a run-length BMP. Each import runs in a fresh process of its own (this
 // program started again), so that its figure is that import's alone: the
 // peak resident size (VmHWM) against the size just before the import.
 //
@@ -45,6 +45,14 @@ void photo_row(int y, uint8_t* line) {
 
 void make_pictures(const fs::path& dir) {
   pictures::write_png((dir / "photo.png").string(), SIDE, SIDE, photo_row);
+  // Its lower half transparent, as a picture cut out of its background is.
+  std::vector<uint8_t> line(SIDE * 3);
+  int last = -1;
+  pictures::write_png_form((dir / "see-through.png").string(), SIDE, SIDE, {PNG_COLOR_TYPE_RGB_ALPHA, 8},
+                           [&](int x, int y, int k) {
+                             if (y != last) photo_row(last = y, line.data());
+                             return k < 3 ? line[x * 3 + k] : y < SIDE / 2 ? 255 : 0;
+                           });
   pictures::write_jpeg((dir / "photo.jpg").string(), SIDE, SIDE, photo_row);
   pictures::write_jpeg((dir / "progressive.jpg").string(), SIDE, SIDE, photo_row, true);
   {
@@ -96,7 +104,7 @@ int main(int argc, char** argv) {
   std::printf("%-16s %8s %10s %10s %10s %8s\n", "picture", "file MB", "before kB", "peak kB", "import kB", "ms");
   std::fflush(stdout);
   int failed = 0;
-  for (const char* name : {"photo.png", "photo.jpg", "progressive.jpg", "photo.bmp", "runs.bmp"}) {
+  for (const char* name : {"photo.png", "see-through.png", "photo.jpg", "progressive.jpg", "photo.bmp", "runs.bmp"}) {
     const std::string file = (dir / name).string();
     const pid_t pid = fork();
     if (pid == 0) {

@@ -100,6 +100,8 @@ void rows::begin(int pw, int ph) {
   for (int y = 0; y < out_h; y++) row[y] = (uint32_t)((long long)y * h / out_h);
   used = row;
   used.erase(std::unique(used.begin(), used.end()), used.end());
+  clear.assign(see_through ? (size_t)out_w * out_h : 0, 0);
+  opaque = false;
 }
 
 bool rows::wanted(int y) const { return slot(y) >= 0; }
@@ -109,12 +111,29 @@ int rows::slot(int y) const {
   return y >= 0 && at != used.end() && *at == (uint32_t)y ? (int)(at - used.begin()) : -1;
 }
 
-void rows::put(int y, const uint8_t* line) {
+void rows::put(int y, const uint8_t* line, const uint8_t* transparent) {
   const auto run = std::equal_range(row.begin(), row.end(), (uint32_t)y);
   for (auto r = run.first; r != run.second; ++r) {
-    uint8_t* to = &rgb[(size_t)(r - row.begin()) * out_w * 3];
+    const size_t first = (size_t)(r - row.begin()) * out_w;
+    uint8_t* to = &rgb[first * 3];
     for (int x = 0; x < out_w; x++, to += 3) std::memcpy(to, line + (size_t)col[x] * 3, 3);
+    if (!see_through) continue;
+    if (!transparent) {
+      opaque = true;
+      continue;
+    }
+    for (int x = 0; x < out_w; x++) {
+      clear[first + x] = transparent[col[x]];
+      opaque = opaque || !transparent[col[x]];
+    }
   }
+}
+
+void rows::finish() {
+  if (!see_through || !opaque) return;
+  static const uint8_t magenta[3] = {255, 0, 255};
+  for (size_t i = 0; i < clear.size(); i++)
+    if (clear[i]) std::memcpy(&rgb[i * 3], magenta, 3);
 }
 
 }  // namespace picture
@@ -432,7 +451,7 @@ const char* const ends_inside = "the file ends inside its pixels";
 // half-changed in the frame it returns to.
 struct png_work {
   source* s = nullptr;
-  std::vector<uint8_t> line;
+  std::vector<uint8_t> line, clear;
   std::vector<std::vector<uint8_t>> held;
   char message[200] = "";
 };
@@ -448,6 +467,21 @@ void png_ignore(png_structp, png_const_charp) {}
 void png_feed(png_structp png, png_bytep to, size_t n) {
   png_work* w = static_cast<png_work*>(png_get_io_ptr(png));
   if (!w->s->read(to, n)) png_error(png, ends_inside);
+}
+
+// A row of R, G, B, A as R, G, B in place, and whether each pixel is
+// transparent. Each pixel is read whole before its three bytes are written,
+// which are never past it.
+void split_alpha(uint8_t* line, int w, uint8_t* transparent) {
+  for (int x = 0; x < w; x++) {
+    const uint8_t* p = line + (size_t)x * 4;
+    const uint8_t r = p[0], g = p[1], b = p[2], a = p[3];
+    uint8_t* to = line + (size_t)x * 3;
+    to[0] = r;
+    to[1] = g;
+    to[2] = b;
+    transparent[x] = transparent_alpha(a);
+  }
 }
 
 // Text and colour-profile chunks beyond this are damage or mischief.
@@ -474,31 +508,39 @@ std::string read_png(source& s, const limits& lim, rows& out) {
   png_read_info(png, info);
   const int w = (int)png_get_image_width(png, info), h = (int)png_get_image_height(png, info);
   const int type = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
-  // Palettes and greys of a few bits are expanded; transparency, of an alpha
-  // channel or a tRNS chunk, is read and dropped, so that each pixel keeps
-  // the colour it stores: the game's transparency is magenta.
+  // Palettes and greys of a few bits are expanded, a tRNS chunk into an
+  // alpha channel. Where the picture's transparency is not asked for, the
+  // alpha is dropped and each pixel keeps the colour it stores.
   png_set_expand(png);
   if (depth == 16) png_set_strip_16(png);
-  if ((type & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS)) png_set_strip_alpha(png);
+  const bool alpha = (type & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+  const bool keep_alpha = alpha && out.see_through;
+  if (alpha && !keep_alpha) png_set_strip_alpha(png);
   if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != (size_t)w * 3) png_error(png, "rows of an unexpected size");
+  const size_t channels = keep_alpha ? 4 : 3;
+  if (png_get_rowbytes(png, info) != (size_t)w * channels) png_error(png, "rows of an unexpected size");
   out.begin(w, h);
-  work->line.resize((size_t)w * 3);
+  work->line.resize((size_t)w * channels);
+  if (keep_alpha) work->clear.resize((size_t)w);
+  const auto put = [&](int y, uint8_t* line) {
+    if (keep_alpha) split_alpha(line, w, work->clear.data());
+    out.put(y, line, keep_alpha ? work->clear.data() : nullptr);
+  };
   if (passes == 1) {
     for (int y = 0; y < h; y++) {
       png_read_row(png, work->line.data(), nullptr);
-      if (out.wanted(y)) out.put(y, work->line.data());
+      if (out.wanted(y)) put(y, work->line.data());
     }
   } else {
-    work->held.assign(out.used.size(), std::vector<uint8_t>((size_t)w * 3, 0));
+    work->held.assign(out.used.size(), std::vector<uint8_t>((size_t)w * channels, 0));
     for (int pass = 0; pass < passes; pass++)
       for (int y = 0; y < h; y++) {
         const int k = out.slot(y);
         png_read_row(png, k >= 0 ? work->held[k].data() : work->line.data(), nullptr);
       }
-    for (size_t k = 0; k < out.used.size(); k++) out.put((int)out.used[k], work->held[k].data());
+    for (size_t k = 0; k < out.used.size(); k++) put((int)out.used[k], work->held[k].data());
   }
   png_destroy_read_struct(&png, &info, nullptr);
   return "";
@@ -513,6 +555,7 @@ struct jpeg_work {
   jpeg_source_mgr feed;
   source* s = nullptr;
   unsigned char buf[65536];
+  bool end_due = false;  // past the header: an end marker the file lacks is given once
   std::vector<uint8_t> line;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX] = "";
@@ -528,9 +571,9 @@ void jpeg_fail(j_common_ptr c) {
 
 // libjpeg goes on after a warning. Most are harmless (bytes a tool left
 // before a marker, an odd colour-space tag), but a scan that meets a marker
-// before its last row is filled in grey: that file is refused like one that
-// ends early (which jpeg_more refuses itself), whatever end mark a tool put
-// back on it.
+// before its last row is filled in grey: that file is refused as cut
+// short, whether the marker is the end marker a tool put back on it or the
+// one jpeg_more gives.
 void jpeg_warn(j_common_ptr c, int level) {
   if (level >= 0 || c->err->msg_code != JWRN_HIT_MARKER) return;
   jpeg_work* w = work_of(c);
@@ -552,18 +595,30 @@ void jpeg_watch(j_common_ptr c) {
 void jpeg_start(j_decompress_ptr) {}
 void jpeg_end(j_decompress_ptr) {}
 
-// A file that ends early is damage: libjpeg's own sources would make up an
-// end and show the rest of the picture grey.
+// A file may end where its end marker should stand, as a download cut at
+// its very end leaves it: once past the header, the marker is given, once.
+// A scan cut short then meets it before its last row, which jpeg_warn
+// refuses, and a file that ends inside a segment asks again and is refused
+// here, as is one that ends before its first scan; libjpeg's own sources
+// would make an end up each time and show the rest grey.
 boolean jpeg_more(j_decompress_ptr c) {
   jpeg_work* w = work_of(reinterpret_cast<j_common_ptr>(c));
   const size_t n = (size_t)std::min<uint64_t>(sizeof w->buf, w->s->left());
-  if (n == 0 || !w->s->read(w->buf, n)) {
-    std::snprintf(w->message, sizeof w->message, "%s", ends_inside);
-    std::longjmp(w->jump, 1);
+  if (n > 0 && w->s->read(w->buf, n)) {
+    c->src->next_input_byte = w->buf;
+    c->src->bytes_in_buffer = n;
+    return TRUE;
   }
-  c->src->next_input_byte = w->buf;
-  c->src->bytes_in_buffer = n;
-  return TRUE;
+  if (n == 0 && w->end_due) {
+    w->end_due = false;
+    w->buf[0] = 0xFF;
+    w->buf[1] = JPEG_EOI;
+    c->src->next_input_byte = w->buf;
+    c->src->bytes_in_buffer = 2;
+    return TRUE;
+  }
+  std::snprintf(w->message, sizeof w->message, "%s", ends_inside);
+  std::longjmp(w->jump, 1);
 }
 
 void jpeg_pass(j_decompress_ptr c, long n) {
@@ -611,6 +666,7 @@ std::string read_jpeg(source& s, const limits& lim, rows& out) {
   w->feed.next_input_byte = nullptr;
   cinfo->src = &w->feed;
   jpeg_read_header(cinfo, TRUE);
+  w->end_due = true;
   // The refusal is made twice so that no string is alive when libjpeg may
   // jump back here: the jump would skip its destructor.
   if (!check_size(cinfo->image_width, cinfo->image_height, lim).empty()) {
@@ -767,10 +823,13 @@ std::string ImportPicture(const char* file, int w, int h, std::vector<uint8_t>* 
   rows out;
   out.out_w = w;
   out.out_h = h;
+  out.see_through = true;
   why = r(s, import_limits, out);
   std::fclose(f);
-  if (why.empty()) rgb->swap(out.rgb);
-  return why;
+  if (!why.empty()) return why;
+  out.finish();
+  rgb->swap(out.rgb);
+  return "";
 }
 
 }  // namespace ol

@@ -58,7 +58,9 @@ std::string ReadPictureFile(const char* file, std::vector<unsigned char>* bytes)
 // it to w x h pixels nearest-pixel as Allegro's stretch_sprite does: pixel
 // (x, y) is the picture's (floor(x * width / w), floor(y * height / h)). Rows
 // are read in the file's order and only the sampled ones are kept. rgb gets
-// w x h x 3 bytes of R, G, B, top row first. Returns "" on success, otherwise
+// w x h x 3 bytes of R, G, B, top row first; a pixel the picture marks
+// transparent (alpha below half, a PNG's tRNS, a TGA's alpha bits) is
+// magenta, the game's see-through colour. Returns "" on success, otherwise
 // why the file is refused.
 std::string ImportPicture(const char* file, int w, int h, std::vector<uint8_t>* rgb);
 

@@ -23,21 +23,29 @@ struct tga_layout {
   bool runs = false;
   int bytes = 0;  // a stored pixel
   bool top_down = false, right_to_left = false;
+  // The header declares alpha bits, which a 16-bit pixel keeps in its top
+  // bit and a 32-bit one in its fourth byte (of the colour map's entry for a
+  // colour-mapped picture). Without them those bits mean nothing: Allegro
+  // writes zeros there.
+  bool alpha = false;
   uint8_t map[256][3] = {};
+  uint8_t map_clear[256] = {};
   uint64_t pixels = 0;
 };
 
-// A 15- or 16-bit pixel is A RRRRR GGGGG BBBBB.
-void tga_colour(const unsigned char* p, int bytes, uint8_t* to) {
+// A 15- or 16-bit pixel is A RRRRR GGGGG BBBBB, a 32-bit one B, G, R, A.
+// Returns whether its alpha bits, if it has them, say it is transparent.
+bool tga_colour(const unsigned char* p, int bytes, uint8_t* to) {
   if (bytes == 2) {
     const int v = p[0] | p[1] << 8;
     const int c[3] = {v >> 10 & 31, v >> 5 & 31, v & 31};
     for (int k = 0; k < 3; k++) to[k] = (uint8_t)(c[k] << 3 | c[k] >> 2);
-  } else {
-    to[0] = p[2];
-    to[1] = p[1];
-    to[2] = p[0];
+    return (v & 0x8000) == 0;
   }
+  to[0] = p[2];
+  to[1] = p[1];
+  to[2] = p[0];
+  return bytes == 4 && transparent_alpha(p[3]);
 }
 
 std::string tga_header(source& s, const limits& lim, tga_layout* L) {
@@ -69,6 +77,8 @@ std::string tga_header(source& s, const limits& lim, tga_layout* L) {
   L->top_down = (d[17] & 0x20) != 0;
   L->right_to_left = (d[17] & 0x10) != 0;
   const int entry = (map_bits + 7) / 8;
+  const int stored_bits = type == 1 ? map_bits : bpp;
+  L->alpha = (d[17] & 0x0F) != 0 && (stored_bits == 16 || stored_bits == 32);
   const long long map_bytes = type == 1 ? (long long)map_len * entry : 0;
   L->pixels = 18 + id + map_bytes;
   const long long stored = L->runs ? 0 : w * h * L->bytes;
@@ -78,20 +88,29 @@ std::string tga_header(source& s, const limits& lim, tga_layout* L) {
     if (!s.seek(18 + id)) return too_short;
     for (int i = 0; i < map_len; i++) {
       if (!s.read(c, entry)) return too_short;
-      tga_colour(c, entry, L->map[map_first + i]);
+      L->map_clear[map_first + i] = tga_colour(c, entry, L->map[map_first + i]);
     }
   }
   return "";
 }
 
-void tga_row(const tga_layout& L, const unsigned char* stored, uint8_t* line) {
+// A row in R, G, B, and which of its pixels are transparent (when the
+// picture has alpha bits).
+void tga_row(const tga_layout& L, const unsigned char* stored, uint8_t* line, uint8_t* clear) {
   for (int i = 0; i < L.w; i++) {
     const int x = L.right_to_left ? L.w - 1 - i : i;
     const unsigned char* p = stored + (size_t)i * L.bytes;
     uint8_t* to = line + (size_t)x * 3;
-    if (L.type == 1) std::memcpy(to, L.map[p[0]], 3);
-    else if (L.type == 3) to[0] = to[1] = to[2] = p[0];
-    else tga_colour(p, L.bytes, to);
+    bool transparent = false;
+    if (L.type == 1) {
+      std::memcpy(to, L.map[p[0]], 3);
+      transparent = L.map_clear[p[0]];
+    } else if (L.type == 3) {
+      to[0] = to[1] = to[2] = p[0];
+    } else {
+      transparent = tga_colour(p, L.bytes, to);
+    }
+    clear[x] = transparent;
   }
 }
 
@@ -323,7 +342,7 @@ std::string read_tga(source& s, const limits& lim, rows& out) {
   if (!why.empty()) return why;
   out.begin(L.w, L.h);
   const size_t row = (size_t)L.w * L.bytes;
-  std::vector<uint8_t> stored(row), line((size_t)L.w * 3);
+  std::vector<uint8_t> stored(row), line((size_t)L.w * 3), clear((size_t)L.w);
   // Packets: the top bit set is one pixel repeated, clear is pixels as they
   // are; the low seven bits count 1..128 pixels.
   int repeat = 0, literal = 0;
@@ -357,8 +376,8 @@ std::string read_tga(source& s, const limits& lim, rows& out) {
       }
       if (!out.wanted(y)) continue;
     }
-    tga_row(L, stored.data(), line.data());
-    out.put(y, line.data());
+    tga_row(L, stored.data(), line.data(), clear.data());
+    out.put(y, line.data(), L.alpha ? clear.data() : nullptr);
   }
   return "";
 }

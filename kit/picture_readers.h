@@ -50,20 +50,35 @@ class source {
 // drop every row no kept pixel comes from.
 struct rows {
   int out_w = 0, out_h = 0;  // 0: the picture's own size
+  // The pixels the picture marks transparent come out magenta, the game's
+  // see-through colour (see finish); otherwise each keeps the colour it stores.
+  bool see_through = false;
   int w = 0, h = 0;
   std::vector<uint8_t> rgb;
   std::vector<uint32_t> col;   // the picture's column of each kept column
   std::vector<uint32_t> row;   // the picture's row of each kept row
   std::vector<uint32_t> used;  // the rows any kept pixel comes from, in order
+  std::vector<uint8_t> clear;  // with see_through: 1 for each kept pixel that is transparent
+  bool opaque = false;         // a kept pixel is opaque
 
   // Once the header has passed: the picture is w x h.
   void begin(int w, int h);
   bool wanted(int y) const;
   // Where row y falls among the rows used; -1 when it is not used.
   int slot(int y) const;
-  // Row y of the picture, 3 bytes a pixel.
-  void put(int y, const uint8_t* line);
+  // Row y of the picture, 3 bytes a pixel, and, for a picture with
+  // transparency, 1 for each of its pixels that is transparent.
+  void put(int y, const uint8_t* line, const uint8_t* transparent = nullptr);
+  // Once every row is in, with see_through: the transparent pixels become
+  // magenta. When not one kept pixel is opaque, the alpha is taken to mean
+  // nothing and every pixel keeps its colour: tools that keep no alpha of
+  // their own write it as zeros (Allegro's PNGs of 32-bit pictures do).
+  void finish();
 };
+
+// Alpha below half marks a pixel transparent, whatever the bits of a sample:
+// a 16-bit alpha is judged by its top byte.
+inline bool transparent_alpha(unsigned alpha8) { return alpha8 < 128; }
 
 // Every reader refuses the same sizes with the same words.
 std::string check_size(long long w, long long h, const limits& lim);

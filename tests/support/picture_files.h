@@ -121,35 +121,51 @@ inline std::string tga_pixels(const std::vector<std::string>& stored, bool runs)
   return out;
 }
 
+using alpha_maker = std::function<int(int x, int y)>;
+
 // A TGA of true colour (15, 16, 24 or 32 bits), bottom row first unless
-// top_down, as they are or run-length.
+// top_down, as they are or run-length. With alpha (0 to 255) the header
+// declares its bits, 8 of a 32-bit pixel or the top one of a 16-bit pixel,
+// set from half up; without, a 32-bit pixel's fourth byte is 255.
 inline std::string tga_file(int w, int h, const std::function<colour(int, int)>& at, int bits, bool runs,
-                            bool top_down = false) {
+                            bool top_down = false, const alpha_maker& alpha = nullptr) {
   std::vector<std::string> stored;
   for (int r = 0; r < h; r++)
     for (int x = 0; x < w; x++) {
-      const colour c = at(x, top_down ? r : h - 1 - r);
-      if (bits <= 16) stored.push_back(le16((uint32_t)(c.r >> 3 << 10 | c.g >> 3 << 5 | c.b >> 3)));
+      const int y = top_down ? r : h - 1 - r;
+      const colour c = at(x, y);
+      const int a = alpha ? alpha(x, y) : 255;
+      const uint32_t top = bits == 16 && alpha && a >= 128 ? 0x8000 : 0;
+      if (bits <= 16) stored.push_back(le16(top | (uint32_t)(c.r >> 3 << 10 | c.g >> 3 << 5 | c.b >> 3)));
       else if (bits == 24) stored.push_back(std::string{(char)c.b, (char)c.g, (char)c.r});
-      else stored.push_back(std::string{(char)c.b, (char)c.g, (char)c.r, (char)255});
+      else stored.push_back(std::string{(char)c.b, (char)c.g, (char)c.r, (char)a});
     }
+  const int alpha_bits = !alpha ? 0 : bits == 32 ? 8 : bits == 16 ? 1 : 0;
   const std::string header = std::string("\0\0", 2) + (char)(runs ? 10 : 2) + std::string(9, '\0') +
-                             le16((uint32_t)w) + le16((uint32_t)h) + (char)bits + (char)(top_down ? 0x20 : 0);
+                             le16((uint32_t)w) + le16((uint32_t)h) + (char)bits +
+                             (char)((top_down ? 0x20 : 0) | alpha_bits);
   return header + tga_pixels(stored, runs);
 }
 
-// A colour-mapped TGA (24-bit map), or a grey one of the indexes themselves.
-inline std::string tga_indexed(const indexed& p, bool runs, bool grey = false) {
+// A colour-mapped TGA (24-bit map, or 32-bit with the alphas of its
+// entries and 8 alpha bits declared), or a grey one of the indexes themselves.
+inline std::string tga_indexed(const indexed& p, bool runs, bool grey = false, const std::vector<int>& alphas = {}) {
   std::vector<std::string> stored;
   for (int r = p.h - 1; r >= 0; r--)
     for (int x = 0; x < p.w; x++) stored.push_back(std::string(1, (char)p.index[(size_t)r * p.w + x]));
   std::string map;
+  const bool alpha = !alphas.empty();
   if (!grey)
-    for (const colour& c : p.palette) map += std::string{(char)c.b, (char)c.g, (char)c.r};
+    for (size_t i = 0; i < p.palette.size(); i++) {
+      const colour& c = p.palette[i];
+      map += std::string{(char)c.b, (char)c.g, (char)c.r};
+      if (alpha) map += (char)(i < alphas.size() ? alphas[i] : 255);
+    }
   const int type = (grey ? 3 : 1) + (runs ? 8 : 0);
   const std::string header = std::string("\0", 1) + (char)(grey ? 0 : 1) + (char)type + le16(0) +
-                             le16(grey ? 0 : (uint32_t)p.palette.size()) + (char)(grey ? 0 : 24) + le16(0) + le16(0) +
-                             le16((uint32_t)p.w) + le16((uint32_t)p.h) + (char)8 + (char)0;
+                             le16(grey ? 0 : (uint32_t)p.palette.size()) + (char)(grey ? 0 : alpha ? 32 : 24) +
+                             le16(0) + le16(0) + le16((uint32_t)p.w) + le16((uint32_t)p.h) + (char)8 +
+                             (char)(alpha ? 8 : 0);
   return header + map + tga_pixels(stored, runs);
 }
 
@@ -366,6 +382,72 @@ inline bool write_png_form(const std::string& path, int w, int h, const png_form
   return std::fclose(f) == 0;
 }
 
+// ---------------------------------------------------------------- transparency
+
+// A picture whose upper half is opaque and whose lower half the file marks
+// transparent, over whatever colour the lower half stores there (tools
+// store white or black), in each form that marks pixels so. Alphas stand
+// either side of half: 128 above and 127 below (32768 and 32767 at 16
+// bits), a 16-bit TGA's alpha bit set above and clear below. The colours
+// survive 5 bits a channel.
+const colour SEE_THROUGH_UPPER{132, 66, 33};
+const char* const see_through_forms[] = {"RGBA 8.png",       "RGBA 16.png",     "grey alpha 8.png", "grey alpha 16.png",
+                                         "palette tRNS.png", "32 bits.tga",     "32 bits runs.tga", "16 bits.tga",
+                                         "colour-mapped 32 bits.tga"};
+
+// The upper half's colour: grey forms show grey.
+inline colour see_through_upper(const std::string& form) {
+  const int g = SEE_THROUGH_UPPER.r;
+  return form.rfind("grey", 0) == 0 ? colour{g, g, g} : SEE_THROUGH_UPPER;
+}
+
+// Writes the form (a name above) w x h to path; false when it cannot.
+inline bool write_see_through(const std::string& form, const std::string& path, int w, int h, const colour& under) {
+  const colour upper = see_through_upper(form);
+  const auto lower = [h](int y) { return y >= h / 2; };
+  if (form.size() > 4 && form.compare(form.size() - 4, 4, ".tga") == 0) {
+    std::string bytes;
+    if (form == "colour-mapped 32 bits.tga") {
+      indexed p;
+      p.w = w;
+      p.h = h;
+      p.palette = {upper, under};
+      for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) p.index.push_back(lower(y) ? 1 : 0);
+      bytes = tga_indexed(p, false, false, {128, 127});
+    } else {
+      const auto at = [&](int, int y) { return lower(y) ? under : upper; };
+      const auto alpha = [&](int, int y) { return lower(y) ? 127 : 128; };
+      bytes = tga_file(w, h, at, form == "16 bits.tga" ? 16 : 32, form == "32 bits runs.tga", false, alpha);
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool whole = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && whole;
+  }
+  const bool sixteen = form.find("16") != std::string::npos;
+  const int scale = sixteen ? 257 : 1;
+  // The top byte of 32768 is 128, of 32767 127.
+  const int above = sixteen ? 32768 : 128, below = sixteen ? 32767 : 127;
+  if (form == "palette tRNS.png") {
+    png_form f{PNG_COLOR_TYPE_PALETTE, 8, {upper, under}, {128, 127}};
+    return write_png_form(path, w, h, f, [&](int, int y, int) { return lower(y) ? 1 : 0; });
+  }
+  if (form.rfind("grey", 0) == 0) {
+    png_form f{PNG_COLOR_TYPE_GRAY_ALPHA, sixteen ? 16 : 8};
+    return write_png_form(path, w, h, f, [&](int, int y, int k) {
+      if (k == 1) return lower(y) ? below : above;
+      return (lower(y) ? under.r : upper.r) * scale;
+    });
+  }
+  png_form f{PNG_COLOR_TYPE_RGB_ALPHA, sixteen ? 16 : 8};
+  return write_png_form(path, w, h, f, [&](int, int y, int k) {
+    if (k == 3) return lower(y) ? below : above;
+    const colour c = lower(y) ? under : upper;
+    return (k == 0 ? c.r : k == 1 ? c.g : c.b) * scale;
+  });
+}
+
 // A JPEG of true colour, baseline or progressive, rows made one at a time.
 inline bool write_jpeg(const std::string& path, int w, int h, const row_maker& row, bool progressive = false,
                        int quality = 90) {
@@ -393,6 +475,24 @@ inline bool write_jpeg(const std::string& path, int w, int h, const row_maker& r
   jpeg_finish_compress(&c);
   jpeg_destroy_compress(&c);
   return std::fclose(f) == 0;
+}
+
+// Where each scan's data ends, at the marker after it: in the data a 0xFF
+// byte is followed only by 0 (a stuffed 0xFF) or a restart marker.
+inline std::vector<size_t> jpeg_scan_ends(const std::string& jpeg) {
+  std::vector<size_t> ends;
+  for (size_t sos = jpeg.find("\xff\xda"); sos != std::string::npos && sos + 4 <= jpeg.size();
+       sos = jpeg.find("\xff\xda", sos + 2)) {
+    size_t p = sos + 2 + ((size_t)(uint8_t)jpeg[sos + 2] << 8 | (uint8_t)jpeg[sos + 3]);
+    while (p + 1 < jpeg.size()) {
+      const uint8_t next = (uint8_t)jpeg[p + 1];
+      if ((uint8_t)jpeg[p] == 0xFF && next != 0 && (next < 0xD0 || next > 0xD7)) break;
+      p++;
+    }
+    ends.push_back(p);
+    sos = p - 2;
+  }
+  return ends;
 }
 
 // A baseline JPEG whose scan stops `kept` of the way through, closed with

@@ -7,6 +7,7 @@
 #include <loadpng.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -523,6 +524,7 @@ struct png_form_row {
   pictures::png_form form;
   pictures::sample_maker at;
   colour upper, lower;
+  bool clear;  // the lower half is transparent
 };
 
 // Every colour type at every depth libpng reads, with and without tRNS.
@@ -539,7 +541,7 @@ std::vector<png_form_row> png_form_rows() {
       const int last = (1 << depth) - 1;
       for (int i = 0; i <= last; i++) f.palette.push_back(i == 0 ? LOWER : i == last ? UPPER : colour{i, i, i});
       if (trns) f.alpha = {0, 128};
-      rows.push_back({"palette " + num(depth) + (trns ? " tRNS" : ""), f, halves(last, 0), UPPER, LOWER});
+      rows.push_back({"palette " + num(depth) + (trns ? " tRNS" : ""), f, halves(last, 0), UPPER, LOWER, trns});
     }
   for (int depth : {1, 2, 4, 8, 16})
     for (bool trns : {true, false}) {
@@ -547,7 +549,7 @@ std::vector<png_form_row> png_form_rows() {
       const int top = (1 << depth) - 1, third = top / 3;
       if (trns) f.transparent = {third};
       const int v = third * 255 / top;
-      rows.push_back({"grey " + num(depth) + (trns ? " tRNS" : ""), f, halves(top, third), WHITE, colour{v, v, v}});
+      rows.push_back({"grey " + num(depth) + (trns ? " tRNS" : ""), f, halves(top, third), WHITE, colour{v, v, v}, trns});
     }
   for (int depth : {8, 16}) {
     const int scale = depth == 16 ? 257 : 1;
@@ -558,22 +560,23 @@ std::vector<png_form_row> png_form_rows() {
     for (bool trns : {true, false}) {
       pictures::png_form f{PNG_COLOR_TYPE_RGB, depth};
       if (trns) f.transparent = {LOWER.r * scale, LOWER.g * scale, LOWER.b * scale};
-      rows.push_back({"RGB " + num(depth) + (trns ? " tRNS" : ""), f, channels, UPPER, LOWER});
+      rows.push_back({"RGB " + num(depth) + (trns ? " tRNS" : ""), f, channels, UPPER, LOWER, trns});
     }
-    rows.push_back({"RGBA " + num(depth), {PNG_COLOR_TYPE_RGB_ALPHA, depth}, channels, UPPER, LOWER});
+    rows.push_back({"RGBA " + num(depth), {PNG_COLOR_TYPE_RGB_ALPHA, depth}, channels, UPPER, LOWER, true});
     const auto grey = [=](int, int y, int k) { return (k == 1 ? (y < FORM_H / 2 ? 255 : 0) : 85) * scale; };
     rows.push_back({"grey alpha " + num(depth), {PNG_COLOR_TYPE_GRAY_ALPHA, depth}, grey, colour{85, 85, 85},
-                    colour{85, 85, 85}});
+                    colour{85, 85, 85}, true});
   }
   return rows;
 }
 
 }  // namespace
 
-// Transparency, of a tRNS chunk or an alpha channel, is dropped as the game's
-// own is magenta: each pixel keeps the colour it stores, a transparent one
-// too, on both roads and interlaced or not.
-TEST_F(Pictures, EveryPngFormKeepsTheColoursItStores) {
+// Every PNG form imports its opaque pixels in the colours they store, and
+// its transparent ones, of a tRNS chunk or an alpha channel, in magenta, the
+// game's see-through colour, interlaced or not. The game's own folders hold
+// no transparency but magenta: there each pixel keeps the colour it stores.
+TEST_F(Pictures, EveryPngFormImportsItsColoursAndItsTransparentPixelsSeeThrough) {
   for (const png_form_row& r : png_form_rows())
     for (bool interlaced : {false, true}) {
       const std::string name = r.name + (interlaced ? " interlaced" : "") + ".png";
@@ -581,7 +584,8 @@ TEST_F(Pictures, EveryPngFormKeepsTheColoursItStores) {
       pictures::png_form form = r.form;
       form.interlaced = interlaced;
       ASSERT_TRUE(pictures::write_png_form(name, FORM_W, FORM_H, form, r.at));
-      expect_picture(import(name, FORM_W, FORM_H), [&](int, int y) { return y < FORM_H / 2 ? r.upper : r.lower; });
+      expect_picture(import(name, FORM_W, FORM_H),
+                     [&](int, int y) { return y < FORM_H / 2 ? r.upper : r.clear ? MAGENTA : r.lower; });
       ol::Bitmap b;
       std::string why;
       EXPECT_TRUE(b.Load(name.c_str(), ol::CONVERT_MAGIC_PINK, &why)) << why;
@@ -595,37 +599,134 @@ TEST_F(Pictures, EveryPngFormKeepsTheColoursItStores) {
     }
 }
 
-// A JPEG cut inside its scan and closed with the end mark again: libjpeg
-// only warns, and would make every row after the cut up in grey. Bytes a
-// tool leaves before a marker are a warning too, and harmless.
-TEST_F(Pictures, AJpegCutInsideItsScanIsRefusedAndStrayBytesBeforeAMarkerAreNot) {
+// Whatever colour a transparent pixel stores, it imports see-through; alpha
+// just below half is transparent and just above it opaque. A TGA's alpha
+// counts only where its header declares alpha bits, and a picture without a
+// single opaque pixel keeps its colours: both are how Allegro writes a
+// 32-bit picture, with zeros in every alpha byte.
+TEST_F(Pictures, TransparentPixelsImportSeeThroughWhateverColourTheyStore) {
+  for (const char* form : pictures::see_through_forms)
+    for (const colour& under : {WHITE, BLACK}) {
+      const std::string name = (under == WHITE ? "over white " : "over black ") + std::string(form);
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(pictures::write_see_through(form, name, FORM_W, FORM_H, under));
+      const colour upper = pictures::see_through_upper(form);
+      expect_picture(import(name, FORM_W, FORM_H), [&](int, int y) { return y < FORM_H / 2 ? upper : MAGENTA; });
+    }
+  // The alpha of a TGA that declares no alpha bits means nothing.
+  ASSERT_TRUE(pictures::write_see_through("32 bits.tga", "undeclared.tga", FORM_W, FORM_H, WHITE));
+  std::string undeclared = testsupport::read_file("undeclared.tga");
+  undeclared[17] = (char)(undeclared[17] & 0xF0);
+  testsupport::write_file("undeclared.tga", undeclared);
+  expect_picture(import("undeclared.tga", FORM_W, FORM_H),
+                 [](int, int y) { return y < FORM_H / 2 ? pictures::SEE_THROUGH_UPPER : WHITE; });
+  register_png_file_type();
+  BITMAP* b = create_bitmap_ex(32, FORM_W, FORM_H);
+  clear_to_color(b, makecol32(BROWN.r, BROWN.g, BROWN.b));
+  PALETTE pal;
+  get_palette(pal);
+  for (const char* name : {"Allegro's.png", "Allegro's.tga"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(save_bitmap(name, b, pal), 0);
+    expect_picture(import(name, FORM_W, FORM_H), [](int, int) { return BROWN; });
+  }
+  destroy_bitmap(b);
+}
+
+namespace {
+
+// libjpeg's own reading of a JPEG held in memory: a file that ends early
+// gets an end made up, each time it is asked for, and a warning.
+std::vector<uint8_t> libjpeg_pixels(const std::string& bytes) {
+  struct failure {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+  } f;
+  jpeg_decompress_struct c;
+  c.err = jpeg_std_error(&f.mgr);
+  f.mgr.error_exit = [](j_common_ptr cc) { std::longjmp(reinterpret_cast<failure*>(cc->err)->jump, 1); };
+  f.mgr.emit_message = [](j_common_ptr, int) {};
+  std::vector<uint8_t> rgb;
+  if (setjmp(f.jump)) {
+    jpeg_destroy_decompress(&c);
+    return {};
+  }
+  jpeg_create_decompress(&c);
+  jpeg_mem_src(&c, reinterpret_cast<const unsigned char*>(bytes.data()), (unsigned long)bytes.size());
+  jpeg_read_header(&c, TRUE);
+  c.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&c);
+  rgb.resize((size_t)c.output_width * c.output_height * 3);
+  while (c.output_scanline < c.output_height) {
+    JSAMPROW line = &rgb[(size_t)c.output_scanline * c.output_width * 3];
+    jpeg_read_scanlines(&c, &line, 1);
+  }
+  jpeg_finish_decompress(&c);
+  jpeg_destroy_decompress(&c);
+  return rgb;
+}
+
+}  // namespace
+
+// A JPEG cut inside its scan, closed with the end marker again or not:
+// libjpeg only warns, and would make every row after the cut up in grey.
+// One that lost only its end marker, or the marker's last byte, as a
+// download cut at its very end leaves it, has every pixel and imports them;
+// so does a progressive file cut between two whole scans, which cannot be
+// told from one, as libjpeg shows it. Bytes a tool leaves before a marker
+// are a warning too, and harmless.
+TEST_F(Pictures, AJpegCutInsideItsScanIsRefusedOneMissingOnlyItsEndMarkerIsNot) {
   // Red above blue, grained so that each row takes bytes of the scan.
   const auto halves = [](int, int y) { return y < 32 ? RED : BLUE; };
-  ASSERT_TRUE(pictures::write_jpeg("whole.jpg", 48, 64, [&](int y, uint8_t* line) {
+  const pictures::row_maker grained = [&](int y, uint8_t* line) {
     for (int x = 0; x < 48; x++) {
       const colour c = halves(x, y);
       const int grain = (x * 5 + y * 3) % 7 * 4 - 12;
       put(line + x * 3, colour{std::clamp(c.r + grain, 0, 255), std::clamp(c.g + grain, 0, 255),
                                std::clamp(c.b + grain, 0, 255)});
     }
-  }));
+  };
+  ASSERT_TRUE(pictures::write_jpeg("whole.jpg", 48, 64, grained));
+  ASSERT_TRUE(pictures::write_jpeg("whole progressive.jpg", 48, 64, grained, true));
   const std::string whole = testsupport::read_file("whole.jpg");
+  const std::string progressive = testsupport::read_file("whole progressive.jpg");
+  ASSERT_EQ(whole.substr(whole.size() - 2), "\xff\xd9");
+  ASSERT_EQ(progressive.substr(progressive.size() - 2), "\xff\xd9");
+  const std::vector<size_t> scans = pictures::jpeg_scan_ends(progressive);
+  ASSERT_GE(scans.size(), 3u) << "a progressive file of several scans";
+  ASSERT_EQ(pictures::jpeg_scan_ends(whole).size(), 1u);
   // Before the first table, and after the scan before the end mark.
   std::string stray = whole;
   stray.insert(stray.size() - 2, std::string(5, '\0'));
   stray.insert(stray.find("\xff\xdb"), std::string("\0\x01\x02", 3));
+  const auto cut = [](const std::string& jpeg, size_t n) { return jpeg.substr(0, jpeg.size() - n); };
+  // Halfway through the last scan of the progressive file, where it refines
+  // pixels every earlier scan has given.
+  const size_t last_scan = progressive.rfind("\xff\xda");
+  const std::string in_last_scan = progressive.substr(0, (last_scan + scans.back()) / 2);
   struct row {
     const char* name;
     std::string bytes;
     std::string why;
+    std::string same_as;  // the file whose pixels it shows, at its own size
   };
   const std::string cut_why = "a damaged JPEG file (the file ends inside its pixels)";
   const row rows[] = {
-      {"whole.jpg", whole, ""},
-      {"stray bytes.jpg", stray, ""},
-      {"cut at a tenth.jpg", pictures::cut_jpeg_scan(whole, 0.1), cut_why},
-      {"cut at half.jpg", pictures::cut_jpeg_scan(whole), cut_why},
-      {"cut in its last row.jpg", pictures::cut_jpeg_scan(whole, 0.97), cut_why},
+      {"whole.jpg", whole, "", ""},
+      {"stray bytes.jpg", stray, "", ""},
+      {"no end marker.jpg", cut(whole, 2), "", whole},
+      {"half an end marker.jpg", cut(whole, 1), "", whole},
+      {"progressive.jpg", progressive, "", ""},
+      {"progressive, no end marker.jpg", cut(progressive, 2), "", progressive},
+      {"progressive, half an end marker.jpg", cut(progressive, 1), "", progressive},
+      {"progressive, its first scan.jpg", progressive.substr(0, scans[0]), "", progressive.substr(0, scans[0])},
+      {"cut at a tenth.jpg", pictures::cut_jpeg_scan(whole, 0.1), cut_why, ""},
+      {"cut at half.jpg", pictures::cut_jpeg_scan(whole), cut_why, ""},
+      {"cut in its last row.jpg", pictures::cut_jpeg_scan(whole, 0.97), cut_why, ""},
+      {"cut at half, no end marker.jpg", cut(pictures::cut_jpeg_scan(whole), 2), cut_why, ""},
+      {"cut in its scan's last byte.jpg", cut(whole, 3), cut_why, ""},
+      {"cut before its scan.jpg", whole.substr(0, whole.find("\xff\xda")), cut_why, ""},
+      {"progressive, cut in its last scan.jpg", in_last_scan, cut_why, ""},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -636,6 +737,11 @@ TEST_F(Pictures, AJpegCutInsideItsScanIsRefusedAndStrayBytesBeforeAMarkerAreNot)
     EXPECT_EQ(got.why, r.why);
     if (r.why.empty()) expect_picture(got, [&](int k, int j) { return halves(8 * k, 64 * j / 5); }, 40);
     else EXPECT_TRUE(got.rgb.empty());
+    if (!r.same_as.empty()) {
+      const std::vector<uint8_t> want = libjpeg_pixels(r.same_as);
+      ASSERT_EQ(want.size(), 48u * 64 * 3);
+      EXPECT_TRUE(import(r.name, 48, 64).rgb == want) << "the pixels differ from the file's they should be";
+    }
     ol::Bitmap b(80, 80);
     std::string why;
     EXPECT_EQ(b.Load(r.name, ol::CONVERT_MAGIC_PINK, &why), r.why.empty());

@@ -685,6 +685,33 @@ TEST_F(Portrait, OrdinaryPicturesOfEveryKindAndSizeImport) {
   EXPECT_EQ(worldtest::log_count("Error loading bitmap"), 0);
 }
 
+// A picture with a transparent background, in each form tools write one and
+// over white or over black: the background is see-through in the portrait
+// and in the file it is saved to, the rest in its own colours.
+TEST_F(Portrait, ATransparentBackgroundStaysSeeThroughInThePortraitAndItsFile) {
+  roster(1, 0);
+  for (const char* form : pictures::see_through_forms)
+    for (const pictures::colour& under : {pictures::colour{255, 255, 255}, pictures::colour{0, 0, 0}}) {
+      const std::string name = (under.r ? "over white " : "over black ") + std::string(form);
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(pictures::write_see_through(form, name, 8, 6, under));
+      ASSERT_TRUE(import_avatar(0, name)) << import_notice();
+      const pictures::colour upper = pictures::see_through_upper(form);
+      const uint32_t opaque = 0xff000000u | (uint32_t)upper.r << 16 | (uint32_t)upper.g << 8 | (uint32_t)upper.b;
+      ol::Bitmap back;
+      ASSERT_TRUE(back.Load("data/player1.bmp", ol::CONVERT_MAGIC_PINK));
+      for (const ol::Bitmap* p : {(const ol::Bitmap*)character[0]->avatar, (const ol::Bitmap*)&back}) {
+        ASSERT_EQ(p->Width(), 80);
+        ASSERT_EQ(p->Height(), 80);
+        int wrong = 0;
+        // Rows 0-39 sample the picture's upper 3 rows, 40-79 its lower 3.
+        for (int y = 0; y < 80; y++)
+          for (int x = 0; x < 80; x++) wrong += p->GetPixelPacked(x, y) != (y < 40 ? opaque : 0u);
+        EXPECT_EQ(wrong, 0) << (p == &back ? "data/player1.bmp" : "the portrait");
+      }
+    }
+}
+
 TEST_F(Portrait, MusicCopyIsWholeOrNothing) {
   std::string track;
   for (int k = 0; k < 2500; k++) track += (char)(k * 7 % 256);
@@ -795,7 +822,7 @@ TEST_F(PlayerEditScreen, ARefusedImportStaysOnTheScreenForFourSeconds) {
 // A JPEG cut short and mended with its end mark: the player reads why,
 // whole, on the editor's screen, and the log names the file. A palette PNG
 // with a transparent background, as most tools write a small picture, then
-// imports in its own colours.
+// imports with its background see-through.
 TEST_F(PlayerEditScreen, ACutJpegSaysWhyAndAPalettePngWithTransparencyImports) {
   layouttest::game_fonts fonts;
   ASSERT_TRUE(fonts.loaded);
@@ -823,7 +850,7 @@ TEST_F(PlayerEditScreen, ACutJpegSaysWhyAndAPalettePngWithTransparencyImports) {
   ASSERT_TRUE(pictures::write_png_form("icon.png", 32, 32, icon, [](int, int y, int) { return y < 16 ? 0 : 1; }));
   ASSERT_TRUE(import_avatar(0, "icon.png")) << import_notice();
   EXPECT_EQ(import_notice(), "");
-  EXPECT_EQ(character[0]->avatar->GetPixelPacked(40, 20), 0xfffa0000u);
+  EXPECT_EQ(character[0]->avatar->GetPixel(40, 20).a, 0.0f);
   EXPECT_EQ(character[0]->avatar->GetPixelPacked(40, 60), 0xff0000fau);
 }
 

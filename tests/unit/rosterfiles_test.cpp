@@ -257,6 +257,30 @@ TEST_F(RosterFiles, EveryMissionOpponentWearsTheColourOfItsSide) {
   EXPECT_GE(checked, 3);
 }
 
+// The player editor's boxes take names of 20 characters, descriptions of 60
+// and power names of 25: every officer the game's folder holds fits them,
+// so each text shows whole in its box and can be edited there.
+TEST(RosterFilesInTheGameFolder, EveryTextFitsItsBoxInThePlayerEditor) {
+  for (const char* f : {"players.dat", "missionplayers.dat"}) {
+    const std::string path = std::string(DORVANE_GAME_DIR) + "/data/" + f;
+    SCOPED_TRACE(path);
+    // The build copies a roster file only into a folder that lacks it.
+    const std::string older = testsupport::read_file(path) == testsupport::read_file(content + f)
+                                  ? ""
+                                  : " (the folder's file is not the one the game ships: a file an earlier build "
+                                    "copied stays until it is removed)";
+    std::vector<std::string> errors;
+    const std::vector<officer> roster = read_roster(path, errors);
+    for (const std::string& e : errors) ADD_FAILURE() << e << older;
+    EXPECT_FALSE(roster.empty());
+    for (const officer& o : roster) {
+      EXPECT_LE(o.name.size(), 20u) << "\"" << o.name << "\"" << older;
+      EXPECT_LE(o.description.size(), 60u) << o.name << ": \"" << o.description << "\"" << older;
+      EXPECT_LE(o.powername.size(), 25u) << o.name << ": \"" << o.powername << "\"" << older;
+    }
+  }
+}
+
 // The mended texts and portraits reach a new game folder; a folder where the
 // player has edited the roster or given an officer a portrait keeps them.
 TEST(RosterFilesCopy, ANewFolderGetsTheRosterAndAPlayersOwnFilesStay) {
