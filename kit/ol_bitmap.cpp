@@ -10,6 +10,7 @@
 
 #include "kit/ol_internal.h"
 #include "kit/picture.h"
+#include "kit/plainfile.h"
 
 namespace ol {
 
@@ -253,6 +254,10 @@ bool Bitmap::load_picture(const char* file, int flags, std::string* why) {
     from_rgb(w, h, rgb, flags);
     return true;
   }
+  // The library opens the file again by its name: whatever stands there
+  // now is looked at before it is handed over.
+  *why = not_plain_file(file);
+  if (!why->empty()) return false;
   detail::ensure_allegro();
   detail::register_image_types();
   // Load at the file's own depth: converting to the current depth first

@@ -283,7 +283,7 @@ TEST_F(RosterWrite, RemovingKeepsEveryPortraitWhenAFileIsMissingOrWillNotMove) {
   EXPECT_EQ(read_file("data/players.dat"), players);
   EXPECT_EQ(names(), "P0 P1 P2 ");
   EXPECT_EQ(first_mission_character, 3);
-  EXPECT_EQ(take_unsaved_message(), "Unable to save the roster");
+  EXPECT_EQ(take_unsaved_message(), "Unable to remove the officer");
 }
 
 TEST_F(RosterWrite, RemovingWithoutAMusicFolderOrWithAFolderForAPortrait) {
@@ -301,7 +301,7 @@ TEST_F(RosterWrite, RemovingWithoutAMusicFolderOrWithAFolderForAPortrait) {
   take_unsaved_message();
   EXPECT_FALSE(remove_character(0));
   EXPECT_EQ(names(), "P1 P2 ");
-  EXPECT_EQ(take_unsaved_message(), "Unable to save the roster");
+  EXPECT_EQ(take_unsaved_message(), "Unable to remove the officer");
 }
 
 TEST_F(RosterWrite, RemovingOutsideThePlayerOfficersChangesNothing) {
@@ -950,7 +950,7 @@ TEST_F(PlayerEditScreen, AChangeThatCannotBeSavedIsShownInABoxUntilOK) {
   screen_click(25, 55);  // "Remove" of officer 0
   answer_yes();
   screen_rest();
-  EXPECT_EQ(queued_text("Unable to save the roster"), 1);
+  EXPECT_EQ(queued_text("Unable to remove the officer"), 1);
   EXPECT_EQ(queued_text("P0"), 1) << "the officer is still there, as in the files";
   EXPECT_EQ(first_mission_character, 3);
   EXPECT_EQ(read_file("data/players.dat"), players);
@@ -961,7 +961,7 @@ TEST_F(PlayerEditScreen, AChangeThatCannotBeSavedIsShownInABoxUntilOK) {
   EXPECT_EQ(first_mission_character, 3);
   screen_click(320, 250);  // "OK"
   screen_rest();
-  EXPECT_EQ(queued_text("Unable to save the roster"), 0);
+  EXPECT_EQ(queued_text("Unable to remove the officer"), 0);
   // Once the way is clear the same click removes it.
   fs::remove("data/players.dat.tmp");
   screen_click(25, 55);

@@ -532,7 +532,7 @@ const char* const save_failed = "Unable to save";
 const char* const save_pending = "Saved; finished when / the game next starts";
 const char* const map_failed = "Unable to save Isles";
 const char* const map_pending = "Isles is saved; it is finished / when the game next starts";
-const char* const roster_failed = "Unable to save the roster / The files keep what was saved before.";
+const char* const roster_failed = "Unable to remove the officer / The files keep what was saved before.";
 const char* const roster_pending = "Saved, but not all in place yet / It is finished when the game next starts.";
 
 struct past_row {
