@@ -88,7 +88,9 @@ std::string savegame_caption(const std::string& path) {
   if (!in.is_open()) {
     // Something that is no save file can still be chosen, to be told why
     // it does not load.
-    return in.missing() ? "Empty" : UNREADABLE_SAVE;
+    if (in.missing()) return "Empty";
+    dordebug("The save slot " + path + " holds no save: " + in.refusal());
+    return UNREADABLE_SAVE;
   }
   std::string word;
   if (!(in >> word)) return "Empty";

@@ -231,6 +231,12 @@ bool Bitmap::load_picture(const char* file, int flags, std::string* why) {
     *why = "no file named";
     return false;
   }
+  // Said as what it is, before anything is opened.
+  const std::string refused = not_plain_file(file);
+  if (!refused.empty() && refused != NO_SUCH_FILE) {
+    *why = refused;
+    return false;
+  }
   // The whole file is judged before any decoder sees it: the libraries
   // trust the sizes a header claims.
   std::vector<unsigned char> bytes;

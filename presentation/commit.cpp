@@ -460,7 +460,7 @@ std::string commit_temporary(const std::string& path) { return path + ".tmp"; }
 
 std::string deletion_notice(const std::string& what, commit_outcome outcome, const std::string& fault) {
   if (outcome == COMMIT_DONE) return "";
-  if (outcome == COMMIT_PENDING) return what + " is not all deleted yet: the rest goes when the game next starts.";
+  if (outcome == COMMIT_PENDING) return what + " goes when the game next starts: the system would not let it go now.";
   return what + " could not be deleted: " + fault + ".";
 }
 

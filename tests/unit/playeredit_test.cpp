@@ -941,6 +941,9 @@ TEST_F(PlayerEditScreen, RemovingToNoneAndAddingANewPlayer) {
 }
 
 TEST_F(PlayerEditScreen, AChangeThatCannotBeSavedIsShownInABoxUntilOK) {
+  // The removal that cannot be made is said whole, in the game's font.
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
   roster(3, 0);
   update_playerdat();
   const std::string players = read_file("data/players.dat");
@@ -951,6 +954,9 @@ TEST_F(PlayerEditScreen, AChangeThatCannotBeSavedIsShownInABoxUntilOK) {
   answer_yes();
   screen_rest();
   EXPECT_EQ(queued_text("Unable to remove the officer"), 1);
+  const layouttest::rect said = layouttest::ink_of("Unable to remove the officer");
+  EXPECT_TRUE(said.inside({0, 0, 640, 480})) << said;
+  EXPECT_GT(said.r - said.l, 0) << "no ink";
   EXPECT_EQ(queued_text("P0"), 1) << "the officer is still there, as in the files";
   EXPECT_EQ(first_mission_character, 3);
   EXPECT_EQ(read_file("data/players.dat"), players);
