@@ -5,6 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "kit/plainfile.h"
+
+namespace {
+// The shipped tiles are some 8 MB; nothing the game reads is near this.
+constexpr uint64_t DATAFILE_CAP = 256ull << 20;
+}  // namespace
+
 namespace {
 struct reader {
   const std::vector<unsigned char>& bytes;
@@ -144,13 +151,10 @@ bool check_file_body(reader& r, int depth) {
 }  // namespace
 
 std::string check_datafile(const char* path) {
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return "the file cannot be opened";
-  std::vector<unsigned char> bytes;
-  unsigned char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  std::fclose(f);
+  std::string whole, why;
+  if (!read_plain(path, whole, DATAFILE_CAP, &why)) return why == NO_SUCH_FILE ? "the file cannot be opened" : why;
+  const std::vector<unsigned char> bytes(whole.begin(), whole.end());
+  whole.clear();
 
   reader r{bytes, 0, bytes.size(), ""};
   if (r.tag("slh!")) return "a packed datafile, which the game does not read";

@@ -18,6 +18,7 @@
 #include "core/logic.h"
 #include "core/map.h"
 #include "core/player.h"
+#include "kit/plainfile.h"
 #include "presentation/confirm.h"
 #include "presentation/draw.h"
 #include "presentation/mouse.h"
@@ -86,7 +87,9 @@ int tile_set_minimum(int position) {
 }
 
 std::string load_graphics(const char* path) {
-  std::string damage = exists(path) ? check_datafile(path) : "";
+  // Judged before the library opens it: a pipe under the name would hold
+  // start-up up for ever.
+  std::string damage = not_plain_file(path) == NO_SUCH_FILE ? "" : check_datafile(path);
   if (!damage.empty()) return std::string("Unable to load ") + path + ": " + damage;
   datafile_ptr file(load_datafile(path));
   DATAFILE* graphics = file.get();
@@ -116,7 +119,9 @@ std::string load_unit_graphics(const char* path) {
   static const char* const type_names[18] = {"Anti-Air", "APC",     "Artillery", "B-Copter", "B-Ship", "Bomber",
                                              "Cruiser",  "Fighter", "Infantry",  "Lander",   "Md-Tank", "Mech",
                                              "Missiles", "Recon",   "Rockets",   "Sub",      "T-Copter", "Tank"};
-  std::string damage = exists(path) ? check_datafile(path) : "";
+  // Judged before the library opens it: a pipe under the name would hold
+  // start-up up for ever.
+  std::string damage = not_plain_file(path) == NO_SUCH_FILE ? "" : check_datafile(path);
   if (!damage.empty()) return std::string("Unable to load ") + path + ": " + damage;
   datafile_ptr file(load_datafile(path));
   DATAFILE* dunits = file.get();

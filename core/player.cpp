@@ -11,7 +11,9 @@
 #include <string>
 
 #include "core/map.h"
+#include "kit/plainfile.h"
 #include "presentation/commit.h"
+#include "presentation/ownfiles.h"
 #include "presentation/settings.h"
 
 _player player[4];
@@ -36,7 +38,7 @@ char* copy_text(const char* s) {
   return c;
 }
 
-std::string read_line(std::ifstream* in) {
+std::string read_line(std::istream* in) {
   std::string s;
   if (!in || !std::getline(*in, s)) return "";
   // A file saved with Windows line ends must not put a carriage return into names.
@@ -47,7 +49,7 @@ std::string read_line(std::ifstream* in) {
 // The leading decimal integer of a line, 0 when there is none.
 // atoi would overflow on a long run of digits; a value past an int is held
 // to the int's range, which every caller narrows further.
-int line_number(std::ifstream* in) {
+int line_number(std::istream* in) {
   const long long v = std::strtoll(read_line(in).c_str(), nullptr, 10);
   return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
 }
@@ -72,7 +74,7 @@ ol::Bitmap* load_portrait(const std::string& file) {
 // Reads the count line of a roster file, held to 0..ROSTER_FILE_MAX: the file
 // is hand-editable, a count beyond can only be damage, and trusting it would
 // let one digit make start-up allocate without bound.
-int roster_count(std::ifstream* in, const char* file) {
+int roster_count(std::istream* in, const char* file) {
   int n = line_number(in);
   if (n > ROSTER_FILE_MAX) {
     dordebug(std::string(file) + " gives " + std::to_string(n) + " officers; reading the first " +
@@ -86,10 +88,17 @@ int roster_count(std::ifstream* in, const char* file) {
   return n;
 }
 
+// The log line of a reader that could not read file: only the name when
+// nothing is there, else why what is there is refused.
+std::string unread(const std::string& file, const std::string& why) {
+  return "Couldn't load " + file + (why == NO_SUCH_FILE ? "" : ": " + why);
+}
+
 bool read_roster(const char* file, const char* portraits, const char* extra_line, int* count) {
-  std::ifstream in(file);
-  if (!in.is_open()) {
-    dordebug(std::string("Couldn't load ") + file);
+  std::istringstream in;
+  std::string why;
+  if (!read_game_file(file, in, &why)) {
+    dordebug(unread(file, why));
     return false;
   }
   // The editor always writes the count line: a file without one is damage,
@@ -260,7 +269,7 @@ void _character::setpowername(const char* s) {
   powername = c;
 }
 
-void load_character(std::ifstream* in, _character* ch) {
+void load_character(std::istream* in, _character* ch) {
   const std::string name = read_line(in);
   const std::string description = read_line(in);
   const std::string powername = read_line(in);
@@ -338,9 +347,10 @@ void load_saved_characters(const char* path) {
   if (!path) return;
   const std::string base = path;
   const std::string file = base + ".characters";
-  std::ifstream in(file);
-  if (!in.is_open()) {
-    dordebug("Couldn't load " + file);
+  std::istringstream in;
+  std::string why;
+  if (!read_game_file(file, in, &why)) {
+    dordebug(unread(file, why));
     return;
   }
   int n = line_number(&in);

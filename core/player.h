@@ -117,7 +117,7 @@ constexpr int TOOKTURN_MAX = 1;
 // 0 ranged, 1 other armed, 2 foot soldiers, 3 APC, 4 the rest.
 int move_priority(const _unit* u);
 // Reads one eleven-line officer record; the portrait is the last one in `avatars`.
-void load_character(std::ifstream* in, _character* ch);
+void load_character(std::istream* in, _character* ch);
 // Writes the eleven-line officer record.
 void write_character(std::ostream& out, const _character* ch);
 // "%s.p%d.bmp" of a save path and a side.

@@ -16,6 +16,7 @@
 #include "presentation/commit.h"
 #include "presentation/draw.h"
 #include "presentation/mouse.h"
+#include "presentation/ownfiles.h"
 #include "presentation/settings.h"
 #include "presentation/textbox.h"
 
@@ -83,8 +84,14 @@ std::string savegame_caption(const std::string& path) {
   // A save the program was stopped in is settled before its name is shown.
   recover_commit(path);
   // One that could not be finished yet shows the name it is to hold.
-  std::ifstream in(file_as_committed(path, path));
-  if (!in.is_open()) return "Empty";
+  game_file in(file_as_committed(path, path));
+  if (!in.is_open()) {
+    // Something that is no save file can still be chosen, to be told why
+    // it does not load.
+    if (in.missing()) return "Empty";
+    dordebug("The save slot " + path + " holds no save: " + in.refusal());
+    return UNREADABLE_SAVE;
+  }
   std::string word;
   if (!(in >> word)) return "Empty";
   return word.substr(0, 15);
@@ -137,14 +144,16 @@ void debug_savegame() {
   c.finish();
 }
 
-bool delete_savegame(const std::string& path) {
+commit_outcome delete_savegame(const std::string& path, std::string* fault) {
   _commit c(path);
   c.remove(path);
   c.remove(path + ".characters");
   for (int i = 0; i < 4; i++) c.remove(saved_portrait_path(path, i));
-  if (c.finish()) return true;
-  dordebug("Unable to delete " + path + ": " + c.fault());
-  return false;
+  const commit_outcome gone = c.finish();
+  if (fault) *fault = c.fault();
+  if (gone == COMMIT_FAILED) dordebug("Unable to delete " + path + ": " + c.fault());
+  if (gone == COMMIT_PENDING) dordebug("Deleted " + path + " but for part of it: " + c.fault());
+  return gone;
 }
 
 int do_savemenu() {

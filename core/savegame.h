@@ -29,10 +29,13 @@ std::string savegame_path(int slot);
 // "Empty" when the file does not exist or cannot be read.  A save the
 // program was stopped in is settled first.
 std::string savegame_caption(const std::string& path);
+// The caption of a slot whose file is there but is no save the game can
+// read (a pipe, a folder, a file far too large): chosen, it says why.
+constexpr const char* UNREADABLE_SAVE = "Unreadable";
 // Writes "saves/gamedebug.sav" with its side files; a failure says nothing.
 void debug_savegame();
 // Removes a save with its officers file and portraits, all or none; false
 // (with a log line) when they stay.
-bool delete_savegame(const std::string& path);
+commit_outcome delete_savegame(const std::string& path, std::string* fault = nullptr);
 // One tick of the save dialog: 1 while open, 0 once it closes.
 int do_savemenu();

@@ -15,8 +15,10 @@
 #include "frontend/maplist.h"
 #include "frontend/mapunit.h"
 #include "opponent/ai_types.h"
+#include "presentation/commit.h"
 #include "presentation/draw.h"
 #include "presentation/mouse.h"
+#include "presentation/ownfiles.h"
 #include "presentation/particle.h"
 #include "presentation/settings.h"
 
@@ -144,10 +146,10 @@ bool load_editor_map(const std::string& name, std::string* why) {
     return false;
   }
   const std::string path = "maps/" + name + ".map";
-  std::ifstream in(path);
+  game_file in(path);
   if (!in.is_open()) {
-    dordebug("Unable to open the map " + path);
-    if (why) *why = "the file cannot be opened";
+    dordebug("Unable to open the map " + path + ": " + in.refusal());
+    if (why) *why = in.refusal();
     return false;
   }
   _mapheader h;
@@ -197,7 +199,8 @@ int mload() {
   if (v.asking.open) {
     for (int k = 0; k < (v.mapnum > 22 ? 3 : 1); k++) option[k].draw();
     if (v.asking.check() == CONFIRM_YES) {
-      delete_map(v.asked);
+      std::string fault;
+      v.said = deletion_notice("The map \"" + v.asked + "\"", delete_map(v.asked, &fault), fault);
       // The preview must read whatever now stands under that name.
       forget_minimap_preview();
       v.looked.clear();
@@ -218,8 +221,15 @@ int mload() {
   if (option[0].clicked()) {
     v.first = true;
     v.lscroll = 0;
+    v.said.clear();
     restore_edited_map();
     return MAPEDIT_ENTRY;
+  }
+  if (!v.said.empty()) {
+    // In the look of the preview box's own refusals, below it.
+    buffer_rectfill(395, 315, 605, 395, makecol(0, 0, 0), 1.0f);
+    buffer_rect(395, 315, 605, 395, makecol(192, 192, 192), 1.0f);
+    multiline_textout_ex(normal, v.said, 400, 320, 200, makecol(255, 96, 96), 1.0f);
   }
   const int px = pointer_x(), py = pointer_y();
   if (px >= 201 && px <= 369 && py >= 16 && py <= 349) {
@@ -263,6 +273,7 @@ int mload() {
         v.lscroll = 0;
         v.first = true;
         v.looked.clear();
+        v.said.clear();
         return MAPEDIT_EDIT;
       }
       // Said in the box on the next tick, for as long as the pointer stays.

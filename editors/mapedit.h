@@ -59,6 +59,8 @@ struct _mload_vars {
   // about while it is open.
   _confirmbox asking;
   std::string asked;
+  // What the last deletion could not do, said until the list is left.
+  std::string said;
 };
 struct _mnew_vars {
   int drawfirst = 1;
@@ -131,7 +133,7 @@ std::string map_file_text();
 // COMMIT_PENDING when part of them is put in place at the next start.
 commit_outcome write_map_files(const std::string& name);
 // Removes both files of a map, or neither (false, with a log line).
-bool delete_map(std::string name);
+commit_outcome delete_map(std::string name, std::string* fault = nullptr);
 // The save step's state.
 struct _save_vars {
   bool failure = false;

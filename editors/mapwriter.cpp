@@ -79,17 +79,22 @@ commit_outcome write_map_files(const std::string& name) {
   return saved;
 }
 
-bool delete_map(std::string name) {
+commit_outcome delete_map(std::string name, std::string* fault) {
   // Names come from the folder listing, but a name with a path in it must
   // never reach a file outside "maps".
-  if (name.empty() || !ai_name_is_safe(name)) return false;
+  if (name.empty() || !ai_name_is_safe(name)) {
+    if (fault) *fault = "its name would lead outside \"maps\"";
+    return COMMIT_FAILED;
+  }
   const std::string base = "maps/" + name;
   _commit c(base + ".map");
   c.remove(base + ".map");
   c.remove(base + ".ai");
-  if (c.finish()) return true;
-  dordebug("Unable to delete " + base + ".map and " + base + ".ai: " + c.fault());
-  return false;
+  const commit_outcome gone = c.finish();
+  if (fault) *fault = c.fault();
+  if (gone == COMMIT_FAILED) dordebug("Unable to delete " + base + ".map and " + base + ".ai: " + c.fault());
+  if (gone == COMMIT_PENDING) dordebug("Deleted " + base + ".map and " + base + ".ai but for part: " + c.fault());
+  return gone;
 }
 
 static std::vector<std::string>& message_lines() {

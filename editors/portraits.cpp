@@ -1,5 +1,6 @@
 // Portrait and music import for the player editor.
 #include <allegro.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -8,8 +9,10 @@
 #include "core/player.h"
 #include "editors/playeredit.h"
 #include "kit/picture.h"
+#include "kit/plainfile.h"
 #include "presentation/commit.h"
 #include "presentation/fileselect.h"
+#include "presentation/ownfiles.h"
 #include "presentation/settings.h"
 #include "presentation/sound.h"
 
@@ -116,6 +119,14 @@ bool import_music(int i, const std::string& file) {
     show_notice("Music refused: the game cannot play this file");
     return false;
   }
+  // The officer's music is held to its size at every start; a larger file
+  // would be refused there, so it is refused here.
+  struct stat st;
+  if (stat(file.c_str(), &st) == 0 && (uint64_t)st.st_size > file_cap(officer_music(i))) {
+    dordebug(file + ": not taken as an officer's music: it is larger than any the game keeps");
+    show_notice("Music refused: the file is larger than any the game keeps");
+    return false;
+  }
   const commit_outcome copied = filecopy(file, officer_music(i));
   if (copied == COMMIT_PENDING) note_unsaved(roster_pending_message, roster_pending_detail);
   if (copied != COMMIT_FAILED) return true;
@@ -138,14 +149,11 @@ int change_music(int i) {
 }
 
 commit_outcome filecopy(std::string from, std::string to) {
-  std::FILE* in = std::fopen(from.c_str(), "rb");
-  if (!in) return COMMIT_FAILED;
-  std::string bytes;
-  char buf[1024];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) bytes.append(buf, n);
-  const bool read_whole = !std::ferror(in);
-  std::fclose(in);
-  if (!read_whole) return COMMIT_FAILED;
+  std::string bytes, why;
+  if (!read_plain(from, bytes, file_cap(to), &why)) {
+    if (why != NO_SUCH_FILE) dordebug("  Couldn't copy " + from + " to " + to + ": " + why);
+    return COMMIT_FAILED;
+  }
   // The copy replaces the target only when whole, so a full disk, or a file
   // copied onto itself, never leaves a cut track.  The music is the
   // roster's: a roster change still to be finished, which may move it, is

@@ -4,6 +4,8 @@
 // (presentation/commit.h) named after "data/players.dat", so the officers
 // in the files always match the portraits and music beside them, whatever
 // stops the program and however full the disk.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -99,8 +101,10 @@ const char* roster_failure_detail() {
   // A record that stands after a failed commit is an earlier one's, which
   // nothing could finish yet; a roster read before such a change was
   // finished is read whole only by the next start.
-  std::ifstream earlier(commit_record(roster_commit));
-  return earlier.is_open() || roster_read_unfinished() ? roster_earlier_detail : roster_kept_detail;
+  // Looked at, never opened: whatever stands under the name may block.
+  struct stat st;
+  const bool earlier = lstat(commit_record(roster_commit).c_str(), &st) == 0;
+  return earlier || roster_read_unfinished() ? roster_earlier_detail : roster_kept_detail;
 }
 
 std::string take_unsaved_message(std::string* detail) {
@@ -210,7 +214,7 @@ bool remove_character(int i) {
   dordebug("  ...done");
   dordebug("  updating player data");
   put_roster(c);
-  if (finish(c, "Unable to save the roster")) {
+  if (finish(c, "Unable to remove the officer")) {
     dordebug("  ...done");
     retired().push_back(gone);
     return true;

@@ -25,6 +25,7 @@
 #include "presentation/confirm.h"
 #include "presentation/draw.h"
 #include "presentation/mouse.h"
+#include "presentation/ownfiles.h"
 #include "presentation/particle.h"
 #include "presentation/settings.h"
 
@@ -321,10 +322,10 @@ bool load_savegame(const std::string& path, std::string* why) {
     if (why) *why = "an interrupted save of it could not be finished";
     return false;
   }
-  std::ifstream in(path);
+  game_file in(path);
   if (!in.is_open()) {
-    dordebug("Unable to load " + path + ": the file cannot be opened");
-    if (why) *why = "the file cannot be opened";
+    dordebug("Unable to load " + path + ": " + in.refusal());
+    if (why) *why = in.refusal();
     return false;
   }
   _savedgame g;
@@ -390,8 +391,13 @@ int do_gameload() {
     // The save goes with its officers and portraits, or stays whole and
     // keeps its name on the slot.
     const int j = st.asked_slot;
-    if (st.asking.check() == CONFIRM_YES && delete_savegame(savegame_path(j)))
-      st.choice[j].init(210, 80 + 35 * j, 140, 20, "Empty", 0);
+    if (st.asking.check() == CONFIRM_YES) {
+      std::string fault;
+      const commit_outcome gone = delete_savegame(savegame_path(j), &fault);
+      if (gone != COMMIT_FAILED) st.choice[j].init(210, 80 + 35 * j, 140, 20, "Empty", 0);
+      // Said where a save that would not load is said.
+      st.refusal = deletion_notice("The save in slot " + std::to_string(j + 1), gone, fault);
+    }
     draw_mouse();
     return MENU_LOADGAME;
   }
@@ -409,7 +415,9 @@ int do_gameload() {
     std::error_code ec;
     const std::string caption = st.choice[j].get_text();
     if (caption == "Empty" && !std::filesystem::exists(savegame_path(j), ec)) {
-      delete_savegame(savegame_path(j));
+      std::string fault;
+      const commit_outcome gone = delete_savegame(savegame_path(j), &fault);
+      st.refusal = deletion_notice("The save in slot " + std::to_string(j + 1), gone, fault);
       continue;
     }
     const std::string slot = "slot " + std::to_string(j + 1);

@@ -7,6 +7,7 @@
 #include "core/minimap.h"
 #include "core/player.h"
 #include "core/units.h"
+#include "presentation/ownfiles.h"
 #include "presentation/settings.h"
 #include "presentation/tilecatalogue.h"
 
@@ -123,9 +124,9 @@ void place_map_tiles(const _mapheader& h, const std::vector<int>& codes) {
 }
 
 int check_map_file(const std::string& path, _mapheader& h, std::string& why) {
-  std::ifstream in(path);
+  game_file in(path);
   if (!in.is_open()) {
-    why = "the file cannot be opened";
+    why = in.refusal();
     return MAP_UNOPENED;
   }
   std::vector<int> codes;
@@ -135,10 +136,10 @@ int check_map_file(const std::string& path, _mapheader& h, std::string& why) {
 }
 
 bool load_map_for_play(const std::string& path, const std::string& name, std::string* why) {
-  std::ifstream in(path);
+  game_file in(path);
   if (!in.is_open()) {
-    dordebug("Unable to open the map " + path);
-    if (why) *why = "the file cannot be opened";
+    dordebug("Unable to open the map " + path + ": " + in.refusal());
+    if (why) *why = in.refusal();
     return false;
   }
   // Everything is read and checked before the game in memory is touched, so

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <utility>
 
+#include "kit/plainfile.h"
+#include "presentation/ownfiles.h"
 #include "presentation/settings.h"
 
 std::vector<std::string> maplist;
@@ -19,6 +21,13 @@ void remove_extension(std::string& name) {
 
 int add_filename(const char* path, int attributes, void* list) {
   if (!path || !list) return 0;
+  // A pipe or a device among the maps would hold up every reader of the
+  // list; a link counts as what it leads to.
+  const std::string refused = not_plain_file(path);
+  if (!refused.empty() && refused != NO_SUCH_FILE) {
+    dordebug(std::string("  Left ") + path + " out of the list of maps: " + refused);
+    return 0;
+  }
   std::string name(path);
   // The scan hands over "maps/" + the file name.
   name = name.size() > 5 ? name.substr(5) : std::string();
@@ -64,7 +73,7 @@ void arrange_mapnames() {
   for (const std::string& n : maplist) {
     _maparrange e;
     e.name = n;
-    std::ifstream in("maps/" + n + ".map");
+    game_file in("maps/" + n + ".map");
     if (in.is_open())
       in >> e.width >> e.height >> e.players;
     else

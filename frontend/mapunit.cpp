@@ -7,6 +7,7 @@
 #include "core/minimap.h"
 #include "frontend/mapfile.h"
 #include "presentation/draw.h"
+#include "presentation/ownfiles.h"
 #include "presentation/settings.h"
 #include "presentation/sound.h"
 
@@ -100,8 +101,17 @@ void draw_minimap(int x, int y, std::string path) {
     dordebug("Recreating minimap...");
     dordebug("  Reading data from file...");
     worldmap.reset();
-    std::ifstream in(path);
-    if (!in.is_open()) return;
+    game_file in(path);
+    if (!in.is_open()) {
+      // Said once, as a damaged map is, and not again every tick.
+      if (!in.missing()) {
+        dordebug("  " + path + " refused: " + in.refusal());
+        s.previous = path;
+        s.refused = true;
+        clear_all_units();
+      }
+      return;
+    }
     // A refused file is remembered like a read one, so a damaged map on the
     // list costs one log entry and not one a tick.
     s.previous = path;

@@ -1,6 +1,7 @@
 #include "frontend/mission.h"
 
 #include <allegro.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <climits>
@@ -22,6 +23,7 @@
 #include "presentation/draw.h"
 #include "presentation/listbox.h"
 #include "presentation/mouse.h"
+#include "presentation/ownfiles.h"
 #include "presentation/settings.h"
 
 _missiondata mis = {0, MODE_STANDARD, -1, -1, -1, -1, -1, 0};
@@ -29,8 +31,8 @@ _missiondata mis = {0, MODE_STANDARD, -1, -1, -1, -1, -1, 0};
 namespace {
 
 bool file_exists(const std::string& path) {
-  std::ifstream in(path);
-  return in.is_open();
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
 }
 
 // Reads the words of a data file one at a time, each value checked as it comes.
@@ -211,9 +213,9 @@ void apply_missionfile(const _missionfile& f) {
 
 bool load_missiondata() {
   const std::string path = mission_path(mis.number, ".dat");
-  std::ifstream in(path);
+  game_file in(path);
   if (!in.is_open()) {
-    dordebug("Unable to load the mission " + path + ": the file cannot be opened");
+    dordebug("Unable to load the mission " + path + ": " + in.refusal());
     return false;
   }
   const _missionmap m{worldmap.length, worldmap.height, numplayers, mission_officer_count()};
@@ -234,10 +236,10 @@ bool start_mission(int n, std::string* why) {
   // Both files are read and checked before the game in memory is touched.
   _mapheader h;
   {
-    std::ifstream map(mappath);
+    game_file map(mappath);
     if (!map.is_open()) {
-      dordebug("Unable to start the mission: " + mappath + " cannot be opened");
-      *why = mappath + " cannot be opened";
+      *why = mappath + (map.missing() ? " cannot be opened" : ": " + map.refusal());
+      dordebug("Unable to start the mission: " + *why);
       return false;
     }
     if (!read_map_header(map, h, mappath, why)) {
@@ -245,10 +247,10 @@ bool start_mission(int n, std::string* why) {
       return false;
     }
   }
-  std::ifstream dat(datpath);
+  game_file dat(datpath);
   if (!dat.is_open()) {
-    dordebug("Unable to start the mission: " + datpath + " cannot be opened");
-    *why = datpath + " cannot be opened";
+    *why = datpath + (dat.missing() ? " cannot be opened" : ": " + dat.refusal());
+    dordebug("Unable to start the mission: " + *why);
     return false;
   }
   const _missionmap m{h.width, h.height, h.players, mission_officer_count()};
@@ -378,8 +380,10 @@ int select_mission() {
     st.text.clear();
     st.zrefused = false;
     st.refusal.clear();
-    std::ifstream list("missions/missionlist.txt");
+    game_file list("missions/missionlist.txt");
     st.ok = list.is_open();
+    if (!st.ok && !list.missing())
+      dordebug("Unable to load missions/missionlist.txt: " + list.refusal());
     st.back.init(10, 455, 100, 20, "Back", 0);
     st.start.init(530, 455, 100, 20, "Start Mission", 0);
     st.situation.init(290, 55, 120, 20, "Situation & Orders", 0);
@@ -415,7 +419,7 @@ int select_mission() {
       st.oldsel = s;
       st.text.clear();
       st.refusal.clear();
-      std::ifstream dat(mission_path(s, ".dat"));
+      game_file dat(mission_path(s, ".dat"));
       std::string line;
       if (dat.is_open() && std::getline(dat, line)) std::getline(dat, st.text);
       if (!st.text.empty() && st.text.back() == '\r') st.text.pop_back();

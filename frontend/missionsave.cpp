@@ -1,4 +1,5 @@
 #include <allegro.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <climits>
@@ -24,14 +25,15 @@
 #include "presentation/commit.h"
 #include "presentation/draw.h"
 #include "presentation/mouse.h"
+#include "presentation/ownfiles.h"
 #include "presentation/settings.h"
 #include "presentation/sound.h"
 
 namespace {
 
 bool file_exists(const std::string& path) {
-  std::ifstream in(path);
-  return in.is_open();
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
 }
 
 const ol::Bitmap* portrait_of(int ch) {
@@ -171,9 +173,9 @@ std::string marks_text() {
 // The marks side file beside a save: false when it is missing or damaged,
 // and then the data file's marks are used.
 bool read_marks(const std::string& path, const _savedgame& g, std::vector<int>& codes, std::string& fault) {
-  std::ifstream in(path);
+  game_file in(path);
   if (!in.is_open()) {
-    fault = "it cannot be opened";
+    fault = in.missing() ? "it cannot be opened" : in.refusal();
     return false;
   }
   codes.clear();
@@ -251,10 +253,10 @@ bool load_mission(const std::string& path, std::string* why) {
     *why = "an interrupted save of it could not be finished";
     return false;
   }
-  std::ifstream in(path);
+  game_file in(path);
   if (!in.is_open()) {
-    dordebug("Unable to load the mission save " + path + ": the file cannot be opened");
-    *why = "the file cannot be opened";
+    dordebug("Unable to load the mission save " + path + ": " + in.refusal());
+    *why = in.refusal();
     return false;
   }
   _savedgame g;
@@ -269,10 +271,11 @@ bool load_mission(const std::string& path, std::string* why) {
   // The mission's data file gives the marks and the opponents: it is checked
   // too before anything is replaced.
   const std::string datpath = mission_path(m.number, ".dat");
-  std::ifstream dat(datpath);
+  game_file dat(datpath);
   if (!dat.is_open()) {
-    dordebug("Unable to load the mission save " + path + ": " + datpath + " cannot be opened; nothing loaded");
-    *why = datpath + " cannot be opened";
+    const std::string fault = dat.missing() ? "cannot be opened" : dat.refusal();
+    dordebug("Unable to load the mission save " + path + ": " + datpath + " " + fault + "; nothing loaded");
+    *why = datpath + " " + fault;
     return false;
   }
   _missionfile f;

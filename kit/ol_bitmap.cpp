@@ -10,6 +10,7 @@
 
 #include "kit/ol_internal.h"
 #include "kit/picture.h"
+#include "kit/plainfile.h"
 
 namespace ol {
 
@@ -230,6 +231,12 @@ bool Bitmap::load_picture(const char* file, int flags, std::string* why) {
     *why = "no file named";
     return false;
   }
+  // Said as what it is, before anything is opened.
+  const std::string refused = not_plain_file(file);
+  if (!refused.empty() && refused != NO_SUCH_FILE) {
+    *why = refused;
+    return false;
+  }
   // The whole file is judged before any decoder sees it: the libraries
   // trust the sizes a header claims.
   std::vector<unsigned char> bytes;
@@ -253,6 +260,10 @@ bool Bitmap::load_picture(const char* file, int flags, std::string* why) {
     from_rgb(w, h, rgb, flags);
     return true;
   }
+  // The library opens the file again by its name: whatever stands there
+  // now is looked at before it is handed over.
+  *why = not_plain_file(file);
+  if (!why->empty()) return false;
   detail::ensure_allegro();
   detail::register_image_types();
   // Load at the file's own depth: converting to the current depth first

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "kit/ol_internal.h"
+#include "kit/plainfile.h"
 
 namespace ol {
 
@@ -255,6 +256,12 @@ bool TextRenderer::Load(const char* file, int width, int height, const Rgba& col
   face_->colour = keep;
   FT_Library lib = freetype();
   if (!lib || !file) return false;
+  // FreeType opens the file by its name: a pipe there would hold it up.
+  const std::string refused = not_plain_file(file);
+  if (!refused.empty()) {
+    std::fprintf(stderr, "ol: cannot read the font %s: %s\n", file, refused.c_str());
+    return false;
+  }
   FT_Face f = nullptr;
   if (FT_New_Face(lib, file, 0, &f) != 0) {
     std::fprintf(stderr, "ol: cannot read the font %s\n", file);

@@ -7,6 +7,7 @@
 
 #include "core/units.h"
 #include "presentation/commit.h"
+#include "presentation/ownfiles.h"
 #include "presentation/settings.h"
 
 _ai_type::_ai_type() : name("") {
@@ -91,9 +92,10 @@ void load_ai_from_file(std::string path) {
     theai = defaultai;
     return;
   }
-  std::ifstream in(path);
-  if (!in) {
+  game_file in(path);
+  if (!in.is_open()) {
     theai = defaultai;
+    if (!in.missing()) dordebug("Profile " + path + " refused: " + in.refusal());
     log_missing_profile(path);
     return;
   }
@@ -131,9 +133,10 @@ commit_outcome save_new_aiprofile(std::string name) {
   // written whole, as it was with the new entry after it.
   const std::string index_path = "ai/ai_types.txt";
   _commit c(index_path);
-  std::ifstream old(index_path, std::ios::binary);
-  std::string index((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
-  old.close();
+  game_file old(index_path);
+  // An index that is there but is no file is not written over unread.
+  if (!old.is_open() && !old.missing()) c.fail(index_path + ": " + old.refusal());
+  const std::string index = old.str();
   c.put("ai/" + name + ".ai", ai_profile_text(theai));
   if (!index_lists(index, name)) c.put(index_path, index + "\n" + name + "\n" + name + ".ai");
   const commit_outcome saved = c.finish();

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <set>
 
+#include "kit/plainfile.h"
 #include "presentation/ownfiles.h"
 #include "presentation/settings.h"
 
@@ -28,14 +29,22 @@ namespace {
 // through a file is met at a write, as it is on a real disk.
 constexpr size_t CHUNK = 4096;
 
-// The previous build's records begin with the bare word; ours say that
-// their renames carry the size and CRC-32 of each temporary.
+// Records of older builds begin with the bare word and say nothing of what
+// their temporaries hold, so anything standing at a temporary's name would
+// be put in place: such a record is taken as foreign.  Ours carry the size
+// and CRC-32 of each temporary.
 const char* const RECORD_START_OLD = "commit";
 const char* const RECORD_START = "commit 2";
 const char* const RECORD_END = "end";
-// A record of the game's own lists a few dozen steps; anything far larger
-// is no record of ours and is not read into memory.
+// A record of the game's own lists a few dozen steps, the roster's some
+// thousands at most; anything far larger is no record of ours and is not
+// read into memory.
 constexpr off_t RECORD_MAX = 1 << 20;
+// What one commit may put in place in all, so that judging a record found
+// on disk reads a bounded number of bytes whatever its sizes claim.  A save
+// with its side files is some hundred kilobytes; the roster's largest
+// change moves every officer's music down one number.
+constexpr uint64_t COMMIT_BYTES_MAX = 256ull << 20;
 
 int gate(commit_step step, const std::string& path) { return commit_fault ? commit_fault(step, path) : 0; }
 
@@ -84,35 +93,13 @@ std::string folder_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A file's bytes, never through a link: false when it is not a plain file
-// that can be read whole.  limit bounds what is read (0: no bound).
+// A plain file, never a link, and the only name of its bytes: a hard link
+// to a file elsewhere would put that file in place.
 bool is_plain(const std::string& path, off_t* size = nullptr) {
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return false;
   if (size) *size = st.st_size;
   return true;
-}
-
-bool read_plain(const std::string& path, std::string& bytes, off_t limit = 0) {
-  // Nothing but a plain file is opened: a device or a pipe put under the
-  // name is not read from.
-  if (!is_plain(path)) return false;
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (limit == 0 || st.st_size <= limit);
-  bytes.clear();
-  char buf[CHUNK];
-  for (ssize_t n; ok && (n = read(fd, buf, sizeof buf)) != 0;) {
-    if (n < 0) {
-      ok = errno == EINTR;
-      continue;
-    }
-    bytes.append(buf, (size_t)n);
-    if (limit && (off_t)bytes.size() > limit) ok = false;
-  }
-  close(fd);
-  return ok;
 }
 
 uint32_t crc_of(const std::string& bytes) {
@@ -123,11 +110,34 @@ uint32_t crc_of(const std::string& bytes) {
 }
 
 // Whether path is a plain file holding exactly size bytes with that CRC.
+// Read a piece at a time through the seam, so that what judging a record
+// costs can be counted, and never past size.
 bool holds(const std::string& path, uint64_t size, uint32_t crc) {
   off_t now = 0;
   if (!is_plain(path, &now) || (uint64_t)now != size) return false;
-  std::string bytes;
-  return read_plain(path, bytes, now) && bytes.size() == size && crc_of(bytes) == crc;
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && (uint64_t)st.st_size == size;
+  uLong sum = crc32(0L, Z_NULL, 0);
+  uint64_t seen = 0;
+  char buf[CHUNK];
+  while (ok && seen < size) {
+    if (gate(CS_READ, path) != 0) {
+      ok = false;
+      break;
+    }
+    const ssize_t n = read(fd, buf, (size_t)std::min<uint64_t>(sizeof buf, size - seen));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    sum = crc32(sum, reinterpret_cast<const Bytef*>(buf), (uInt)n);
+    seen += (uint64_t)n;
+  }
+  close(fd);
+  return ok && seen == size && (uint32_t)sum == crc;
 }
 
 // Whether the system holds the file unchangeable (chattr +i or +a): a rename
@@ -221,8 +231,6 @@ std::string do_remove(const std::string& path) {
 
 struct planned_rename {
   std::string from, to;
-  // Only records of the current form know what their temporaries hold.
-  bool sized = false;
   uint64_t size = 0;
   uint32_t crc = 0;
 };
@@ -231,14 +239,15 @@ struct planned_rename {
 template <class Renames>
 std::vector<planned_rename> planned(const Renames& renames) {
   std::vector<planned_rename> steps;
-  for (const auto& r : renames) steps.push_back({r.from, r.to, true, r.size, r.crc});
+  for (const auto& r : renames) steps.push_back({r.from, r.to, r.size, r.crc});
   return steps;
 }
 
 struct record {
   std::vector<planned_rename> renames;
   std::vector<std::string> removals;
-  bool sized = false;
+  // Of an older build's form, without sizes.
+  bool old_form = false;
   bool whole = false;
   // The file could not be read as a record at all (a link, a folder,
   // something far too large).
@@ -276,7 +285,7 @@ std::string record_text(const std::vector<planned_rename>& renames, const std::v
 record read_record(const std::string& path) {
   record r;
   std::string text;
-  if (!read_plain(path, text, RECORD_MAX)) {
+  if (!read_plain(path, text, RECORD_MAX, nullptr, false)) {
     r.unreadable = there(path);
     return r;
   }
@@ -289,8 +298,9 @@ record read_record(const std::string& path) {
     at = nl + 1;
   }
   if (lines.empty() || (lines[0] != RECORD_START && lines[0] != RECORD_START_OLD)) return r;
-  r.sized = lines[0] == RECORD_START;
-  const size_t rename_lines = r.sized ? 4 : 3;
+  r.old_form = lines[0] == RECORD_START_OLD;
+  const bool sized = !r.old_form;
+  const size_t rename_lines = sized ? 4 : 3;
   size_t i = 1;
   while (i < lines.size()) {
     if (lines[i] == RECORD_END) {
@@ -299,8 +309,7 @@ record read_record(const std::string& path) {
     }
     if (lines[i] == "rename" && i + rename_lines - 1 < lines.size()) {
       planned_rename step{lines[i + 1], lines[i + 2]};
-      if (r.sized && !parse_size_line(lines[i + 3], step.size, step.crc)) break;
-      step.sized = r.sized;
+      if (sized && !parse_size_line(lines[i + 3], step.size, step.crc)) break;
       r.renames.push_back(step);
       i += rename_lines;
     } else if (lines[i] == "remove" && i + 1 < lines.size()) {
@@ -332,27 +341,42 @@ bool bad_name(const std::string& path) {
 
 // Why the commit named name may not take these steps, "" when it may: every
 // rename takes a temporary into the name it stands for and every removal
-// is of a file, each one a file a commit of that very name writes, and no
-// name in it is a link (a folder of the game's that is a link is followed,
-// as the writers follow it).  A record on disk is held to this as much as
-// the game's own writers are, so that none they write is ever refused.
+// is of a file, each one a file a commit of that very name writes (and,
+// for a removal, one that some writer of it removes), each named once, no
+// more steps than such a commit has files and no more bytes than its files
+// hold, and no name in it is a link (a folder of the game's that is a link
+// is followed, as the writers follow it).  A record on disk is held to this
+// as much as the game's own writers are, so that none they write is ever
+// refused; and what a record may cost to judge is bounded before anything
+// of it is read.
 std::string steps_refused(const std::string& name, const std::vector<planned_rename>& renames,
                           const std::vector<std::string>& removals) {
   if (!is_commit_name(name)) return name + " is not a file the game writes";
-  const auto own = [&](const std::string& p) -> std::string {
+  if (renames.size() + removals.size() > (size_t)commit_most_steps(name))
+    return "it takes more steps than a write of " + name + " has files";
+  std::set<std::string> named;
+  const auto own = [&](const std::string& p, const own_file** file) -> std::string {
     if (bad_name(p)) return "the name " + p + " is not one of the game's";
-    if (!commit_writes(name, p)) return p + " is not a file a write of " + name + " makes";
+    if (!(*file = commit_file(name, p))) return p + " is not a file a write of " + name + " makes";
+    if (!named.insert(p).second) return p + " is named twice";
     if (is_link(p)) return p + " is a link";
     return "";
   };
+  uint64_t total = 0;
   for (const planned_rename& r : renames) {
-    std::string fault = own(r.to);
+    const own_file* file = nullptr;
+    std::string fault = own(r.to, &file);
     if (fault.empty() && r.from != commit_temporary(r.to)) fault = r.from + " is not the temporary of " + r.to;
     if (fault.empty() && is_link(r.from)) fault = r.from + " is a link";
+    if (fault.empty() && r.size > file->cap) fault = r.to + " would be larger than any the game writes";
+    if (fault.empty() && (total += r.size) > COMMIT_BYTES_MAX)
+      fault = "its files would be larger in all than any write of " + name;
     if (!fault.empty()) return fault;
   }
   for (const std::string& p : removals) {
-    const std::string fault = own(p);
+    const own_file* file = nullptr;
+    std::string fault = own(p, &file);
+    if (fault.empty() && !file->removable) fault = p + " is a file the game never removes";
     if (!fault.empty()) return fault;
   }
   return "";
@@ -365,20 +389,17 @@ struct rename_survey {
   bool any_done = false, any_damaged = false;
 };
 
-// A temporary that is there must hold what the record says; one that is
-// gone was renamed when its file holds that, and was lost otherwise.  A
-// record of the previous build's form says nothing of sizes: there a
-// temporary that is gone was renamed, as that build took it.
+// A temporary that is there must hold what the record says, as a plain
+// file that is the only name of its bytes; one that is gone was renamed
+// when its file holds that, and was lost otherwise.
 rename_survey survey(const record& r) {
   rename_survey s;
   for (const planned_rename& step : r.renames) {
     bool done = false, damaged = false;
     if (there(step.from))
-      damaged = step.sized && !holds(step.from, step.size, step.crc);
-    else if (step.sized)
-      done = !(damaged = !holds(step.to, step.size, step.crc));
+      damaged = !holds(step.from, step.size, step.crc);
     else
-      done = true;
+      done = !(damaged = !holds(step.to, step.size, step.crc));
     s.done.push_back(done);
     s.damaged.push_back(damaged);
     s.any_done |= done;
@@ -436,6 +457,12 @@ std::vector<std::string> files_in(const std::string& folder) {
 }  // namespace
 
 std::string commit_temporary(const std::string& path) { return path + ".tmp"; }
+
+std::string deletion_notice(const std::string& what, commit_outcome outcome, const std::string& fault) {
+  if (outcome == COMMIT_DONE) return "";
+  if (outcome == COMMIT_PENDING) return what + " goes when the game next starts: the system would not let it go now.";
+  return what + " could not be deleted: " + fault + ".";
+}
 
 std::string commit_record(const std::string& name) { return name + ".commit"; }
 
@@ -499,9 +526,9 @@ bool _commit::copy(const std::string& from, const std::string& to) {
     fail(from + " is a folder");
     return false;
   }
-  std::string bytes;
-  if (!read_plain(from, bytes)) {
-    fail(is_link(from) ? from + " is a link" : from + " cannot be read");
+  std::string bytes, why;
+  if (!read_plain(from, bytes, file_cap(to), &why, false)) {
+    fail(is_link(from) ? from + " is a link" : from + " cannot be read: " + why);
     return false;
   }
   return put(to, bytes);
@@ -556,11 +583,18 @@ commit_outcome _commit::finish() {
   if (failed()) return give_up();
 
   const std::string rec = commit_record(name_);
-  fail(write_whole(rec, record_text(steps, removals_)));
-  if (!failed()) fail(sync_folder(folder_of(rec)));
-  if (failed()) {
-    do_remove(rec);
-    return give_up();
+  std::string fault = write_whole(rec, record_text(steps, removals_));
+  if (fault.empty()) fault = sync_folder(folder_of(rec));
+  if (!fault.empty()) {
+    // Taken back, the commit never happened.  A whole record that will not
+    // go is played by the next recovery all the same, the next time a file
+    // of it is read: then the commit is carried through rather than told
+    // as undone, so what the player hears is what comes to pass.
+    if (do_remove(rec).empty() || !there(rec) || !read_record(rec).whole) {
+      fail(fault);
+      return give_up();
+    }
+    dordebug("  " + name_ + ": " + fault + ", and its record cannot be taken back; it is carried through");
   }
   done_ = true;
   outcome_ = take_effect(rec);
@@ -627,30 +661,62 @@ commit_outcome _commit::take_effect(const std::string& rec) {
   return COMMIT_DONE;
 }
 
+namespace {
+
+// What a record found on disk is, judged alike before a file of its
+// commit is read and when a reader asks which file holds what.
+enum verdict_kind { NO_RECORD, FOREIGN, UNFINISHED, DAMAGED, PLAYABLE };
+struct verdict {
+  verdict_kind kind = NO_RECORD;
+  std::string refused;  // why a foreign record is not the game's
+  record r;
+  rename_survey s;
+};
+
+verdict judge(const std::string& name) {
+  verdict v;
+  const std::string rec = commit_record(name);
+  if (!there(rec)) return v;
+  v.r = read_record(rec);
+  v.refused = v.r.unreadable ? rec + " is not a plain file of a size a record has"
+              : v.r.old_form ? "it is of an older form, which says nothing of what its files hold"
+                             : steps_refused(name, v.r.renames, v.r.removals);
+  if (!v.refused.empty()) {
+    v.kind = FOREIGN;
+  } else if (!v.r.whole) {
+    v.kind = UNFINISHED;
+  } else {
+    v.s = survey(v.r);
+    // A temporary cut or changed since the commit, and nothing renamed yet:
+    // what it holds is not the new file, and the old files are all in place.
+    v.kind = v.s.any_damaged && !v.s.any_done ? DAMAGED : PLAYABLE;
+  }
+  return v;
+}
+
+}  // namespace
+
 bool recover_commit(const std::string& name) {
   const std::string rec = commit_record(name);
-  if (!there(rec)) return true;
-  const record r = read_record(rec);
-  const std::string refused =
-      r.unreadable ? rec + " is not a plain file of a size a record has" : steps_refused(name, r.renames, r.removals);
-  if (!refused.empty()) {
+  const verdict v = judge(name);
+  const record& r = v.r;
+  const rename_survey& s = v.s;
+  if (v.kind == NO_RECORD) return true;
+  if (v.kind == FOREIGN) {
     // Not one of the game's own: it is played in no part, and what it
     // names is left alone.
-    dordebug(printable("  Ignored " + rec + ", which would change files it has no business with: " + refused));
-    notice("Ignored " + rec + ": " + refused + ". Nothing it names was changed.");
+    dordebug(printable("  Ignored " + rec + ", which would change files it has no business with: " + v.refused));
+    notice("Ignored " + rec + ": " + v.refused + ". Nothing it names was changed.");
     return do_remove(rec).empty();
   }
-  if (!r.whole) {
+  if (v.kind == UNFINISHED) {
     // The record was never finished, so nothing of the commit took effect.
     for (const planned_rename& step : r.renames) do_remove(step.from);
     const bool gone = do_remove(rec).empty();
     dordebug("  Dropped the unfinished write of " + name);
     return gone;
   }
-  const rename_survey s = survey(r);
-  if (s.any_damaged && !s.any_done) {
-    // A temporary cut or changed since the commit: what it holds is not
-    // the new file, and the old files are all still in place.
+  if (v.kind == DAMAGED) {
     const std::string gone = retire_record(rec);
     for (const planned_rename& step : r.renames) do_remove(step.from);
     dordebug("  Dropped the interrupted write of " + name + ": a new file of it is damaged; the old files are kept");
@@ -688,14 +754,13 @@ bool recover_commit(const std::string& name) {
 }
 
 std::string file_as_committed(const std::string& name, const std::string& path) {
-  const std::string rec = commit_record(name);
-  if (!there(rec)) return path;
-  const record r = read_record(rec);
-  if (r.unreadable || !r.whole || !steps_refused(name, r.renames, r.removals).empty()) return path;
-  const rename_survey s = survey(r);
-  if (s.any_damaged && !s.any_done) return path;
+  const verdict v = judge(name);
+  // Only a record that recovery would play says where a file is to be:
+  // one it refuses or drops leaves every file as it stands.
+  if (v.kind != PLAYABLE) return path;
+  const record& r = v.r;
   for (size_t i = 0; i < r.renames.size(); i++)
-    if (r.renames[i].to == path && !s.damaged[i] && there(r.renames[i].from)) return r.renames[i].from;
+    if (r.renames[i].to == path && !v.s.damaged[i] && there(r.renames[i].from)) return r.renames[i].from;
   for (const std::string& p : r.removals)
     if (p == path) return "";
   return path;

@@ -14,9 +14,12 @@
 // temporaries are removed.
 //
 // A record on disk may have come from anywhere (a map pack, a save passed
-// on), so it is played only when every step is one a commit of its very
-// name makes (presentation/ownfiles.h), no file it names is a link, and its
-// temporaries are whole: else nothing it names is touched.
+// on), so it is played only when it is of the current form, every step is
+// one a commit of its very name makes (presentation/ownfiles.h: the files
+// it writes, those it may remove, how many and how large), no file it
+// names is a link, and its temporaries are whole plain files of one link:
+// else nothing it names is touched.  Judging it reads no more than the
+// sizes it gives, which the table bounds.
 #pragma once
 
 #include <cstdint>
@@ -24,11 +27,13 @@
 #include <vector>
 
 // The system calls of a commit, as the fault seam sees them.
-enum commit_step { CS_OPEN, CS_WRITE, CS_FLUSH, CS_FSYNC, CS_CLOSE, CS_RENAME, CS_REMOVE };
+enum commit_step { CS_OPEN, CS_WRITE, CS_FLUSH, CS_FSYNC, CS_CLOSE, CS_RENAME, CS_REMOVE, CS_READ };
 
 // Called before every system call a commit makes, with the file (or folder)
 // it concerns: 0 lets the call run, an errno value makes it fail as the
-// system would.  Tests put faults and kills here; null lets everything run.
+// system would.  Tests put faults and kills here, and count what judging a
+// record reads (CS_READ, one call for each piece of at most 4,096 bytes of
+// a temporary); null lets everything run.
 extern int (*commit_fault)(commit_step step, const std::string& path);
 
 // What finish() came to.
@@ -114,6 +119,11 @@ std::vector<std::string> take_recovery_notices();
 // renames into path, "" when it removes path, else path itself.  A record
 // that recovery would not play changes nothing here.
 std::string file_as_committed(const std::string& name, const std::string& path);
+
+// What the player is told of a deletion that came to outcome, what naming
+// the thing deleted ("The save in slot 3") and fault its commit's fault:
+// "" when it is gone.
+std::string deletion_notice(const std::string& what, commit_outcome outcome, const std::string& fault);
 
 // The name a commit writes path under until it takes effect.
 std::string commit_temporary(const std::string& path);

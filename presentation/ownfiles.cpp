@@ -3,12 +3,39 @@
 #include <algorithm>
 #include <set>
 
+#include "kit/plainfile.h"
+
 namespace {
 
-std::vector<std::string> save_files(const std::string& save, bool with_marks) {
-  std::vector<std::string> f = {save, save + ".characters", save + ".p[0-3].bmp"};
+constexpr uint64_t KiB = 1024, MiB = 1024 * KiB;
+
+// A save is a few hundred kilobytes at most (2,500 tiles and 200 units of 29
+// lines); its officers four records; a portrait 80 x 80 pixels, 25 kB in
+// the widest form the game writes.
+constexpr uint64_t SAVE_CAP = 4 * MiB, SIDE_FILE_CAP = 1 * MiB, PORTRAIT_CAP = 1 * MiB;
+// A map of 50 x 50 tiles and 200 units is some 20 kB; a profile 54 short lines.
+constexpr uint64_t MAP_CAP = 4 * MiB, PROFILE_CAP = 64 * KiB;
+// The roster's files hold at most 1,000 officers each.
+constexpr uint64_t ROSTER_CAP = 16 * MiB;
+// The shipped officers' music is under 500 kB; the import refuses a file
+// above this, so nothing the game writes is.
+constexpr uint64_t MUSIC_CAP = 16 * MiB;
+// Settings are ten short lines; the preset index grows by a line or two a
+// preset.
+constexpr uint64_t SETTINGS_CAP = 64 * KiB, INDEX_CAP = 4 * MiB;
+// What any other text the game reads (missions and their lists) may hold.
+constexpr uint64_t TEXT_CAP = 4 * MiB;
+
+// The roster's officers: at most 1,000 player officers with portraits, and
+// 2,000 officers in all, each with music under its number, as this build
+// names it and as older builds did.
+constexpr int ROSTER_STEPS = 2 + 1000 + 2 * 2000;
+
+std::vector<own_file> save_files(const std::string& save, bool with_marks) {
+  std::vector<own_file> f = {
+      {save, true, SAVE_CAP}, {save + ".characters", true, SIDE_FILE_CAP}, {save + ".p[0-3].bmp", true, PORTRAIT_CAP}};
   // Only a mission save keeps its units' protect and kill marks beside it.
-  if (with_marks) f.push_back(save + ".critical");
+  if (with_marks) f.push_back({save + ".critical", true, SIDE_FILE_CAP});
   return f;
 }
 
@@ -75,25 +102,34 @@ std::string folder_of(const std::string& path) {
 }  // namespace
 
 const std::vector<commit_kind>& commit_kinds() {
+  // Which files each writer removes: a save goes with its side files, and a
+  // side's portrait when it has none; a map with its profile; an officer's
+  // portrait and music when officers come and go.  The roster's own files,
+  // the settings and the presets are only ever replaced.
   static const std::vector<commit_kind> kinds = {
-      {"dorvane.ini", {"dorvane.ini"}},
-      {"saves/game[0-8].sav", save_files("saves/game@.sav", false)},
-      {"saves/gamedebug.sav", save_files("saves/gamedebug.sav", false)},
-      {"missions/mission.sav", save_files("missions/mission.sav", true)},
-      {"missions/missiondebug.sav", save_files("missions/missiondebug.sav", true)},
+      {"dorvane.ini", {{"dorvane.ini", false, SETTINGS_CAP}}, 1},
+      {"saves/game[0-8].sav", save_files("saves/game@.sav", false), 6},
+      {"saves/gamedebug.sav", save_files("saves/gamedebug.sav", false), 6},
+      {"missions/mission.sav", save_files("missions/mission.sav", true), 7},
+      {"missions/missiondebug.sav", save_files("missions/missiondebug.sav", true), 7},
       // A map and its computer opponent's profile.
-      {"maps/*.map", {"maps/@.map", "maps/@.ai"}},
+      {"maps/*.map", {{"maps/@.map", true, MAP_CAP}, {"maps/@.ai", true, PROFILE_CAP}}, 2},
       // A preset and the index that lists it.
-      {"ai/ai_types.txt", {"ai/ai_types.txt", "ai/*.ai"}},
+      {"ai/ai_types.txt", {{"ai/ai_types.txt", false, INDEX_CAP}, {"ai/*.ai", false, PROFILE_CAP}}, 2},
       // The roster: both files, and the portraits and music of its
       // officers, which move with them; older builds kept the music in
       // data/music.
       {"data/players.dat",
-       {"data/players.dat", "data/missionplayers.dat", "data/player#.bmp", "data/player#.m", "data/music/player#"}},
+       {{"data/players.dat", false, ROSTER_CAP},
+        {"data/missionplayers.dat", false, ROSTER_CAP},
+        {"data/player#.bmp", true, PORTRAIT_CAP},
+        {"data/player#.m", true, MUSIC_CAP},
+        {"data/music/player#", true, MUSIC_CAP}},
+       ROSTER_STEPS},
       // Music imported or moved on its own, as the previous build named it.
-      {"data/player#.m", {"data/player#.m", "data/music/player#"}},
+      {"data/player#.m", {{"data/player#.m", true, MUSIC_CAP}, {"data/music/player#", true, MUSIC_CAP}}, 2},
       // Music imported in an older build.
-      {"data/music/player#", {"data/music/player@"}},
+      {"data/music/player#", {{"data/music/player@", true, MUSIC_CAP}}, 1},
   };
   return kinds;
 }
@@ -122,26 +158,45 @@ bool is_commit_name(const std::string& name) {
   return false;
 }
 
-bool commit_writes(const std::string& name, const std::string& path) {
+const own_file* commit_file(const std::string& name, const std::string& path) {
   for (const commit_kind& k : commit_kinds()) {
     std::string bound;
     if (!own_name_matches(k.name, name, nullptr, &bound)) continue;
-    for (const std::string& f : k.files)
-      if (own_name_matches(f, path, &bound)) return true;
+    for (const own_file& f : k.files)
+      if (own_name_matches(f.pattern, path, &bound)) return &f;
   }
-  return false;
+  return nullptr;
 }
 
-bool is_own_file(const std::string& path) {
+bool commit_writes(const std::string& name, const std::string& path) { return commit_file(name, path) != nullptr; }
+
+int commit_most_steps(const std::string& name) {
+  for (const commit_kind& k : commit_kinds())
+    if (own_name_matches(k.name, name)) return k.most_steps;
+  return 0;
+}
+
+namespace {
+// The entry of the table for path, in any commit of its kind.
+const own_file* own_file_of(const std::string& path) {
   for (const commit_kind& k : commit_kinds()) {
     // Any commit of the kind: "@" stands for whatever its name's wildcard takes.
     const std::string wild = wildcard_at(k.name, first_wildcard(k.name));
-    for (std::string f : k.files) {
-      for (size_t at; (at = f.find('@')) != std::string::npos;) f.replace(at, 1, wild);
-      if (own_name_matches(f, path)) return true;
+    for (const own_file& f : k.files) {
+      std::string p = f.pattern;
+      for (size_t at; (at = p.find('@')) != std::string::npos;) p.replace(at, 1, wild);
+      if (own_name_matches(p, path)) return &f;
     }
   }
-  return false;
+  return nullptr;
+}
+}  // namespace
+
+bool is_own_file(const std::string& path) { return own_file_of(path) != nullptr; }
+
+uint64_t file_cap(const std::string& path) {
+  const own_file* f = own_file_of(path);
+  return f ? f->cap : TEXT_CAP;
 }
 
 std::vector<std::string> own_folders() {
@@ -153,8 +208,21 @@ std::vector<std::string> own_folders() {
   };
   for (const commit_kind& k : commit_kinds()) {
     add(k.name);
-    for (const std::string& f : k.files) add(f);
+    for (const own_file& f : k.files) add(f.pattern);
   }
   for (const std::string& l : older_leftovers()) add(l);
   return folders;
+}
+
+bool read_game_file(const std::string& path, std::istringstream& in, std::string* why) {
+  std::string bytes;
+  const bool read = read_plain(path, bytes, file_cap(path), why);
+  in.clear();
+  in.str(bytes);
+  return read;
+}
+
+std::string game_file::refusal() const {
+  if (read_) return "";
+  return why_ == NO_SUCH_FILE ? "the file cannot be opened" : why_;
 }

@@ -13,14 +13,30 @@
 //   anything else stands for itself.
 #pragma once
 
+#include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "kit/plainfile.h"
+
+// One file (or family of files) a commit writes: whether any writer of the
+// commit ever removes it, and the most bytes it may hold, well above
+// anything its writer writes, so that a file on disk can be judged, and
+// recovery bounded, before it is read.
+struct own_file {
+  std::string pattern;
+  bool removable;
+  uint64_t cap;
+};
+
 // One kind of commit: the name it goes by (a commit is named after its
-// first file) and the files it writes or removes.
+// first file), the files it writes or removes, and the most renames and
+// removals one commit of the kind takes.
 struct commit_kind {
   std::string name;
-  std::vector<std::string> files;
+  std::vector<own_file> files;
+  int most_steps;
 };
 
 // Every kind of commit the game makes, and those older builds made.
@@ -40,7 +56,40 @@ bool own_name_matches(const std::string& pattern, const std::string& path, const
 bool is_commit_name(const std::string& name);
 // Whether the commit named name writes or removes path.
 bool commit_writes(const std::string& name, const std::string& path);
+// What the commit named name may do with path: null when it writes no such
+// file.
+const own_file* commit_file(const std::string& name, const std::string& path);
+// The most renames and removals one commit named name takes (0: no commit
+// of the game's is so named).
+int commit_most_steps(const std::string& name);
+// The most bytes a reader takes from path: the cap of the game's own file
+// of that name, else what any text file the game reads may hold.
+uint64_t file_cap(const std::string& path);
 // Whether path is a file some commit of the game writes.
 bool is_own_file(const std::string& path);
 // The folders the table names, each once.
 std::vector<std::string> own_folders();
+
+// Reads path whole for one of the game's readers: only a regular file (a
+// link to one counts as it), opened so that it cannot block, and no more
+// than file_cap(path) bytes.  False with the reason in why (NO_SUCH_FILE of
+// kit/plainfile.h when nothing is there); in then holds nothing.
+bool read_game_file(const std::string& path, std::istringstream& in, std::string* why = nullptr);
+
+// A file of the game's read whole by read_game_file, to be read as a
+// stream: a reader's std::ifstream with nothing that can block or run on.
+class game_file : public std::istringstream {
+ public:
+  explicit game_file(const std::string& path) { read_ = read_game_file(path, *this, &why_); }
+  bool is_open() const { return read_; }
+  // Nothing stands under the name.
+  bool missing() const { return !read_ && why_ == NO_SUCH_FILE; }
+  void close() {}
+  // "" when it was read; "the file cannot be opened" when nothing is
+  // there; else why what is there was refused.
+  std::string refusal() const;
+
+ private:
+  bool read_ = false;
+  std::string why_;
+};

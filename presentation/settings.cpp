@@ -4,7 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "kit/plainfile.h"
 #include "presentation/commit.h"
+#include "presentation/ownfiles.h"
 
 _globals global;
 
@@ -31,9 +33,16 @@ const setting_slot settings_file[10] = {
 }  // namespace
 
 void load_global_settings() {
-  std::ifstream in("dorvane.ini");
   global.sound = true;
   for (const auto& s : settings_file) global.*s.field = s.fallback;
+  // Read before the screen opens, so there is nowhere but the log to say
+  // that something other than a file stands under the name.
+  std::istringstream in;
+  std::string why;
+  if (!read_game_file("dorvane.ini", in, &why)) {
+    if (why != NO_SUCH_FILE) dordebug("Settings file dorvane.ini refused: " + why + "; the defaults are used");
+    return;
+  }
 
   for (const auto& s : settings_file) {
     std::string key;

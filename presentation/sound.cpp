@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/plainfile.h"
 #include "presentation/commit.h"
 #include "presentation/settings.h"
 
@@ -37,8 +38,19 @@ struct effect {
 };
 std::vector<effect> soundeffects;
 
+// The mixer opens the files it is given itself: a named pipe, a device or
+// a folder there would hold it up, or worse, so each path is looked at
+// first.  "" when the mixer may have it (a missing file it refuses itself).
+std::string refused_for_mixer(const std::string& path) {
+  const std::string why = not_plain_file(path);
+  if (why.empty() || why == NO_SUCH_FILE) return "";
+  dordebug("  Refused " + path + ": " + why);
+  return why;
+}
+
 effect load_effect(const std::string& path) {
   effect e;
+  if (!refused_for_mixer(path).empty()) return e;
   Mix_Chunk* loaded = Mix_LoadWAV(path.c_str());
   if (!loaded || loaded->alen == 0) {
     e.chunk = loaded;
@@ -165,7 +177,7 @@ void play_song(const std::string& path) {
   currentfile = file;
   Mix_HaltMusic();
   if (musicfile) Mix_FreeMusic(musicfile);
-  musicfile = Mix_LoadMUS(path.c_str());
+  musicfile = refused_for_mixer(path).empty() ? Mix_LoadMUS(path.c_str()) : nullptr;
   start_music();
 }
 
@@ -199,6 +211,11 @@ void shutdown_sound() {
 }
 
 bool music_file_plays(const std::string& path, std::string* why) {
+  const std::string refused = refused_for_mixer(path);
+  if (!refused.empty()) {
+    if (why) *why = refused;
+    return false;
+  }
   struct stat st;
   // Some decoders take an empty file and play silence from it.
   if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
@@ -240,15 +257,25 @@ int adopt_older_music() {
   // officers come and go: one of its changes still to be finished is
   // settled before this one.
   _commit c("data/players.dat");
+  int moved = 0;
   for (int n : numbers) {
-    const std::string old = "data/music/player" + std::to_string(n);
-    c.copy(old, officer_music(n - 1));
+    const std::string old = "data/music/player" + std::to_string(n), current = officer_music(n - 1);
+    // Music under the current name was chosen since, or shipped: the old
+    // file is no newer than it, and is left where it is.
+    struct stat st;
+    if (lstat(current.c_str(), &st) == 0) {
+      dordebug("  Left the older build's " + old + " alone: " + current + " is there already");
+      continue;
+    }
+    c.copy(old, current);
     c.remove(old);
+    moved++;
   }
+  if (moved == 0) return 0;
   if (!c.finish()) {
     dordebug("  Couldn't move the officers' music of an older build: " + c.fault());
     return 0;
   }
-  dordebug("  Moved " + std::to_string(numbers.size()) + " officers' music of an older build to data/player*.m");
-  return (int)numbers.size();
+  dordebug("  Moved " + std::to_string(moved) + " officers' music of an older build to data/player*.m");
+  return moved;
 }

@@ -1,12 +1,13 @@
 // The commit that every writer goes through: a fault at each of its system
 // calls, records cut short at every length, records that are not the
-// game's own, and the clean-up of what a stopped program left, which
-// touches nothing but the game's own names.
+// game's own (or would hold start-up up), and the clean-up of what a
+// stopped program left, which touches nothing but the game's own names.
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "core/gamefiles.h"
@@ -26,6 +28,7 @@
 #include "fault_support.h"
 #include "presentation/commit.h"
 #include "presentation/ownfiles.h"
+#include "presentation/settings.h"
 #include "support/testdir.h"
 
 namespace {
@@ -144,7 +147,9 @@ TEST_F(Commit, AFaultAtAnyCallLeavesTheOldFilesOrTheWholeNewOnes) {
 
 TEST_F(Commit, ARecordCutAtAnyLengthIsDroppedAndAWholeOneFinished) {
   // A commit stopped while it wrote its record: the temporaries are whole,
-  // the record is as far as it got, nothing is renamed yet.
+  // the record is as far as it got, nothing is renamed yet.  One of the
+  // previous build's form is never played, whole or not: it says nothing
+  // of what stands at its temporaries' names.
   for (bool sized : {false, true}) {
     const std::string record = record_of(sized);
     for (size_t cut = 0; cut <= record.size(); cut++) {
@@ -154,28 +159,26 @@ TEST_F(Commit, ARecordCutAtAnyLengthIsDroppedAndAWholeOneFinished) {
       lay_out_temporaries();
       write_file("data/players.dat.commit", record.substr(0, cut));
       recover_folders();
-      EXPECT_FILES(snapshot(), cut == record.size() ? new_files : old_files);
+      EXPECT_FILES(snapshot(), sized && cut == record.size() ? new_files : old_files);
     }
   }
 }
 
 TEST_F(Commit, AWholeRecordIsPlayedFromWhereverTheRenamesStopped) {
-  for (bool sized : {false, true})
-    // Stopped after none, one, two or all three renames, and after the removal.
-    for (int done = 0; done <= 4; done++) {
-      SCOPED_TRACE(std::string(sized ? "current" : "previous build's") + " record, " + std::to_string(done) +
-                   " steps done");
-      lay_out(old_files);
-      const char* names[3] = {"data/players.dat", "data/missionplayers.dat", "data/player3.bmp"};
-      const std::string bytes[3] = {long_text('A'), "new b", "new d"};
-      for (int i = 0; i < 3; i++) write_file(std::string(names[i]) + (i < done ? "" : ".tmp"), bytes[i]);
-      if (done == 4) fs::remove("data/player2.bmp");
-      write_file("data/players.dat.commit", record_of(sized));
-      // Before a file is read, its commit's record is settled the same way.
-      EXPECT_TRUE(recover_commit("data/players.dat"));
-      EXPECT_FILES(snapshot(), new_files);
-      EXPECT_TRUE(take_recovery_notices().empty());
-    }
+  // Stopped after none, one, two or all three renames, and after the removal.
+  for (int done = 0; done <= 4; done++) {
+    SCOPED_TRACE(std::to_string(done) + " steps done");
+    lay_out(old_files);
+    const char* names[3] = {"data/players.dat", "data/missionplayers.dat", "data/player3.bmp"};
+    const std::string bytes[3] = {long_text('A'), "new b", "new d"};
+    for (int i = 0; i < 3; i++) write_file(std::string(names[i]) + (i < done ? "" : ".tmp"), bytes[i]);
+    if (done == 4) fs::remove("data/player2.bmp");
+    write_file("data/players.dat.commit", record_of(true));
+    // Before a file is read, its commit's record is settled the same way.
+    EXPECT_TRUE(recover_commit("data/players.dat"));
+    EXPECT_FILES(snapshot(), new_files);
+    EXPECT_TRUE(take_recovery_notices().empty());
+  }
 }
 
 TEST_F(Commit, CleanUpTouchesOnlyTheGameOwnNames) {
@@ -207,9 +210,9 @@ TEST_F(Commit, ARecordThatCannotBePlayedYetKeepsWhatItNeeds) {
   // in another folder than the record.
   lay_out({{"data/players.dat", "old a"}, {"data/players.dat.tmp", "new a"}, {"data/music/player1.tmp", "new b"}});
   fs::create_directories("data/music/player1/inside");
-  write_file("data/players.dat.commit",
-             "commit\nrename\ndata/players.dat.tmp\ndata/players.dat\nrename\ndata/music/player1.tmp\n"
-             "data/music/player1\nend\n");
+  write_file("data/players.dat.commit", "commit 2\nrename\ndata/players.dat.tmp\ndata/players.dat\n" +
+                                            crc_line("new a") + "\nrename\ndata/music/player1.tmp\ndata/music/player1\n" +
+                                            crc_line("new b") + "\nend\n");
   const files stuck = snapshot();
   recover_folders();
   files expected = stuck;
@@ -333,10 +336,61 @@ struct hostile {
   // What may be gone afterwards besides the record: the temporaries of a
   // write that is dropped, and, at start-up, those nothing needs.
   std::vector<std::string> dropped, cleaned;
+  // Files too large to compare by their bytes: their size must stay.
+  std::vector<std::string> sized_only;
 };
 
+// A record of the current form, and one of the previous build's, which
+// says nothing of what its temporaries hold.
 void record(const std::string& commit, const std::string& steps) {
+  write_file(commit + ".commit", "commit 2\n" + steps + "end\n");
+}
+void older_record(const std::string& commit, const std::string& steps) {
   write_file(commit + ".commit", "commit\n" + steps + "end\n");
+}
+// A rename step of a current record, for a temporary holding bytes.
+std::string renamed(const std::string& from, const std::string& to, const std::string& bytes) {
+  return "rename\n" + from + "\n" + to + "\n" + crc_line(bytes) + "\n";
+}
+std::string renamed_older(const std::string& from, const std::string& to) {
+  return "rename\n" + from + "\n" + to + "\n";
+}
+
+// A save of slot 0 as long as the one the game wrote, its record of the
+// previous build's form putting whatever stands at its temporary in place.
+void slot0_over(const std::function<void()>& temporary) {
+  write_file("saves/game0.sav", std::string(4007, 's'));
+  temporary();
+  older_record("saves/game0.sav", renamed_older("saves/game0.sav.tmp", "saves/game0.sav"));
+}
+// The same with a temporary that is the first bytes of the file it is to replace.
+void older_cut(const std::string& file, size_t size, size_t cut, const std::string& commit) {
+  const std::string whole(size, 'w');
+  write_file(file, whole);
+  write_file(file + ".tmp", whole.substr(0, cut));
+  older_record(commit, renamed_older(file + ".tmp", file));
+}
+// A named pipe, or a device where the system lets one be made.
+void pipe_at(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }
+void device_at(const std::string& path) {
+  if (mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)) != 0) pipe_at(path);
+}
+// A sparse temporary of that size, which costs the disk nothing.
+void sparse_at(const std::string& path, uint64_t size) {
+  write_file(path, "");
+  fs::resize_file(path, size);
+}
+std::string zeros_crc_line(uint64_t size) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  const std::string block(1 << 20, '\0');
+  for (uint64_t left = size; left > 0;) {
+    const uInt n = (uInt)std::min<uint64_t>(left, block.size());
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(block.data()), n);
+    left -= n;
+  }
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%llu %08lx", (unsigned long long)size, crc);
+  return buf;
 }
 
 const hostile hostiles[] = {
@@ -348,19 +402,19 @@ const hostile hostiles[] = {
     {"a rename through a link to a folder outside", "saves/game3.sav",
      [] {
        fs::create_directory_symlink("../../outside", "saves/link");
-       record("saves/game3.sav", "rename\nsaves/link/victim.tmp\nsaves/link/victim\n");
+       record("saves/game3.sav", renamed("saves/link/victim.tmp", "saves/link/victim", "not the game's either"));
      }},
     {"a temporary that is a link to a file outside", "saves/game3.sav",
      [] {
        write_file("saves/game3.sav", "the slot's save");
        fs::create_symlink("../../outside/victim", "saves/game3.sav.tmp");
-       record("saves/game3.sav", "rename\nsaves/game3.sav.tmp\nsaves/game3.sav\n");
+       record("saves/game3.sav", renamed("saves/game3.sav.tmp", "saves/game3.sav", "not the game's"));
      }},
     {"a slot's file that is a link to a file outside", "saves/game3.sav",
      [] {
        fs::create_symlink("../../outside/victim", "saves/game3.sav");
        write_file("saves/game3.sav.tmp", "a new save");
-       record("saves/game3.sav", "rename\nsaves/game3.sav.tmp\nsaves/game3.sav\n");
+       record("saves/game3.sav", renamed("saves/game3.sav.tmp", "saves/game3.sav", "a new save"));
      },
      {},
      {"saves/game3.sav.tmp"}},
@@ -373,11 +427,12 @@ const hostile hostiles[] = {
     {"a player's file among the saves", "saves/game4.sav",
      [] { record("saves/game4.sav", "remove\nsaves/mynotes.txt\n"); }},
     {"a player's .tmp over the player's file", "saves/game4.sav",
-     [] { record("saves/game4.sav", "rename\nsaves/mynotes.txt.tmp\nsaves/mynotes.txt\n"); }},
+     [] { record("saves/game4.sav", renamed("saves/mynotes.txt.tmp", "saves/mynotes.txt", "the player's draft")); }},
     {"a slot's own files, then another's", "saves/game4.sav",
      [] {
        write_file("saves/game4.sav.tmp", "a new save");
-       record("saves/game4.sav", "rename\nsaves/game4.sav.tmp\nsaves/game4.sav\nremove\nsaves/game6.sav\n");
+       record("saves/game4.sav",
+              renamed("saves/game4.sav.tmp", "saves/game4.sav", "a new save") + "remove\nsaves/game6.sav\n");
      },
      {},
      {"saves/game4.sav.tmp"}},
@@ -415,6 +470,88 @@ const hostile hostiles[] = {
                                               "\nend\n");
      },
      {"maps/Mine.map.tmp", "maps/Mine.ai.tmp"}},
+    // A record of the previous build's form puts in place whatever stands at
+    // its temporary's name: a pipe, a device, a folder, a file outside the
+    // game's folder, a cut file.  It is foreign, and the files stay.
+    {"an older record over a pipe", "saves/game0.sav", [] { slot0_over([] { pipe_at("saves/game0.sav.tmp"); }); }},
+    {"an older record over a device", "saves/game0.sav", [] { slot0_over([] { device_at("saves/game0.sav.tmp"); }); }},
+    {"an older record over a folder", "saves/game0.sav",
+     [] { slot0_over([] { fs::create_directories("saves/game0.sav.tmp/inside"); }); }},
+    {"an older record over a hard link to a file outside", "saves/game0.sav",
+     [] { slot0_over([] { fs::create_hard_link("../outside/victim", "saves/game0.sav.tmp"); }); },
+     {},
+     {"saves/game0.sav.tmp"}},
+    {"an older record of a save cut to 1,500 bytes", "saves/game0.sav",
+     [] { older_cut("saves/game0.sav", 4007, 1500, "saves/game0.sav"); }, {}, {"saves/game0.sav.tmp"}},
+    {"an older record of an empty save", "saves/game0.sav",
+     [] { older_cut("saves/game0.sav", 4007, 0, "saves/game0.sav"); }, {}, {"saves/game0.sav.tmp"}},
+    {"an older record of 300 bytes of the roster", "data/players.dat",
+     [] { older_cut("data/players.dat", 839, 300, "data/players.dat"); }, {}, {"data/players.dat.tmp"}},
+    {"an older record of 200 bytes of a map", "maps/Mine.map",
+     [] { older_cut("maps/Mine.map", 2400, 200, "maps/Mine.map"); }, {}, {"maps/Mine.map.tmp"}},
+    {"an older record of settings cut to MouseSp", "dorvane.ini",
+     [] {
+       write_file("dorvane.ini.tmp", "MouseSp");
+       older_record("dorvane.ini", renamed_older("dorvane.ini.tmp", "dorvane.ini"));
+     },
+     {},
+     {"dorvane.ini.tmp"}},
+    // A sized record, its temporary the right size and CRC, but a second
+    // name of a file outside: put in place, it would be that file.
+    {"a hard link to a file outside, with its size and CRC", "saves/game0.sav",
+     [] {
+       write_file("saves/game0.sav", std::string(4007, 's'));
+       fs::create_hard_link("../outside/victim", "saves/game0.sav.tmp");
+       record("saves/game0.sav", renamed("saves/game0.sav.tmp", "saves/game0.sav", "not the game's"));
+     },
+     {"saves/game0.sav.tmp"}},
+    // Files of a commit's own names that no writer of it ever removes.
+    {"a removal of both roster files", "data/players.dat",
+     [] {
+       write_file("data/missionplayers.dat", "1\nM0\n");
+       record("data/players.dat", "remove\ndata/players.dat\nremove\ndata/missionplayers.dat\n");
+     }},
+    {"a removal of the settings", "dorvane.ini", [] { record("dorvane.ini", "remove\ndorvane.ini\n"); }},
+    {"a removal of the preset index", "ai/ai_types.txt",
+     [] {
+       write_file("ai/ai_types.txt", "\nRush\nRush.ai");
+       record("ai/ai_types.txt", "remove\nai/ai_types.txt\n");
+     }},
+    {"a removal of a preset", "ai/ai_types.txt",
+     [] {
+       write_file("ai/Rush.ai", "a preset");
+       record("ai/ai_types.txt", "remove\nai/Rush.ai\n");
+     }},
+    // Records that would stall the start: a temporary far larger than any
+    // save, and one temporary renamed thousands of times.
+    {"a sized rename of a 40 GB sparse temporary", "saves/game0.sav",
+     [] {
+       write_file("saves/game0.sav", std::string(4007, 's'));
+       sparse_at("saves/game0.sav.tmp", 40ull << 30);
+       // Its CRC matters not: the size alone is no save's.
+       record("saves/game0.sav", "rename\nsaves/game0.sav.tmp\nsaves/game0.sav\n42949672960 00000000\n");
+     },
+     {},
+     {"saves/game0.sav.tmp"},
+     {"saves/game0.sav.tmp"}},
+    {"13,900 renames of one 20 MB temporary", "data/player1.m",
+     [] {
+       write_file("data/player1.m", "the officer's music");
+       sparse_at("data/player1.m.tmp", 20 << 20);
+       const std::string step = "rename\ndata/player1.m.tmp\ndata/player1.m\n" + zeros_crc_line(20 << 20) + "\n";
+       std::string steps;
+       for (int i = 0; i < 13900; i++) steps += step;
+       record("data/player1.m", steps);
+     },
+     {},
+     {"data/player1.m.tmp"},
+     {"data/player1.m.tmp"}},
+    {"more steps than the roster has files", "data/players.dat",
+     [] {
+       std::string steps;
+       for (int k = 1; k <= 5003; k++) steps += "remove\ndata/player" + std::to_string(k) + ".bmp\n";
+       record("data/players.dat", steps);
+     }},
 };
 
 class HostileRecord : public ::testing::TestWithParam<hostile> {
@@ -445,24 +582,49 @@ void PrintTo(const hostile& h, std::ostream* os) { *os << h.what; }
 
 }  // namespace
 
+// What judging a record reads of its temporaries, in pieces.
+int& pieces_read() {
+  static int n = 0;
+  return n;
+}
+int count_reads(commit_step step, const std::string&) {
+  if (step == CS_READ) pieces_read()++;
+  return 0;
+}
+
 TEST_P(HostileRecord, NothingOutsideTheCommitsOwnFilesChanges) {
   const hostile& h = GetParam();
   for (bool at_start : {true, false}) {
     SCOPED_TRACE(at_start ? "at start-up" : "before the slot is read or written");
     arrange();
-    const files before = snapshot(), outside = files_under("../outside");
+    std::set<std::string> left_out = {"dordebug.txt", "ai_error.txt"};
+    std::map<std::string, uintmax_t> sizes;
+    for (const std::string& p : h.sized_only) {
+      left_out.insert(fs::path(p).filename().string());
+      sizes[p] = fs::file_size(p);
+    }
+    const files before = snapshot(left_out), outside = files_under("../outside");
     const std::string rec = commit_record(h.commit);
     ASSERT_TRUE(before.count(rec));
+    pieces_read() = 0;
+    commit_fault = count_reads;
     if (at_start)
       recover_game_files();
     else
       EXPECT_TRUE(recover_commit(h.commit));
+    commit_fault = nullptr;
+    // Start-up is held up by no more than reading a few files the size of
+    // the game's own: 4,096 pieces are 16 MB.
+    EXPECT_LE(pieces_read(), 4096);
     files expected = before;
     expected.erase(rec);
     for (const std::string& p : h.dropped) expected.erase(p);
     if (at_start)
       for (const std::string& p : h.cleaned) expected.erase(p);
-    EXPECT_FILES(snapshot(), expected);
+    EXPECT_FILES(snapshot(left_out), expected);
+    for (const auto& [p, size] : sizes)
+      if (!at_start || std::find(h.cleaned.begin(), h.cleaned.end(), p) == h.cleaned.end())
+        EXPECT_EQ(fs::file_size(p), size) << p;
     EXPECT_FILES(files_under("../outside"), outside);
     // Refused or dropped, the player hears of it, not only the log.
     const std::vector<std::string> told = take_recovery_notices();
@@ -557,4 +719,35 @@ TEST_F(Commit, ADroppedCommitLeavesNothing) {
     c.put("data/player4.bmp", "never");
   }
   EXPECT_FILES(snapshot(), old_files);
+}
+
+// A write stopped after its record, one of its new files cut since, and a
+// record that will not go: the slot's caption shows the save that recovery
+// keeps, never the new one that it drops.
+TEST_F(Commit, ASlotCaptionNeverShowsAWriteThatRecoveryDrops) {
+  fs::create_directory("saves");
+  save_stopped_after_its_record();
+  ASSERT_EQ(read_file("saves/game8.sav.characters.tmp"), "0\n");
+  write_file("saves/game8.sav.characters.tmp", "0");
+  commit_fault = [](commit_step step, const std::string&) { return step == CS_REMOVE ? EIO : 0; };
+  EXPECT_EQ(savegame_caption("saves/game8.sav"), "Good");
+  EXPECT_TRUE(fs::exists("saves/game8.sav.commit")) << "the record was to stay, for the caption to meet it";
+  commit_fault = nullptr;
+  EXPECT_EQ(savegame_caption("saves/game8.sav"), "Good");
+  EXPECT_FALSE(fs::exists("saves/game8.sav.commit"));
+}
+
+// An older build kept the officers' music in data/music; it moves to the
+// current name only where nothing stands there yet.
+TEST_F(Commit, OlderMusicNeverReplacesAnOfficersCurrentMusic) {
+  const std::string current(311771, 'm');
+  lay_out({{"data/music/player2", "xy"}, {"data/player2.m", current}, {"data/music/player3", "the older three"}});
+  dordebug("-CLEAR-");
+  recover_game_files();
+  EXPECT_FILES(snapshot(), (files{{"data/music/player2", "xy"},
+                                  {"data/player2.m", current},
+                                  {"data/player3.m", "the older three"}}));
+  EXPECT_NE(read_file("dordebug.txt").find("data/music/player2 alone: data/player2.m is there already"),
+            std::string::npos)
+      << read_file("dordebug.txt");
 }

@@ -4,11 +4,14 @@
 // removes it.  Every other answer leaves the files byte for byte.
 #include <allegro.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/gamefiles.h"
 #include "core/map.h"
 #include "core/minimap.h"
 #include "core/savegame.h"
@@ -18,6 +21,7 @@
 #include "frontend/maplist.h"
 #include "frontend/mapunit.h"
 #include "layout_support.h"
+#include "presentation/commit.h"
 #include "presentation/confirm.h"
 #include "presentation/mouse.h"
 #include "support/hand.h"
@@ -314,4 +318,63 @@ TEST_F(Deletion, ALongNameShowsWholeInsideTheBox) {
   EXPECT_NE(joined.find(name), std::string::npos) << joined;
 }
 
+namespace {
+// The lines of the queued texts, joined with blanks, as the player reads them.
+std::string queued_words() {
+  std::string all;
+  for (const layouttest::inked& t : layouttest::queued_texts()) all += t.text + " ";
+  return all;
+}
+}  // namespace
+
+// A deletion the system refuses is said on the screen where it was asked
+// for, whole and in the game's font, and what the slot or the list shows
+// afterwards is what stays on the disk.
+TEST_F(Deletion, ADeletionThatCannotBeMadeIsSaidOnTheScreen) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  struct row {
+    target t;
+    int (*fault)(commit_step, const std::string&);
+    std::string said;
+    bool gone_later;  // the files go at the next start, as the player is told
+  };
+  // The folder of the saves will not sync and nothing in it will go: the
+  // record stands, so the deletion is carried out at the next start.
+  const auto nothing_goes = [](commit_step step, const std::string& path) {
+    return step == CS_REMOVE || (step == CS_FSYNC && path == "saves") ? EIO : 0;
+  };
+  // The map's files will not go, but its record does: nothing changes.
+  const auto files_stay = [](commit_step step, const std::string& path) {
+    const bool record = path.size() > 7 && path.compare(path.size() - 7, 7, ".commit") == 0;
+    return step == CS_REMOVE && !record ? EACCES : 0;
+  };
+  const row rows[] = {
+      {save_slot(), nothing_goes, "The save in slot 3 goes when the game next starts: the system would not let it go now.", true},
+      {map_name(), files_stay,
+       "The map \"Duel\" could not be deleted: maps/Duel.map could not be removed (Permission denied).", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.t.name);
+    r.t.make();
+    const std::vector<std::string> before = contents(r.t.files);
+    r.t.open();
+    at(r.t.screen, 630, 5, 0);
+    commit_fault = r.fault;
+    key[KEY_ENTER] = 1;
+    at(r.t.screen, 630, 5, 0);
+    key[KEY_ENTER] = 0;
+    commit_fault = r.fault;
+    at(r.t.screen, 630, 5, 0);
+    EXPECT_NE(queued_words().find(r.said), std::string::npos) << queued_words();
+    layouttest::expect_whole(r.t.name, 3);
+    commit_fault = nullptr;
+    EXPECT_EQ(contents(r.t.files), before) << "nothing went while the system refused";
+    if (r.gone_later) {
+      recover_game_files();
+      for (const std::string& f : r.t.files) EXPECT_FALSE(fs::exists(f)) << f;
+    }
+    click(r.t.screen, 60, 465);
+  }
+}
 }  // namespace

@@ -236,7 +236,7 @@ TEST_F(MainMenu, WhatStartUpCouldNotSettleIsShownUntilOK) {
   ASSERT_TRUE(fonts.loaded);
   mkdir("saves", 0755);
   testsupport::write_file("saves/game6.sav", "another slot");
-  testsupport::write_file("saves/game5.sav.commit", "commit\nremove\nsaves/game6.sav\nend\n");
+  testsupport::write_file("saves/game5.sav.commit", "commit 2\nremove\nsaves/game6.sav\nend\n");
   recover_game_files();
   EXPECT_EQ(testsupport::read_file("saves/game6.sav"), "another slot");
   tick_menu();

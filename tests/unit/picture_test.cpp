@@ -793,7 +793,7 @@ TEST_F(Pictures, AFolderOrANamedPipeInAPicturesPlaceIsRefusedUnread) {
     ol::Bitmap b(80, 80);
     std::string why;
     EXPECT_FALSE(b.Load(name, ol::CONVERT_MAGIC_PINK, &why));
-    EXPECT_EQ(why, "not a file");
+    EXPECT_EQ(why, std::string(name) == "pipe.bmp" ? "it is a named pipe, not a file" : "it is a folder, not a file");
     EXPECT_EQ(import(name).why, "not a file");
   }
 }

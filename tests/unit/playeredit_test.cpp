@@ -285,7 +285,7 @@ TEST_F(RosterWrite, RemovingKeepsEveryPortraitWhenAFileIsMissingOrWillNotMove) {
   EXPECT_EQ(read_file("data/players.dat"), players);
   EXPECT_EQ(names(), "P0 P1 P2 ");
   EXPECT_EQ(first_mission_character, 3);
-  EXPECT_EQ(take_unsaved_message(), "Unable to save the roster");
+  EXPECT_EQ(take_unsaved_message(), "Unable to remove the officer");
 }
 
 TEST_F(RosterWrite, RemovingWithoutAMusicFolderOrWithAFolderForAPortrait) {
@@ -303,7 +303,7 @@ TEST_F(RosterWrite, RemovingWithoutAMusicFolderOrWithAFolderForAPortrait) {
   take_unsaved_message();
   EXPECT_FALSE(remove_character(0));
   EXPECT_EQ(names(), "P1 P2 ");
-  EXPECT_EQ(take_unsaved_message(), "Unable to save the roster");
+  EXPECT_EQ(take_unsaved_message(), "Unable to remove the officer");
 }
 
 TEST_F(RosterWrite, RemovingOutsideThePlayerOfficersChangesNothing) {
@@ -971,6 +971,9 @@ TEST_F(PlayerEditScreen, RemovingToNoneAndAddingANewPlayer) {
 }
 
 TEST_F(PlayerEditScreen, AChangeThatCannotBeSavedIsShownInABoxUntilOK) {
+  // The removal that cannot be made is said whole, in the game's font.
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
   roster(3, 0);
   update_playerdat();
   const std::string players = read_file("data/players.dat");
@@ -980,7 +983,10 @@ TEST_F(PlayerEditScreen, AChangeThatCannotBeSavedIsShownInABoxUntilOK) {
   screen_click(25, 55);  // "Remove" of officer 0
   answer_yes();
   screen_rest();
-  EXPECT_EQ(queued_text("Unable to save the roster"), 1);
+  EXPECT_EQ(queued_text("Unable to remove the officer"), 1);
+  const layouttest::rect said = layouttest::ink_of("Unable to remove the officer");
+  EXPECT_TRUE(said.inside({0, 0, 640, 480})) << said;
+  EXPECT_GT(said.r - said.l, 0) << "no ink";
   EXPECT_EQ(queued_text("P0"), 1) << "the officer is still there, as in the files";
   EXPECT_EQ(first_mission_character, 3);
   EXPECT_EQ(read_file("data/players.dat"), players);
@@ -991,7 +997,7 @@ TEST_F(PlayerEditScreen, AChangeThatCannotBeSavedIsShownInABoxUntilOK) {
   EXPECT_EQ(first_mission_character, 3);
   screen_click(320, 250);  // "OK"
   screen_rest();
-  EXPECT_EQ(queued_text("Unable to save the roster"), 0);
+  EXPECT_EQ(queued_text("Unable to remove the officer"), 0);
   // Once the way is clear the same click removes it.
   fs::remove("data/players.dat.tmp");
   screen_click(25, 55);

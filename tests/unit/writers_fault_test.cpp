@@ -429,9 +429,10 @@ TEST_F(OlderBuild, StartUpTakesAwayItsTemporariesAndNothingElse) {
 }
 
 // Music a player chose for an officer in an older build stands under its
-// old name, where no turn start played it: a start moves it over the track
-// the turn start plays, all of it or, after a fault, none of it, and the
-// next start finishes the move.
+// old name, where no turn start played it: a start moves it to the name the
+// turn start plays where nothing stands there yet (a track there is the
+// officer's current music, and stays), all of it or, after a fault, none
+// of it, and the next start finishes the move.
 TEST_F(OlderBuild, AStartMovesAnOfficersMusicFromItsOldNameWholeOrNotAtAll) {
   const files old_files = {{"data/player1.m", "shipped track 1"},
                            {"data/player2.m", "shipped track 2"},
@@ -441,9 +442,10 @@ TEST_F(OlderBuild, AStartMovesAnOfficersMusicFromItsOldNameWholeOrNotAtAll) {
                            {"data/music/player02", "no officer's"},
                            {"data/music/players.txt", "the player's"}};
   const files moved = {{"data/player1.m", "shipped track 1"},
-                       {"data/player2.m", "chosen for officer 1"},
+                       {"data/player2.m", "shipped track 2"},
                        {"data/player12.m", "chosen for officer 11"},
                        {"data/music/title", "the title music"},
+                       {"data/music/player2", "chosen for officer 1"},
                        {"data/music/player02", "no officer's"},
                        {"data/music/players.txt", "the player's"}};
   auto arrange = [&] {
@@ -452,7 +454,7 @@ TEST_F(OlderBuild, AStartMovesAnOfficersMusicFromItsOldNameWholeOrNotAtAll) {
   };
   arrange();
   ASSERT_EQ(snapshot(), old_files);
-  EXPECT_EQ(adopt_older_music(), 2);
+  EXPECT_EQ(adopt_older_music(), 1);
   EXPECT_EQ(snapshot(), moved) << describe(snapshot());
   EXPECT_EQ(adopt_older_music(), 0);
   EXPECT_EQ(officer_music(1), "data/player2.m");
@@ -532,7 +534,7 @@ const char* const save_failed = "Unable to save";
 const char* const save_pending = "Saved; finished when / the game next starts";
 const char* const map_failed = "Unable to save Isles";
 const char* const map_pending = "Isles is saved; it is finished / when the game next starts";
-const char* const roster_failed = "Unable to save the roster / The files keep what was saved before.";
+const char* const roster_failed = "Unable to remove the officer / The files keep what was saved before.";
 const char* const roster_pending = "Saved, but not all in place yet / It is finished when the game next starts.";
 
 struct past_row {

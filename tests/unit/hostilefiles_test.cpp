@@ -1,0 +1,241 @@
+// Whatever stands under a name the game reads, a named pipe or a link to a
+// device among them, every reader returns, refuses it and says why: in the
+// log, or to the player where the reader has one.  Each reader runs in a
+// child process, so that one that blocks fails its row instead of holding
+// the suite up.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/dorvane.h"
+#include "core/player.h"
+#include "core/savegame.h"
+#include "editors/mapedit.h"
+#include "editors/playeredit.h"
+#include "frontend/loadgame.h"
+#include "frontend/mapfile.h"
+#include "frontend/maplist.h"
+#include "frontend/mapunit.h"
+#include "frontend/mission.h"
+#include "kit/ol.h"
+#include "opponent/ai_types.h"
+#include "presentation/commit.h"
+#include "presentation/settings.h"
+#include "world_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::read_file;
+using testsupport::write_file;
+
+// One reader and the name it reads; run returns what it tells the player
+// (a reason, a caption), and the log holds the rest.
+struct reader_row {
+  const char* what;
+  const char* path;
+  std::function<std::string()> run;
+  // The font loader tells start-up only that it failed.
+  bool says_why = true;
+};
+
+std::string told_if(bool ok, const std::string& why) { return ok ? "read it" : why; }
+
+const reader_row readers[] = {
+    {"the settings", "dorvane.ini",
+     [] {
+       load_global_settings();
+       return std::string();
+     }},
+    {"the roster", "data/players.dat", [] { return told_if(load_characters() == 0, ""); }},
+    {"the mission officers", "data/missionplayers.dat", [] { return told_if(load_characters() == 0, ""); }},
+    {"a portrait", "data/player1.bmp",
+     [] {
+       ol::Bitmap b;
+       std::string why;
+       return told_if(b.Load("data/player1.bmp", ol::CONVERT_MAGIC_PINK, &why), why);
+     }},
+    {"a slot's caption", "saves/game0.sav", [] { return savegame_caption("saves/game0.sav"); }},
+    {"a save", "saves/game0.sav",
+     [] {
+       std::string why;
+       return told_if(load_savegame("saves/game0.sav", &why), why);
+     }},
+    {"a save's officers", "saves/game0.sav.characters",
+     [] {
+       load_saved_characters("saves/game0.sav");
+       return std::string();
+     }},
+    {"a map for play", "maps/Crossroads.map",
+     [] {
+       std::string why;
+       return told_if(load_map_for_play("maps/Crossroads.map", "Crossroads", &why), why);
+     }},
+    {"a map's header on the list", "maps/Crossroads.map",
+     [] {
+       _mapheader h;
+       std::string why;
+       return told_if(check_map_file("maps/Crossroads.map", h, why) == MAP_USABLE, why);
+     }},
+    {"a map's preview", "maps/Crossroads.map",
+     [] {
+       draw_minimap(400, 178, "maps/Crossroads.map");
+       return std::string();
+     }},
+    {"a map in the editor", "maps/Crossroads.map",
+     [] {
+       std::string why;
+       return told_if(load_editor_map("Crossroads", &why), why);
+     }},
+    {"the list of maps", "maps/Crossroads.map",
+     [] {
+       refresh_maplist();
+       for (const std::string& m : maplist)
+         if (m == "Crossroads") return std::string("listed it");
+       return std::string(maplist.empty() ? "listed nothing" : "");
+     }},
+    {"a map's profile", "maps/Crossroads.ai",
+     [] {
+       load_ai("Crossroads");
+       return std::string();
+     }},
+    {"the preset index", "ai/ai_types.txt",
+     [] { return told_if(save_new_aiprofile("Rush") != COMMIT_FAILED, ""); }},
+    {"a mission", "missions/mission0.dat",
+     [] {
+       std::string why;
+       return told_if(start_mission(0, &why), why);
+     }},
+    {"a mission save", "missions/mission.sav",
+     [] {
+       std::string why;
+       return told_if(load_mission("missions/mission.sav", &why), why);
+     }},
+    {"the art", "data/dorvane.dat", [] { return load_graphics("data/dorvane.dat"); }},
+    {"the font", "data/rock.ttf",
+     [] {
+       ol::TextRenderer font;
+       return told_if(font.Load("data/rock.ttf", 12, 10, ol::Rgba(0, 0, 0, 255), 0, true), "refused");
+     },
+     false},
+    {"an officer's music, imported", "chosen.xm",
+     [] {
+       load_characters();
+       return told_if(import_music(0, "chosen.xm"), "");
+     }},
+};
+
+// What is put under the name: a named pipe nothing writes to, and a link to
+// a device that never ends.
+struct stand_in {
+  const char* what;
+  std::function<void(const std::string&)> make;
+  const char* reason;
+};
+const stand_in stand_ins[] = {
+    {"a named pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+     "it is a named pipe, not a file"},
+    {"a link to a device", [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
+     "it is a device, not a file"},
+};
+
+class HostileFiles : public worldtest::World {
+ protected:
+  void SetUp() override {
+    World::SetUp();
+    testsupport::enter_game_copy();
+    // A save, its officers and a mission save, as the game writes them.
+    worldmap.length = 20;
+    worldmap.height = 15;
+    for (int p = 0; p < 2; p++) player[p].playing = player[p].everplaying = 1;
+    ASSERT_EQ(write_savegame("saves/game0.sav", "Ridge"), COMMIT_DONE);
+    write_file("missions/mission.sav", read_file("saves/game0.sav"));
+    write_file("chosen.xm", "a track");
+  }
+  void TearDown() override {
+    delete_characters();
+    release_avatars();
+    World::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(HostileFiles, EveryReaderRefusesWhatIsNoFileAndSaysWhy) {
+  for (const reader_row& r : readers)
+    for (const stand_in& s : stand_ins) {
+      SCOPED_TRACE(std::string(r.what) + " with " + s.what + " at " + r.path);
+      const std::string kept = std::string(r.path) + ".kept";
+      const bool was = fs::exists(r.path);
+      if (was) fs::rename(r.path, kept);
+      s.make(r.path);
+      dordebug("-CLEAR-");
+      std::fflush(nullptr);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        // Only to fail a reader that blocks: one that works returns at once.
+        alarm(60);
+        write_file("told.txt", r.run());
+        _exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM ? "it blocked" : "it did not return");
+      const std::string told = read_file("told.txt"), log = read_file("dordebug.txt");
+      EXPECT_NE(told, "read it");
+      EXPECT_NE(told, "listed it");
+      if (r.says_why)
+        EXPECT_NE((told + "\n" + log).find(s.reason), std::string::npos) << "told: " << told << "\nlog:\n" << log;
+      else
+        EXPECT_EQ(told, "refused");
+      fs::remove(r.path);
+      if (was) fs::rename(kept, r.path);
+    }
+}
+
+// The caption of a slot that holds no save can still be chosen, to say why.
+TEST_F(HostileFiles, ASlotHoldingAPipeIsShownUnreadableAndTheOthersRead) {
+  ASSERT_EQ(write_savegame("saves/game1.sav", "Shore"), COMMIT_DONE);
+  fs::remove("saves/game0.sav");
+  ASSERT_EQ(mkfifo("saves/game0.sav", 0644), 0);
+  EXPECT_EQ(savegame_caption("saves/game0.sav"), UNREADABLE_SAVE);
+  EXPECT_EQ(savegame_caption("saves/game1.sav"), "Shore");
+  EXPECT_EQ(savegame_caption("saves/game2.sav"), "Empty");
+}
+
+// A pipe among the maps: the list holds every other map, in order, and
+// the pipe is named in the log.
+TEST_F(HostileFiles, TheMapListSkipsAPipeAndListsTheOthers) {
+  refresh_maplist();
+  const std::vector<std::string> shipped = maplist;
+  ASSERT_GT(shipped.size(), 1u);
+  ASSERT_EQ(mkfifo("maps/Zfifo.map", 0644), 0);
+  fs::create_symlink("/dev/zero", "maps/Alink.map");
+  fs::create_symlink("Crossroads.map", "maps/Copy.map");
+  dordebug("-CLEAR-");
+  for (int order : {0, 1, 2}) {
+    SCOPED_TRACE(order);
+    global.maporder = order;
+    refresh_maplist();
+    std::vector<std::string> others;
+    for (const std::string& m : maplist)
+      if (m != "Copy") others.push_back(m);
+    if (order == 0) EXPECT_EQ(others, shipped);
+    EXPECT_EQ(maplist.size(), shipped.size() + 1) << "a link to a map lists as a map";
+  }
+  global.maporder = 0;
+  const std::string log = read_file("dordebug.txt");
+  EXPECT_NE(log.find("Left maps/Zfifo.map out of the list of maps: it is a named pipe, not a file"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Left maps/Alink.map out of the list of maps: it is a device, not a file"), std::string::npos)
+      << log;
+}
