@@ -21,6 +21,7 @@
 #include "frontend/mapunit.h"
 #include "play_support.h"
 #include "support/testdir.h"
+#include "presentation/fileselect.h"
 #include "presentation/mouse.h"
 #include "support/hand.h"
 #include "world_support.h"
@@ -54,11 +55,15 @@ int click_on(const screen_fn& screen, int x, int y) {
   return at(screen, x, y, 0);
 }
 
-// Two clicks at (x, y) a tick apart, the hand not moving between them, then
-// a second of rest.  Returns every tick's result.
+// Two clicks at (x, y) a fifth of a second apart, as a desktop's
+// double-click comes, the hand not moving between them, then a second of
+// rest.  Returns every tick's result.
 std::vector<int> double_click(const screen_fn& screen, int x, int y) {
   testsupport::rest_hand();
-  std::vector<int> r = {at(screen, x, y, 1), still(screen, 0), still(screen, 0), still(screen, 1), still(screen, 0)};
+  std::vector<int> r = {at(screen, x, y, 1), still(screen, 0)};
+  for (int k = 0; k < 10; k++) r.push_back(still(screen, 0));
+  r.push_back(still(screen, 1));
+  r.push_back(still(screen, 0));
   for (int k = 0; k < 50; k++) r.push_back(still(screen, 0));
   return r;
 }
@@ -67,6 +72,18 @@ bool returned(const std::vector<int>& results, int value) {
   for (int r : results)
     if (r == value) return true;
   return false;
+}
+
+// A file chooser on the test's folder, as the player editor's imports open it.
+_fileselect& chooser() {
+  static _fileselect f;
+  return f;
+}
+int choose() { return chooser().check() == "/NOTHING YET/" ? 0 : 1; }
+int row_of(const _listbox& list, const std::string& name) {
+  for (int i = 0; i < list.count; i++)
+    if (name == list.items[i]) return i;
+  return -1;
 }
 
 int tile_code(int x, int y) { return worldmap.tiles[x][y].get_set() * 100 + worldmap.tiles[x][y].get_number(); }
@@ -184,6 +201,21 @@ TEST_F(DoubleClick, TheSecondPressActsOnlyOnWhatTookTheFirst) {
          EXPECT_EQ(u.capturing, -1) << "the menu's first entry was fired";
          EXPECT_EQ(u.ready, 1);
          EXPECT_EQ(worldmap.tiles[3][3].unit_here(), 0);
+       }},
+      {"a folder of the file chooser, over a folder inside it",
+       [] {
+         fs::create_directories("a/b");
+         chooser().init("Choose a tune", "mid");
+         chooser().changedir((fs::current_path().string() + "/").c_str());
+         at(choose, 630, 5, 0);
+         ASSERT_EQ(row_of(chooser().dirs, "a"), 1);
+       },
+       choose, 100, 100 + 12 * 1 + 5,
+       [](const std::vector<int>&) {
+         const std::string path = chooser().path;
+         EXPECT_EQ(path, fs::current_path().string() + "/a/") << "the second click went on into another folder";
+         // The same row of the folder it opened holds a folder too.
+         EXPECT_EQ(row_of(chooser().dirs, "b"), 1);
        }},
       // Quick clicks that go on counting.
       {"Down in a long map list",
