@@ -278,7 +278,11 @@ void run_loop_pass(const mode_function modes[LOOP_MODES], bool& frame_due, void 
     save_unitmap_info();
   }
   if (key[KEY_F12]) {
-    // Written beside and renamed into place, so "screenshot.png" is always a whole picture.
+    // Written beside and renamed into place, so "screenshot.png" is always a
+    // whole picture.  Whatever stands under the temporary's name is a
+    // leftover of the game's: a pipe there would hold the picture's writer
+    // up, so it goes first and the picture makes a new file.
+    std::remove("screenshot.tmp.png");
     if (ol::Canvas::Save("screenshot.tmp.png")) std::rename("screenshot.tmp.png", "screenshot.png");
     counter = 0;
   }

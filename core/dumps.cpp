@@ -1,13 +1,16 @@
 #include "core/dumps.h"
 
-#include <fstream>
+#include <cstdio>
+#include <sstream>
+#include <string>
 
 #include "core/map.h"
 #include "core/player.h"
 #include "core/units.h"
+#include "kit/plainfile.h"
 
 namespace {
-void write_slot(std::ofstream& out, int k, const _loadslot& s) {
+void write_slot(std::ostream& out, int k, const _loadslot& s) {
   out << "      UNIT LOAD " << k << "\n";
   out << "        loaded:  " << s.loaded << "\n";
   out << "        type:    " << unit_name(s.type) << "\n";
@@ -24,13 +27,21 @@ void write_slot(std::ofstream& out, int k, const _loadslot& s) {
   }
 }
 
+// A dump goes only where nothing or a plain file stands under its name: a
+// pipe left there would hold the game up while D is held.
+void write_dump(const char* path, const std::string& text) {
+  std::FILE* f = open_plain_for_writing(path, false);
+  if (!f) return;
+  std::fputs(text.c_str(), f);
+  std::fclose(f);
+}
+
 int rows() { return worldmap.height < MAP_MAX_H ? worldmap.height : MAP_MAX_H; }
 int columns() { return worldmap.length < MAP_MAX_L ? worldmap.length : MAP_MAX_L; }
 }  // namespace
 
 void save_debug_info() {
-  std::ofstream out("dorvanedump.txt", std::ios::out | std::ios::trunc);
-  if (!out.is_open()) return;
+  std::ostringstream out;
   for (int p = 0; p < 4; p++) {
     if (player[p].playing != 1) continue;
     out << "PLAYER " << p << "\n";
@@ -55,11 +66,11 @@ void save_debug_info() {
     }
     out << "\n";
   }
+  write_dump("dorvanedump.txt", out.str());
 }
 
 void save_pathmap_info() {
-  std::ofstream out("pathmap.txt", std::ios::out | std::ios::trunc);
-  if (!out.is_open()) return;
+  std::ostringstream out;
   for (int y = 0; y < rows(); y++) {
     for (int x = 0; x < columns(); x++) {
       const int v = worldmap.tiles[x][y].step;
@@ -69,11 +80,11 @@ void save_pathmap_info() {
     }
     out << "\n";
   }
+  write_dump("pathmap.txt", out.str());
 }
 
 void save_unitmap_info() {
-  std::ofstream out("unitmap.txt", std::ios::out | std::ios::trunc);
-  if (!out.is_open()) return;
+  std::ostringstream out;
   for (int y = 0; y < rows(); y++) {
     for (int x = 0; x < columns(); x++) {
       const int c = worldmap.tiles[x][y].unit;
@@ -83,4 +94,5 @@ void save_unitmap_info() {
     }
     out << "\n";
   }
+  write_dump("unitmap.txt", out.str());
 }

@@ -19,6 +19,7 @@
 #include "frontend/loadgame.h"
 #include "frontend/mapfile.h"
 #include "frontend/mission.h"
+#include "kit/plainfile.h"
 #include "frontend/playersetup.h"
 #include "opponent/ai_types.h"
 #include "presentation/button.h"
@@ -482,11 +483,12 @@ int end_screen(int& time, bool won) {
     for (_player& p : player) p.reset();
     if (won) {
       const std::string mark = "missions/completed" + std::to_string(mis.number);
-      std::FILE* f = std::fopen(mark.c_str(), "w");
+      std::string why;
+      std::FILE* f = open_plain_for_writing(mark, false, &why);
       if (f)
         std::fclose(f);
       else
-        dordebug("Unable to mark the mission as completed: " + mark + " cannot be created");
+        dordebug("Unable to mark the mission as completed: " + mark + " cannot be created: " + why);
     }
     return MISSION_EXIT;
   }

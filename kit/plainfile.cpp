@@ -42,6 +42,38 @@ std::string not_plain_file(const std::string& path) {
   return stat_refused(path, true, &st);
 }
 
+std::FILE* open_plain_for_writing(const std::string& path, bool append, std::string* why) {
+  std::string local;
+  std::string& reason = why ? *why : local;
+  struct stat st;
+  reason = stat_refused(path, true, &st);
+  if (reason == NO_SUCH_FILE) reason.clear();
+  if (!reason.empty()) return nullptr;
+  // Not emptied on opening: what was put under the name since it was looked
+  // at is judged first.  Without a reader a pipe refuses a non-blocking open.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (append ? O_APPEND : 0), 0666);
+  if (fd < 0) {
+    reason = errno == ENXIO ? std::string("it is a named pipe, not a file")
+                            : std::string("it cannot be opened (") + std::strerror(errno) + ")";
+    return nullptr;
+  }
+  struct stat opened;
+  if (fstat(fd, &opened) != 0)
+    reason = std::string("it cannot be looked at (") + std::strerror(errno) + ")";
+  else
+    reason = kind_refused(opened.st_mode);
+  if (reason.empty() && !append && ftruncate(fd, 0) != 0)
+    reason = std::string("it cannot be emptied (") + std::strerror(errno) + ")";
+  if (reason.empty() && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    reason = std::string("it cannot be written (") + std::strerror(errno) + ")";
+  std::FILE* f = reason.empty() ? fdopen(fd, append ? "a" : "w") : nullptr;
+  if (!f) {
+    if (reason.empty()) reason = std::string("it cannot be written (") + std::strerror(errno) + ")";
+    close(fd);
+  }
+  return f;
+}
+
 bool read_plain(const std::string& path, std::string& bytes, uint64_t limit, std::string* why, bool follow_links) {
   std::string local;
   std::string& reason = why ? *why : local;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // What read_plain and not_plain_file say of a name with nothing under it.
@@ -22,3 +23,11 @@ std::string not_plain_file(const std::string& path);
 // for the commit, which never reads or writes through one.
 bool read_plain(const std::string& path, std::string& bytes, uint64_t limit, std::string* why = nullptr,
                 bool follow_links = true);
+
+// Opens path to be written, emptied first or, with append, added to at its
+// end: only where nothing stands under the name or a regular file does (a
+// link counts as what it leads to), so that a pipe, a device or a folder
+// left there neither holds the game up nor takes what it writes.  Null,
+// with the reason in why, otherwise.  For the logs and dumps the game writes
+// as it goes; what the player keeps is written through a commit.
+std::FILE* open_plain_for_writing(const std::string& path, bool append, std::string* why = nullptr);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/units.h"
+#include "kit/plainfile.h"
 #include "presentation/commit.h"
 #include "presentation/ownfiles.h"
 #include "presentation/settings.h"
@@ -53,8 +54,11 @@ std::string ai_profile_text(const _ai_type& ai) {
 }
 
 static void log_missing_profile(const std::string& path) {
-  std::ofstream err("ai_error.txt", std::ios::app);
-  if (err) err << "Couldn't find " << path << ", using default instead.\n";
+  // Only into a plain file: a pipe under the name would hold the game up.
+  std::FILE* err = open_plain_for_writing("ai_error.txt", true);
+  if (!err) return;
+  std::fprintf(err, "Couldn't find %s, using default instead.\n", path.c_str());
+  std::fclose(err);
 }
 
 // Values are only stored once read whole: a file that ends early or holds a

@@ -65,12 +65,14 @@ bool save_global_settings() {
 }
 
 void dordebug(const std::string& line) {
+  // A pipe or a device left under the log's name takes nothing: the game
+  // goes on without its log rather than wait for a reader.
   if (line == "-CLEAR-") {
-    std::FILE* f = std::fopen("dordebug.txt", "w");
+    std::FILE* f = open_plain_for_writing("dordebug.txt", false);
     if (f) std::fclose(f);
     return;
   }
-  std::FILE* f = std::fopen("dordebug.txt", "a");
+  std::FILE* f = open_plain_for_writing("dordebug.txt", true);
   if (!f) return;
   std::fputs(line.c_str(), f);
   std::fputc('\n', f);

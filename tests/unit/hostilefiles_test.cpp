@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/dorvane.h"
+#include "core/dumps.h"
 #include "core/player.h"
 #include "core/savegame.h"
 #include "editors/mapedit.h"
@@ -238,4 +239,46 @@ TEST_F(HostileFiles, TheMapListSkipsAPipeAndListsTheOthers) {
       << log;
   EXPECT_NE(log.find("Left maps/Alink.map out of the list of maps: it is a device, not a file"), std::string::npos)
       << log;
+}
+
+// What the game writes as it goes (its log, the missing-profile log, the
+// debug dumps) takes nothing a pipe left under its name, nor one a link
+// leads to: the writer returns and the game goes on, the pipe untouched.
+TEST_F(HostileFiles, TheLogsAndDumpsWriteNothingThatIsNoFile) {
+  const struct {
+    const char* path;
+    std::function<void()> write;
+  } writers[] = {
+      {"dordebug.txt", [] { dordebug("a line"); }},
+      {"ai_error.txt", [] { load_ai("NoSuchMap"); }},
+      {"dorvanedump.txt", [] { save_debug_info(); }},
+      {"pathmap.txt", [] { save_pathmap_info(); }},
+      {"unitmap.txt", [] { save_unitmap_info(); }},
+  };
+  ASSERT_EQ(mkfifo("a.fifo", 0644), 0);
+  for (const auto& w : writers)
+    for (bool through_link : {false, true}) {
+      SCOPED_TRACE(std::string(w.path) + (through_link ? ", a link to a pipe" : ", a pipe"));
+      fs::remove(w.path);
+      if (through_link)
+        fs::create_symlink("a.fifo", w.path);
+      else
+        ASSERT_EQ(mkfifo(w.path, 0644), 0);
+      std::fflush(nullptr);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        alarm(60);
+        w.write();
+        _exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM ? "it blocked" : "it did not return");
+      struct stat st;
+      ASSERT_EQ(stat(w.path, &st), 0);
+      EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
+      fs::remove(w.path);
+    }
 }
