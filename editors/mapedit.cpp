@@ -83,6 +83,17 @@ static void draw_background() {
   if (glb.count > 13) glb.draw(13, 0, 0, 1.0f);
 }
 
+void mapedit_rearm() {
+  mapedit_vars() = _mapedit_vars();
+  mfirst_vars() = _mfirst_vars();
+  mload_vars() = _mload_vars();
+  mnew_vars() = _mnew_vars();
+  medit_vars() = _medit_vars();
+  resize_vars().first = true;
+  save_vars() = _save_vars();
+  mcheck_checked() = 0;
+}
+
 int mapedit() {
   _mapedit_vars& v = mapedit_vars();
   if (v.firstentry == 1) {

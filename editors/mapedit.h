@@ -142,6 +142,9 @@ struct _save_vars {
 };
 _save_vars& save_vars();
 int& mcheck_checked();
+// Puts every screen of the editor back as the run starts it, each to be
+// built anew; the map, its units and its profile are left as they are.
+void mapedit_rearm();
 
 // The computer-opponent profile dialog: 1 while open, 0 when "Done" closes it.
 int do_aiselect();

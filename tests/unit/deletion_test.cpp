@@ -36,12 +36,7 @@ namespace fs = std::filesystem;
 using screen_fn = std::function<int()>;
 
 // One tick with the pointer at (x, y) and buttons b.
-int at(const screen_fn& screen, int x, int y, int b) {
-  feed_pointer(x, y, b);
-  take_pointer_events();
-  drawqueue.clear();
-  return screen();
-}
+int at(const screen_fn& screen, int x, int y, int b) { return testsupport::tick_at(screen, x, y, b); }
 
 // A press in one tick and its release in the next, of button bit b.
 int click(const screen_fn& screen, int x, int y, int b = 1) {

@@ -31,13 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 using screen_fn = std::function<int()>;
 
-// One tick with the pointer moved to (x, y) and buttons b.
-int at(const screen_fn& screen, int x, int y, int b) {
-  feed_pointer(x, y, b);
-  take_pointer_events();
-  drawqueue.clear();
-  return screen();
-}
+using testsupport::tick_at;
+int at(const screen_fn& screen, int x, int y, int b) { return tick_at(screen, x, y, b); }
 
 // One tick with buttons b and the hand where it was: the pointer stays
 // wherever the game put it.
@@ -98,12 +93,7 @@ class DoubleClick : public playtest::Play {
     free_pointer();
     for (int i = 0; i < 72; i++) mapunits[i] = &unitpics[i];
     clear_all_units();
-    mapedit_vars() = _mapedit_vars();
-    mfirst_vars() = _mfirst_vars();
-    mload_vars() = _mload_vars();
-    mnew_vars() = _mnew_vars();
-    medit_vars() = _medit_vars();
-    resize_vars().first = true;
+    mapedit_rearm();
     fs::create_directories("saves");
     fs::create_directories("maps");
   }

@@ -55,14 +55,7 @@ class MapEditTest : public worldtest::World {
     for (int i = 0; i < 72; i++) mapunits[i] = &unitpics[i];
     clear_all_units();
     theai = defaultai;
-    mapedit_vars() = _mapedit_vars();
-    mfirst_vars() = _mfirst_vars();
-    mload_vars() = _mload_vars();
-    mnew_vars() = _mnew_vars();
-    medit_vars() = _medit_vars();
-    resize_vars().first = true;
-    save_vars() = _save_vars();
-    mcheck_checked() = 0;
+    mapedit_rearm();
     dropped_map_units().clear();
     release_all();
   }
