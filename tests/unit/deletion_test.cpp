@@ -97,8 +97,10 @@ class Deletion : public worldtest::World {
   }
   void TearDown() override {
     for (int i = 0; i < KEY_MAX; i++) key[i] = 0;
-    // The load-game screen keeps its state between tests: "Back" re-arms it.
+    // The load-game screen keeps its state between tests: "Back" re-arms it,
+    // clicked on its own, not as the second click of the test's last one.
     idle_gameload();
+    testsupport::rest_hand();
     click(do_gameload, 60, 465);
     minimap.destroy();
     World::TearDown();
@@ -225,6 +227,7 @@ TEST_F(Deletion, OnlyADeliberateAnswerDeletesAndEveryOtherKeepsTheFilesByteForBy
       }
       // "Back", at the same place on both screens, so the next row opens
       // the screen afresh.
+      testsupport::rest_hand();
       click(t.screen, 60, 465);
     }
   }
