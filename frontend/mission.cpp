@@ -1,7 +1,6 @@
 #include "frontend/mission.h"
 
 #include <allegro.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <climits>
@@ -23,17 +22,13 @@
 #include "presentation/draw.h"
 #include "presentation/listbox.h"
 #include "presentation/mouse.h"
+#include "kit/plainfile.h"
 #include "presentation/ownfiles.h"
 #include "presentation/settings.h"
 
 _missiondata mis = {0, MODE_STANDARD, -1, -1, -1, -1, -1, 0};
 
 namespace {
-
-bool file_exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
 
 // Reads the words of a data file one at a time, each value checked as it comes.
 struct mission_words {
@@ -395,7 +390,7 @@ int select_mission() {
     } else {
       files.additem("Unable to load 'missionlist.txt'");
     }
-    st.canload = file_exists("missions/mission.sav");
+    st.canload = stands("missions/mission.sav");
     if (st.canload) st.load.init(235, 455, 170, 20, "Continue Previous Mission", 0);
     // The preview must read its map anew: play may have replaced the world map.
     forget_minimap_preview();
@@ -428,7 +423,7 @@ int select_mission() {
     buffer_rect(290, 80, 615, 360, makecol(32, 32, 32), 1.0f);
     const char* title = files.selected();
     buffer_textout_ex(big, title ? title : "", 300, 90, makecol(255, 255, 255), 1.0f);
-    if (file_exists("missions/completed" + std::to_string(s)))
+    if (stands("missions/completed" + std::to_string(s)))
       buffer_textout_ex(normal, "Complete", 300, 130, makecol(0, 255, 0), 1.0f);
     if (st.showmap)
       draw_minimap(340, 150, mission_path(s, ".map"));
@@ -459,7 +454,7 @@ int select_mission() {
   }
   const bool zheld = key[KEY_Z] != 0;
   if (!zheld) st.zrefused = false;
-  if (savepath.empty() && zheld && !st.zrefused && file_exists("missions/missiondebug.sav"))
+  if (savepath.empty() && zheld && !st.zrefused && stands("missions/missiondebug.sav"))
     savepath = "missions/missiondebug.sav";
   if (!savepath.empty()) {
     // A save that vanished or is damaged since the list was built keeps the

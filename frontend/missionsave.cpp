@@ -1,5 +1,4 @@
 #include <allegro.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <climits>
@@ -31,11 +30,6 @@
 #include "presentation/sound.h"
 
 namespace {
-
-bool file_exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
 
 const ol::Bitmap* portrait_of(int ch) {
   if (ch < 0 || ch >= (int)character.size() || !character[ch]) return nullptr;
@@ -350,7 +344,7 @@ void save_mission() {
     st = save_state();
     st.ok.init(215, 215, 100, 20, "Save", 0);
     st.cancel.init(325, 215, 100, 20, "Cancel", 0);
-    st.ask = file_exists("missions/mission.sav");
+    st.ask = stands("missions/mission.sav");
     st.first = false;
   }
   buffer_rect(200, 185, 440, 245, makecol(64, 64, 64), 1.0f);

@@ -37,6 +37,11 @@ std::string stat_refused(const std::string& path, bool follow_links, struct stat
 
 }  // namespace
 
+bool stands(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
 std::string not_plain_file(const std::string& path) {
   struct stat st;
   return stat_refused(path, true, &st);

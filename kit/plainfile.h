@@ -13,6 +13,10 @@
 // What read_plain and not_plain_file say of a name with nothing under it.
 extern const char* const NO_SUCH_FILE;
 
+// Whether anything stands under the name, looked at without opening it;
+// a link counts as what it leads to, so one leading nowhere is nothing.
+bool stands(const std::string& path);
+
 // Why path is no file to read: "" when it is a regular file.  A symbolic
 // link counts as what it leads to.  Nothing is opened.
 std::string not_plain_file(const std::string& path);

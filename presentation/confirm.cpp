@@ -10,29 +10,25 @@ constexpr int BOX_W = 300;
 constexpr int TEXT_W = BOX_W - 20;
 constexpr int LINE_H = 12;
 
-bool& spent(int scancode) {
-  static bool keys[KEY_MAX] = {};
-  static bool none = false;
-  if (scancode < 0 || scancode >= KEY_MAX) return none = false;
-  return keys[scancode];
-}
+// The keys that answered a box and are still held.
+bool spent[KEY_MAX];
 
 // A key that answers while held is spent; one tapped quicker than a tick is
 // already up.
 void spend_key(int scancode) {
-  if (key[scancode]) spent(scancode) = true;
+  if (key[scancode]) spent[scancode] = true;
 }
 }  // namespace
 
 bool unspent_key(int scancode) {
   if (scancode < 0 || scancode >= KEY_MAX) return false;
-  if (!key[scancode]) spent(scancode) = false;
-  return key[scancode] && !spent(scancode);
+  if (!key[scancode]) spent[scancode] = false;
+  return key[scancode] && !spent[scancode];
 }
 
 void settle_spent_keys() {
   for (int k : {KEY_ENTER, KEY_ESC})
-    if (!key[k]) spent(k) = false;
+    if (!key[k]) spent[k] = false;
 }
 
 void _confirmbox::ask(const std::vector<std::string>& what, int cx, int cy, const std::string& yes_caption,

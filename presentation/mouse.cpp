@@ -598,15 +598,15 @@ void stop_feeding_pointer() {
 }
 
 bool mouse_clicked(pointer_click* where) {
-  static click_catcher anywhere;
-  return anywhere.take(0, 0, 0, LOGICAL_W - 1, LOGICAL_H - 1, where);
+  static click_catcher screen;
+  return screen.anywhere(0, where);
 }
 
 bool mouse_clicked() { return mouse_clicked(nullptr); }
 
 bool mouse_rclicked() {
-  static click_catcher anywhere;
-  return anywhere.take(1, 0, 0, LOGICAL_W - 1, LOGICAL_H - 1);
+  static click_catcher screen;
+  return screen.anywhere(1);
 }
 
 void draw_mouse() {
