@@ -80,7 +80,15 @@ void save_map_and_players(std::ostream& out) {
 
 std::string savegame_path(int slot) { return "saves/game" + std::to_string(slot) + ".sav"; }
 
-std::string savegame_caption(const std::string& path) {
+std::string save_slot::caption() const {
+  switch (kind) {
+    case SLOT_SAVED: return name;
+    case SLOT_UNREADABLE: return UNREADABLE_SAVE;
+    default: return "Empty";
+  }
+}
+
+save_slot read_save_slot(const std::string& path) {
   // A save the program was stopped in is settled before its name is shown.
   recover_commit(path);
   // One that could not be finished yet shows the name it is to hold.
@@ -88,14 +96,16 @@ std::string savegame_caption(const std::string& path) {
   if (!in.is_open()) {
     // Something that is no save file can still be chosen, to be told why
     // it does not load.
-    if (in.missing()) return "Empty";
+    if (in.missing()) return {};
     dordebug("The save slot " + path + " holds no save: " + in.refusal());
-    return UNREADABLE_SAVE;
+    return {SLOT_UNREADABLE, ""};
   }
   std::string word;
-  if (!(in >> word)) return "Empty";
-  return word.substr(0, 15);
+  if (!(in >> word)) return {};
+  return {SLOT_SAVED, word.substr(0, 15)};
 }
+
+std::string savegame_caption(const std::string& path) { return read_save_slot(path).caption(); }
 
 void save_head(std::ostream& out, const std::string& caption) {
   out << caption << "\n";
@@ -161,6 +171,7 @@ int do_savemenu() {
   struct savemenu_state {
     int first = 1;
     _button slot[10];
+    save_slot held[9];
     // What the last save came to, said under the slots until the next one.
     std::vector<std::string> said;
   };
@@ -174,7 +185,10 @@ int do_savemenu() {
     st = savemenu_state();
     place_pointer(320, 245);
     limit_pointer(239, 84, 401, 391);
-    for (int i = 0; i < 9; i++) st.slot[i].init(250, 110 + 25 * i, 140, 20, savegame_caption(savegame_path(i)), 0);
+    for (int i = 0; i < 9; i++) {
+      st.held[i] = read_save_slot(savegame_path(i));
+      st.slot[i].init(250, 110 + 25 * i, 140, 20, st.held[i].caption(), 0);
+    }
     st.slot[9].init(250, 360, 140, 20, "Cancel", 0);
     st.first = 0;
   }
@@ -199,8 +213,9 @@ int do_savemenu() {
   if (chosen == 9) return close();
 
   st.said.clear();
-  const std::string caption = st.slot[chosen].get_text();
-  if (caption != "Empty") std::snprintf(name, 16, "%s", caption.c_str());
+  // Only a save's own name is offered to keep; an empty or unreadable
+  // slot starts the box empty.
+  std::snprintf(name, 16, "%s", st.held[chosen].name.c_str());
   text_box(240, 200, 161, 35, name, 15, 0, "Name your saved game");
   if (std::strcmp(name, "_CANCEL_") == 0) return close();
 
@@ -212,6 +227,9 @@ int do_savemenu() {
   // The player learns the game was not saved, or is saved but not all in
   // place yet, and may cancel or try another slot.
   st.said = savegame_message(saved);
-  if (saved == COMMIT_PENDING) st.slot[chosen].init(250, 110 + 25 * chosen, 140, 20, name, 0);
+  if (saved == COMMIT_PENDING) {
+    st.held[chosen] = {SLOT_SAVED, name};
+    st.slot[chosen].init(250, 110 + 25 * chosen, 140, 20, name, 0);
+  }
   return 1;
 }

@@ -25,13 +25,27 @@ commit_outcome write_savegame(const std::string& path, const std::string& captio
 std::vector<std::string> savegame_message(commit_outcome outcome);
 // "saves/game%-1d.sav" for slot 0-8.
 std::string savegame_path(int slot);
-// The first word of a save file (its caption, at most 15 characters), or
-// "Empty" when the file does not exist or cannot be read.  A save the
-// program was stopped in is settled first.
-std::string savegame_caption(const std::string& path);
-// The caption of a slot whose file is there but is no save the game can
-// read (a pipe, a folder, a file far too large): chosen, it says why.
+// What a save slot holds.  Its kind, not its caption, tells an empty or
+// unreadable slot from a save the player named "Empty" or "Unreadable".
+enum save_slot_kind {
+  SLOT_EMPTY,       // no file, or one without a word in it
+  SLOT_SAVED,       // a save under the name it begins with
+  SLOT_UNREADABLE,  // something that is no save the game can read (a pipe, a folder, a file far too large)
+};
+// The caption of an unreadable slot's button: chosen, it says why.
 constexpr const char* UNREADABLE_SAVE = "Unreadable";
+struct save_slot {
+  save_slot_kind kind = SLOT_EMPTY;
+  // The saved name, at most 15 characters; "" unless the slot holds a save.
+  std::string name;
+  // What the slot's button shows: the name, "Empty" or "Unreadable".
+  std::string caption() const;
+};
+// The slot's file as the save lists show it.  A save the program was
+// stopped in is settled first.
+save_slot read_save_slot(const std::string& path);
+// read_save_slot(path).caption().
+std::string savegame_caption(const std::string& path);
 // Writes "saves/gamedebug.sav" with its side files; a failure says nothing.
 void debug_savegame();
 // Removes a save with its officers file and portraits, all or none; false

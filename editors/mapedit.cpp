@@ -43,9 +43,12 @@ _mnew_vars& mnew_vars() {
 }
 
 namespace {
-// The map being edited, held while the load list previews other maps: the
-// preview reads each file into the world map and the unit records, and
-// "Back" must find the map, its units and its profile as they were.
+// The map being edited, held while something else takes the world map, the
+// unit records and the profile: the load list's preview reads each file into
+// them, and once the editor is left, the skirmish's map list, play, missions
+// and loaded games load their own.  Coming back ("Back" on the load list, or
+// the editor opened again) finds the map, its units and its profile as they
+// were, so that "Continue Map" never edits a map that play loaded.
 struct _held_map {
   bool held = false;
   _map map;
@@ -84,6 +87,7 @@ static void draw_background() {
 }
 
 void mapedit_rearm() {
+  held_map().held = false;
   mapedit_vars() = _mapedit_vars();
   mfirst_vars() = _mfirst_vars();
   mload_vars() = _mload_vars();
@@ -97,9 +101,18 @@ void mapedit_rearm() {
 int mapedit() {
   _mapedit_vars& v = mapedit_vars();
   if (v.firstentry == 1) {
+    // The units and the profile may be those of a map the skirmish's list
+    // previewed or play loaded: none of them is the editor's.
     worldmap.reset();
+    clear_all_units();
+    dropped_map_units().clear();
+    load_default_ai();
+    minimap.create();
     v.firstentry = 0;
+  } else if (v.away) {
+    restore_edited_map();
   }
+  v.away = false;
   switch (v.status) {
     case MAPEDIT_ENTRY: v.status = mfirst(); break;
     case MAPEDIT_LOAD: v.status = mload(); break;
@@ -107,7 +120,11 @@ int mapedit() {
     case MAPEDIT_EDIT: v.status = medit(); break;
     case MAPEDIT_CHECK: v.status = mcheck(); break;
     case MAPEDIT_SAVE: v.status = save_map(); break;
-    case MAPEDIT_EXIT: v.status = MAPEDIT_ENTRY; return LOOP_MENU;
+    case MAPEDIT_EXIT:
+      v.status = MAPEDIT_ENTRY;
+      hold_edited_map();
+      v.away = true;
+      return LOOP_MENU;
     default: break;
   }
   return LOOP_MAPEDIT;
@@ -135,9 +152,8 @@ int mfirst() {
     hold_edited_map();
     result = MAPEDIT_LOAD;
   } else if (option[2].clicked() || key[KEY_ESC]) {
-    worldmap.reset();
-    clear_all_units();
-    dropped_map_units().clear();
+    // Leaving throws nothing away: the editor keeps the map until it is
+    // opened again.
     result = MAPEDIT_EXIT;
   } else if (option[3].clicked()) {
     result = MAPEDIT_EDIT;

@@ -42,6 +42,9 @@ int medit();
 struct _mapedit_vars {
   int status = MAPEDIT_ENTRY;
   int firstentry = 1;
+  // The editor was left and holds the map being edited aside; its next tick
+  // puts it back.
+  bool away = false;
 };
 struct _mfirst_vars {
   int drawfirst = 1;
@@ -143,7 +146,8 @@ struct _save_vars {
 _save_vars& save_vars();
 int& mcheck_checked();
 // Puts every screen of the editor back as the run starts it, each to be
-// built anew; the map, its units and its profile are left as they are.
+// built anew; the map, its units and its profile are left as they are, and
+// a map held aside while the editor was left or the load list open is let go.
 void mapedit_rearm();
 
 // The computer-opponent profile dialog: 1 while open, 0 when "Done" closes it.

@@ -359,6 +359,8 @@ int do_gameload() {
     int first = 1;
     _button choice[10];
     _button delsave[9];
+    // What each slot holds, as its button was captioned.
+    save_slot held[9];
     // A damaged debug save is tried once per press of Z, not on every tick
     // the key stays down.
     bool zrefused = false;
@@ -373,7 +375,8 @@ int do_gameload() {
   if (st.first == 1) {
     st = loadgame_state();
     for (int i = 0; i < 9; i++) {
-      st.choice[i].init(210, 80 + 35 * i, 140, 20, savegame_caption(savegame_path(i)), 0);
+      st.held[i] = read_save_slot(savegame_path(i));
+      st.choice[i].init(210, 80 + 35 * i, 140, 20, st.held[i].caption(), 0);
       st.delsave[i].init(375, 82 + 35 * i, 80, 16, "Delete", 0);
     }
     st.choice[9].init(10, 455, 100, 20, "Back", 0);
@@ -394,7 +397,10 @@ int do_gameload() {
     if (st.asking.check() == CONFIRM_YES) {
       std::string fault;
       const commit_outcome gone = delete_savegame(savegame_path(j), &fault);
-      if (gone != COMMIT_FAILED) st.choice[j].init(210, 80 + 35 * j, 140, 20, "Empty", 0);
+      if (gone != COMMIT_FAILED) {
+        st.held[j] = save_slot();
+        st.choice[j].init(210, 80 + 35 * j, 140, 20, st.held[j].caption(), 0);
+      }
       // Said where a save that would not load is said.
       st.refusal = deletion_notice("The save in slot " + std::to_string(j + 1), gone, fault);
     }
@@ -405,7 +411,7 @@ int do_gameload() {
   int chosen = -1;
   for (int j = 0; j < 10; j++) {
     st.choice[j].check();
-    if (st.choice[j].clicked() && st.choice[j].get_text() != "Empty" && chosen == -1) chosen = j;
+    if (st.choice[j].clicked() && (j > 8 || st.held[j].kind != SLOT_EMPTY) && chosen == -1) chosen = j;
     if (j > 8) continue;
     st.delsave[j].check();
     if (!st.delsave[j].clicked() || st.asking.open) continue;
@@ -413,8 +419,8 @@ int do_gameload() {
     // a deliberate answer.  A slot with no save file has nothing of the
     // player's to lose; what it clears at once is side files left behind.
     std::error_code ec;
-    const std::string caption = st.choice[j].get_text();
-    if (caption == "Empty" && !std::filesystem::exists(savegame_path(j), ec)) {
+    const save_slot& held = st.held[j];
+    if (held.kind == SLOT_EMPTY && !std::filesystem::exists(savegame_path(j), ec)) {
       std::string fault;
       const commit_outcome gone = delete_savegame(savegame_path(j), &fault);
       st.refusal = deletion_notice("The save in slot " + std::to_string(j + 1), gone, fault);
@@ -422,10 +428,12 @@ int do_gameload() {
     }
     const std::string slot = "slot " + std::to_string(j + 1);
     st.asked_slot = j;
-    st.asking.ask({caption == "Empty" ? "Delete the save in " + slot + "?"
-                                      : "Delete the saved game \"" + caption + "\" in " + slot + "?",
-                   "It cannot be brought back."},
-                  320, 240);
+    // A slot that cannot be read is named for what it is, never as a save
+    // of that name: the name is the player's.
+    std::string question = "Delete the save in " + slot + "?";
+    if (held.kind == SLOT_SAVED) question = "Delete the saved game \"" + held.name + "\" in " + slot + "?";
+    if (held.kind == SLOT_UNREADABLE) question = "Delete the unreadable save in " + slot + "?";
+    st.asking.ask({question, "It cannot be brought back."}, 320, 240);
     if (chosen == j) chosen = -1;
   }
   if (st.asking.open) {

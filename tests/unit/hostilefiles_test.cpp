@@ -29,6 +29,8 @@
 #include "opponent/ai_types.h"
 #include "presentation/commit.h"
 #include "presentation/settings.h"
+#include "support/hand.h"
+#include "typed_keys.h"
 #include "world_support.h"
 
 namespace {
@@ -211,6 +213,68 @@ TEST_F(HostileFiles, ASlotHoldingAPipeIsShownUnreadableAndTheOthersRead) {
   EXPECT_EQ(savegame_caption("saves/game0.sav"), UNREADABLE_SAVE);
   EXPECT_EQ(savegame_caption("saves/game1.sav"), "Shore");
   EXPECT_EQ(savegame_caption("saves/game2.sav"), "Empty");
+}
+
+// A slot that cannot be read is named for what it is, never as a save of
+// that name; a save the player named "Unreadable" or "Empty" keeps its name,
+// loads, and is offered to keep when saved over.
+TEST_F(HostileFiles, AnUnreadableSlotIsNamedForWhatItIsAndASaveKeepsItsOwnName) {
+  ASSERT_EQ(mkfifo("saves/game2.sav", 0644), 0);
+  ASSERT_EQ(write_savegame("saves/game4.sav", "Unreadable"), COMMIT_DONE);
+  ASSERT_EQ(write_savegame("saves/game6.sav", "Empty"), COMMIT_DONE);
+  const struct {
+    int slot;
+    const char* question;  // the first line of the load-game screen's delete box
+    const char* typed;     // after the save dialog's starting text
+    const char* saved;     // the caption the save dialog wrote
+  } rows[] = {
+      {2, "Delete the unreadable save in slot 3?", "Dune", "Dune"},
+      {4, "Delete the saved game \"Unreadable\" in slot 5?", "2", "Unreadable2"},
+      {6, "Delete the saved game \"Empty\" in slot 7?", "2", "Empty2"},
+  };
+  const auto click = [](const std::function<int()>& screen, int x, int y) {
+    testsupport::rest_hand();
+    testsupport::tick_at(screen, x, y, 1);
+    return testsupport::tick_at(screen, x, y, 0);
+  };
+  const auto said = [] {
+    std::string all;
+    for (const drawthing& d : drawqueue)
+      if (!d.text.empty()) all += "[" + d.text + "]";
+    return all;
+  };
+  const std::function<int()> load = do_gameload;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.question);
+    testsupport::tick_at(load, 630, 5, 0);
+    click(load, 415, 82 + 35 * r.slot + 8);  // the slot's "Delete"
+    testsupport::tick_at(load, 630, 5, 0);
+    EXPECT_NE(said().find("[" + std::string(r.question) + "]"), std::string::npos) << said();
+    key[KEY_ESC] = 1;
+    testsupport::tick_at(load, 630, 5, 0);
+    key[KEY_ESC] = 0;
+    testsupport::tick_at(load, 630, 5, 0);
+    EXPECT_EQ(said().find("It cannot be brought back."), std::string::npos) << "Esc closes the box";
+  }
+  EXPECT_TRUE(fs::is_fifo("saves/game2.sav"));
+  // The save named "Empty" is chosen and loads; "Back" closes the screen if not.
+  if (click(load, 280, 90 + 35 * 6) != LOOP_PLAY) {
+    ADD_FAILURE() << "the save named \"Empty\" did not load: " << said();
+    click(load, 60, 465);
+  }
+
+  // The save dialog starts with a save's own name and empty for the others.
+  typed_keys keyboard;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.question);
+    typed_keys::type_line(r.typed);
+    testsupport::tick_at(do_savemenu, 320, 100, 0);
+    if (click(do_savemenu, 320, 120 + 25 * r.slot) != 0) {
+      ADD_FAILURE() << "the dialog stayed open: " << said();
+      click(do_savemenu, 320, 370);  // "Cancel"
+    }
+    EXPECT_EQ(savegame_caption(savegame_path(r.slot)), r.saved);
+  }
 }
 
 // A pipe among the maps: the list holds every other map, in order, and

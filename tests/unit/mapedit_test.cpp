@@ -929,27 +929,36 @@ TEST_F(MapEditTest, MapEditBackFromTheListsKeepsTheMapBeingEdited) {
   EXPECT_EQ(worldmap.length, 20);
 }
 
-TEST_F(MapEditTest, MapEditEntryScreenBackResetsAndLeaves) {
+// "Back" and Esc on the entry screen leave the editor and keep the map: the
+// next visit's "Continue Map" edits it again, with its units.
+TEST_F(MapEditTest, MapEditEntryScreenBackAndEscLeaveAndKeepTheMap) {
+  auto screen = [] { return mapedit(); };
+  mapedit_vars().firstentry = 0;
   worldmap.length = 40;
   paint(1, 1, SET_SEA, 0);
   new_unit(1, 1, UNIT_TANK, 0, 0);
-  auto screen = [] { return mapedit(); };
-  mapedit_vars().firstentry = 0;
-  EXPECT_EQ(click(20, 460, screen), LOOP_MAPEDIT);  // "Back"
-  EXPECT_EQ(mapedit_vars().status, MAPEDIT_EXIT);
-  EXPECT_EQ(worldmap.length, 20);
-  EXPECT_EQ(tile_code(1, 1), 3);
-  EXPECT_EQ(find_free_unit(), 0);
-  EXPECT_EQ(mapedit(), LOOP_MENU);
-  EXPECT_EQ(mapedit_vars().status, MAPEDIT_ENTRY);
-  click(460, 460, screen);  // "Continue Map"
-  EXPECT_EQ(mapedit_vars().status, MAPEDIT_EDIT);
-  // Esc leaves as well.
-  mapedit_vars().status = MAPEDIT_ENTRY;
-  key[KEY_ESC] = 1;
-  EXPECT_EQ(mapedit(), LOOP_MAPEDIT);
-  EXPECT_EQ(mapedit_vars().status, MAPEDIT_EXIT);
-  EXPECT_EQ(mapedit(), LOOP_MENU);
+  const std::string edited = map_file_text();
+  const std::function<void()> leave[] = {
+      [&] { EXPECT_EQ(click(20, 460, screen), LOOP_MAPEDIT); },  // "Back"
+      [] {
+        key[KEY_ESC] = 1;
+        EXPECT_EQ(mapedit(), LOOP_MAPEDIT);
+        key[KEY_ESC] = 0;
+      },
+  };
+  for (const auto& l : leave) {
+    mapedit_vars().status = MAPEDIT_ENTRY;
+    l();
+    EXPECT_EQ(mapedit_vars().status, MAPEDIT_EXIT);
+    EXPECT_EQ(mapedit(), LOOP_MENU);
+    EXPECT_EQ(mapedit_vars().status, MAPEDIT_ENTRY);
+    // What the game does meanwhile.
+    worldmap.reset();
+    clear_all_units();
+    click(460, 460, screen);  // "Continue Map"
+    EXPECT_EQ(mapedit_vars().status, MAPEDIT_EDIT);
+    EXPECT_EQ(map_file_text(), edited);
+  }
 }
 
 TEST_F(MapEditTest, MapEditLoadListScrollsLoadsAndDeletes) {

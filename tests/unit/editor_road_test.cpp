@@ -1,0 +1,270 @@
+// The map being edited outlives the editor being left: edits made through its
+// screens, then "Back" on the editing screen and on the entry screen (or
+// Esc), then whatever the player does meanwhile (a skirmish played over two
+// turns, a mission started and quit), and "Continue Map" brings back the map
+// as it was edited: its tiles, size, name, units and profile.  Everything
+// runs through the program's own loop and its table of modes.
+#include <allegro.h>
+
+#include <functional>
+#include <string>
+
+#include "core/dorvane.h"
+#include "core/ingamemenu.h"
+#include "core/player.h"
+#include "editors/mapedit.h"
+#include "frontend/mainmenu.h"
+#include "frontend/mapselect.h"
+#include "frontend/mapunit.h"
+#include "frontend/mission.h"
+#include "opponent/ai_types.h"
+#include "play_support.h"
+#include "presentation/commit.h"
+#include "presentation/textbox.h"
+#include "program/modes.h"
+
+namespace {
+
+class EditorRoad : public playtest::Play {
+ protected:
+  ol::Bitmap unitpics[72];
+  bool frame_due = true;
+
+  void SetUp() override {
+    Play::SetUp();
+    testsupport::enter_game_copy();
+    ASSERT_EQ(load_characters(), 0);
+    for (int i = 0; i < 72; i++) mapunits[i] = &unitpics[i];
+    global.maporder = 0;
+    take_recovery_notices();
+    rearm_all();
+  }
+  void TearDown() override {
+    rearm_all();
+    counter = 0;
+    delete_characters();
+    release_avatars();
+    Play::TearDown();
+  }
+  static void rearm_all() {
+    close_ingame_menus();
+    free_pointer();
+    menu_rearm();
+    mapselect_rearm();
+    mission_rearm();
+    mapedit_rearm();
+    clear_all_units();
+    theai = defaultai;
+    forget_minimap_preview();
+    global.mode = LOOP_MENU;
+  }
+
+  // One tick of the program's loop with the pointer at (x, y) and buttons b.
+  void step(int x, int y, int b) {
+    feed_pointer(x, y, b);
+    counter = 1;
+    run_loop_pass(loop_modes, frame_due, [] {});
+  }
+  void idle(int n = 1) {
+    for (int k = 0; k < n; k++) step(pointer_x(), pointer_y(), 0);
+  }
+  // A press held for one tick and released on the next, made on its own.
+  void press(int x, int y, int b = 1) {
+    testsupport::rest_hand();
+    step(x, y, b);
+    step(x, y, 0);
+  }
+  // Ticks until the loop is in `mode` (at most n ticks); true when it got there.
+  bool until_mode(int mode, int n = 600) {
+    for (int k = 0; k < n && global.mode != mode; k++) idle();
+    return global.mode == mode;
+  }
+  // Ticks until a turn has begun and its side may act (at most n ticks):
+  // the turn's start runs on the next tick, and its glide to the side's
+  // headquarters may follow.
+  bool until_turn_begun(int n = 600) {
+    idle();
+    for (int k = 0; k < n && (var.newturn || var.state != PS_NOTHING_HAPPENING); k++) idle();
+    return !var.newturn && var.state == PS_NOTHING_HAPPENING;
+  }
+  // Clicks the button with that caption as the last tick drew it.
+  void press_caption(const std::string& caption) {
+    idle();
+    const drawthing* d = find_text(caption);
+    ASSERT_NE(d, nullptr) << "no " << caption;
+    press((int)d->x + 2, (int)d->y + 5);
+  }
+  // In play, on the turn of a human side: the general menu's "Quit to Menu",
+  // answered "Quit", back to the main menu.
+  void quit_to_menu(int back_to) {
+    ASSERT_EQ(var.state, PS_NOTHING_HAPPENING);
+    press(300, 300, 2);
+    ASSERT_EQ(var.state, PS_GENERAL_MENU);
+    press_caption("Quit to Menu");
+    press_caption("Quit");
+    ASSERT_TRUE(until_mode(back_to));
+  }
+
+  // The map editor from the main menu, a new 24 x 18 map made, two sea tiles
+  // painted, a unit placed, the map named and a weight of its profile raised.
+  void edit_a_map() {
+    idle();
+    press(292, 378);  // "Map Editor"
+    ASSERT_TRUE(until_mode(LOOP_MAPEDIT, 3));
+    idle();
+    press(240, 460);  // "New Map"
+    idle();
+    // Held, a counter grows a quarter a tick.
+    testsupport::rest_hand();
+    for (int i = 0; i < 16; i++) step(280, 167, 1);  // width "+"
+    step(280, 167, 0);
+    testsupport::rest_hand();
+    for (int i = 0; i < 12; i++) step(340, 167, 1);  // height "+"
+    step(340, 167, 0);
+    press(300, 225);  // "Create New"
+    ASSERT_EQ(mapedit_vars().status, MAPEDIT_EDIT);
+    idle();
+    press(260, 437);  // "Sea"
+    press(23 + 33 * 2 + 5, 400);  // its third picture
+    for (int t : {2, 5}) press(t * 32 + 16, (t + 2) * 32 + 16);  // tiles (2, 4) and (5, 7)
+    press(598, 437);  // "Units"
+    press(23 + 33 + 5, 400);  // the first type in player 2's colour
+    press(8 * 32 + 16, 9 * 32 + 16);
+    feed_text_box("Harbour");
+    press(480, 457);  // "Name"
+    press(530, 457);  // "AI"
+    press(320, 75);   // the Anti-Air weight's ">"
+    press(70, 410);   // "Done"
+    idle();
+    ASSERT_EQ(worldmap.length, 24);
+    ASSERT_EQ(worldmap.height, 18);
+    ASSERT_EQ(worldmap.tiles[2][4].get_set() * 100 + worldmap.tiles[2][4].get_number(), 202);
+    ASSERT_EQ(worldmap.tiles[5][7].get_set() * 100 + worldmap.tiles[5][7].get_number(), 202);
+    ASSERT_EQ(check_for_unit(8, 9), 0);
+    ASSERT_EQ(mapunit[0].player, 1);
+    ASSERT_EQ(worldmap.get_name(), "Harbour");
+    ASSERT_EQ(theai.weight[UNIT_ANTI_AIR], defaultai.weight[UNIT_ANTI_AIR] + 1);
+  }
+};
+
+struct meanwhile {
+  const char* what;
+  bool esc;  // the entry screen left with Esc rather than its "Back"
+  std::function<void()> play;
+};
+
+TEST_F(EditorRoad, ContinueMapBringsBackTheMapBeingEditedWhateverWasPlayedMeanwhile) {
+  struct edited {
+    std::string map, name, ai;
+  };
+  const meanwhile rows[] = {
+      {"nothing, the editor left with Esc", true, [] {}},
+      {"a skirmish played over two turns", false,
+       [this] {
+         idle();
+         press(372, 135);  // "Skirmish"
+         idle();
+         press(200, 55 + 6);  // the first map of the list
+         idle();
+         press(535, 460);  // "Next"
+         idle();
+         press(590, 465);  // the sides' "OK"
+         idle();
+         press(590, 465);  // the match settings' "OK"
+         ASSERT_TRUE(until_mode(LOOP_PLAY, 3));
+         ASSERT_TRUE(until_turn_begun());
+         ASSERT_NE(worldmap.get_name(), "Harbour") << "play has a map of its own";
+         press(300, 300, 2);
+         ASSERT_EQ(var.state, PS_GENERAL_MENU);
+         press_caption("End Turn");
+         ASSERT_TRUE(until_turn_begun());
+         EXPECT_EQ(pturn, 1) << "the second side's turn";
+         quit_to_menu(LOOP_MENU);
+       }},
+      {"a mission started and quit", false,
+       [this] {
+         idle();
+         press(342, 220);  // "Missions"
+         ASSERT_TRUE(until_mode(LOOP_MISSION, 3));
+         idle();
+         press(100, 55 + 6);  // the first mission
+         press(535, 460);     // "Start Mission"
+         ASSERT_EQ(mission_state(), MISSION_SELECTPLAYER);
+         idle(30);
+         press(535, 460);  // "Start"
+         ASSERT_EQ(mission_state(), MISSION_INPROGRESS);
+         ASSERT_TRUE(until_turn_begun());
+         ASSERT_NE(worldmap.get_name(), "Harbour") << "the mission has a map of its own";
+         quit_to_menu(LOOP_MENU);
+       }},
+  };
+  for (const meanwhile& r : rows) {
+    SCOPED_TRACE(r.what);
+    rearm_all();
+    edit_a_map();
+    if (HasFatalFailure()) return;
+    const edited before{map_file_text(), worldmap.get_name(), ai_profile_text(theai)};
+
+    press(20, 460);  // the editing screen's "Back"
+    ASSERT_EQ(mapedit_vars().status, MAPEDIT_ENTRY);
+    if (r.esc) {
+      key[KEY_ESC] = 1;
+      idle();
+      key[KEY_ESC] = 0;
+    } else {
+      press(20, 460);  // the entry screen's "Back"
+    }
+    ASSERT_TRUE(until_mode(LOOP_MENU, 3));
+    r.play();
+    if (HasFatalFailure()) return;
+    idle();
+    press(292, 378);  // "Map Editor"
+    ASSERT_TRUE(until_mode(LOOP_MAPEDIT, 3));
+    idle();
+    press(460, 460);  // "Continue Map"
+    ASSERT_EQ(mapedit_vars().status, MAPEDIT_EDIT);
+    idle();
+
+    EXPECT_EQ(map_file_text(), before.map) << "tiles, size and units";
+    EXPECT_EQ(worldmap.get_name(), before.name);
+    EXPECT_EQ(ai_profile_text(theai), before.ai);
+    int marked = 0;  // tiles that still name a unit of the game played
+    for (int x = 0; x < MAP_MAX_L; x++)
+      for (int y = 0; y < MAP_MAX_H; y++) marked += worldmap.tiles[x][y].unit_here() != -1;
+    EXPECT_EQ(marked, 0);
+    ASSERT_NE(minimap.bmp, nullptr);
+    EXPECT_EQ(minimap.bmp->Width(), 24 * 4) << "the minimap shows the edited map";
+  }
+}
+
+// The editor's first visit of a run starts from a plain 20 x 15 map of its
+// own, without the units or the profile of a map chosen for a skirmish.
+TEST_F(EditorRoad, TheFirstVisitShowsNoneOfAMapChosenForASkirmishBefore) {
+  idle();
+  press(372, 135);  // "Skirmish"
+  idle();
+  press(200, 55 + 6);  // the first map of the list, previewed
+  idle();
+  press(535, 460);  // "Next": the map and its profile are loaded
+  ASSERT_EQ(menu_state(), MENU_PLAYERS);
+  ASSERT_NE(find_free_unit(), 0) << "the preview read the map's units";
+  ASSERT_NE(ai_profile_text(theai), ai_profile_text(defaultai)) << "the map has a profile of its own";
+  idle();
+  press(20, 460);  // the sides' "Back"
+  idle();
+  press(20, 460);  // the map list's "Back"
+  ASSERT_EQ(menu_state(), MENU_MAIN);
+  idle();
+  press(292, 378);  // "Map Editor"
+  ASSERT_TRUE(until_mode(LOOP_MAPEDIT, 3));
+  idle();
+  press(460, 460);  // "Continue Map"
+  ASSERT_EQ(mapedit_vars().status, MAPEDIT_EDIT);
+  idle();
+  EXPECT_EQ(worldmap.length, 20);
+  EXPECT_EQ(worldmap.height, 15);
+  EXPECT_EQ(find_free_unit(), 0) << "no unit of the previewed map";
+  EXPECT_EQ(ai_profile_text(theai), ai_profile_text(defaultai));
+}
+
+}  // namespace
