@@ -33,9 +33,9 @@ constexpr size_t CHUNK = 4096;
 // Records of older builds begin with the bare word and say nothing of what
 // their temporaries hold, so anything standing at a temporary's name would
 // be put in place: such a record is taken as foreign.  Ours carry the size
-// and CRC-32 of each temporary; one that gives a file a second name says
-// so in its first line, which the build before this one takes for a record
-// it cannot read, and drops, rather than playing it as one without them.
+// and CRC-32 of each temporary.  One that gives a file a second name opens
+// with a line of its own, and only under it is a linking step read: no
+// record of the form before is ever taken for one.
 const char* const RECORD_START_OLD = "commit";
 const char* const RECORD_START = "commit 2";
 const char* const RECORD_START_LINKED = "commit 3";

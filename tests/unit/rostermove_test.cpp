@@ -234,6 +234,21 @@ TEST_F(LargeRoster, RemovingTheFirstOfficerMovesEveryLaterOfficersFilesDownWhole
     }
 }
 
+// The largest roster the files keep, every officer with a tune of the
+// largest size the import takes: the removal's record, one step a file,
+// stays within what a record may hold.
+TEST_F(LargeRoster, RemovingTheFirstOfTheLargestRosterMovesEveryOfficersFiles) {
+  const roster_row r = {"1,000 player and 1,000 mission officers", ROSTER_FILE_MAX, ROSTER_FILE_MAX,
+                        LARGEST_IMPORT, 0, false};
+  lay_out(r);
+  ASSERT_FALSE(HasFatalFailure());
+  const prints before = folder_prints(true);
+  EXPECT_TRUE(remove_character(0));
+  EXPECT_EQ(take_unsaved_message(), "");
+  EXPECT_EQ(officer_files(folder_prints(true)), moved_down(before, r));
+  EXPECT_EQ(first_mission_character, ROSTER_FILE_MAX - 1);
+}
+
 // Killed at every system call of that removal, where the largest files of
 // all three kinds stand behind the officer: the next start finds every old
 // file or every new one, each the only name of its bytes, and nothing else.
