@@ -502,21 +502,26 @@ struct rename_survey {
   bool any_done = false, any_damaged = false;
 };
 
-// Whether path is the file a linking step named: a plain file, never a
-// link, of its inode and size.
-bool is_named_file(const std::string& path, const planned_rename& step, struct stat& st) {
-  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (uint64_t)st.st_ino == step.ino &&
-         (uint64_t)st.st_size == step.size;
+// Whether path and the source a linking step names are one plain file of
+// the step's size, under these two names and no third: the file the step
+// gave a second name, proven by the system itself, so that it is no file
+// with a name outside the game's folder.
+bool is_source_file(const std::string& path, const planned_rename& step, struct stat& st) {
+  struct stat source;
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (uint64_t)st.st_size == step.size &&
+         st.st_nlink == 2 && lstat(step.source.c_str(), &source) == 0 && S_ISREG(source.st_mode) &&
+         source.st_dev == st.st_dev && source.st_ino == st.st_ino;
 }
 
-// Whether a linking step's temporary is the file it names under a second
-// name: that file, its source one of the commit's own names, and the two
-// its only names, so that it is no file with a name outside the game's
-// folder.  Nothing of it is read.
-bool is_second_name(const planned_rename& step) {
-  struct stat tmp, source;
-  return is_named_file(step.from, step, tmp) && tmp.st_nlink == 2 && lstat(step.source.c_str(), &source) == 0 &&
-         S_ISREG(source.st_mode) && source.st_dev == tmp.st_dev && source.st_ino == tmp.st_ino;
+// Whether a linking step whose temporary is gone was taken: its file is the
+// one the step named, by the inode the record gives or, where that number
+// changed (the folder put back from elsewhere), by being its source's
+// other name still.  Nothing of it is read.
+bool is_moved_in(const planned_rename& step) {
+  struct stat st;
+  if (is_source_file(step.to, step, st)) return true;
+  return lstat(step.to.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (uint64_t)st.st_ino == step.ino &&
+         (uint64_t)st.st_size == step.size;
 }
 
 // A temporary that is there must hold what the record says, as a plain
@@ -529,9 +534,9 @@ rename_survey survey(const record& r) {
     bool done = false, damaged = false;
     struct stat st;
     if (step.linked() && there(step.from))
-      damaged = !is_second_name(step);
+      damaged = !is_source_file(step.from, step, st);
     else if (step.linked())
-      done = !(damaged = !is_named_file(step.to, step, st));
+      done = !(damaged = !is_moved_in(step));
     else if (there(step.from))
       damaged = !holds(step.from, step.size, step.crc);
     else

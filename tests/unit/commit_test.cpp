@@ -198,7 +198,9 @@ std::string inode_of(const std::string& path) {
 // A roster change that gives two portraits their new numbers as second
 // names of their files, written out by hand from the record's form: cut at
 // any length it is dropped, and whole it is played from wherever the
-// renames stopped, every file left the only name of its bytes.
+// renames stopped, every file left the only name of its bytes; so too when
+// the inodes it gives are no longer those of its files (the folder put back
+// from a copy that kept its files' two names).
 TEST_F(Commit, ARecordOfSecondNamesIsDroppedCutAndPlayedFromWhereverItStopped) {
   const files old_roster = {{"data/players.dat", "old roster"},
                             {"data/player1.bmp", "P0"},
@@ -206,16 +208,17 @@ TEST_F(Commit, ARecordOfSecondNamesIsDroppedCutAndPlayedFromWhereverItStopped) {
                             {"data/player3.bmp", "P2"}};
   const files new_roster = {{"data/players.dat", "new roster"}, {"data/player1.bmp", "P1"}, {"data/player2.bmp", "P2"}};
   // The files as a removal left them when it stopped after `done` steps,
-  // and its record.
-  const auto stopped_after = [&](int done) {
+  // and its record, its inodes off by `moved`.
+  const auto stopped_after = [&](int done, int moved = 0) {
+    const auto ino = [&](const char* path) { return std::to_string(std::stoull(inode_of(path)) + moved); };
     lay_out(old_roster);
     fs::create_hard_link("data/player2.bmp", "data/player1.bmp.tmp");
     fs::create_hard_link("data/player3.bmp", "data/player2.bmp.tmp");
     write_file("data/players.dat.tmp", "new roster");
     const std::string record = "commit 3\nlink\ndata/player2.bmp\ndata/player1.bmp.tmp\ndata/player1.bmp\n2 " +
-                               inode_of("data/player2.bmp") +
+                               ino("data/player2.bmp") +
                                "\nlink\ndata/player3.bmp\ndata/player2.bmp.tmp\ndata/player2.bmp\n2 " +
-                               inode_of("data/player3.bmp") + "\nrename\ndata/players.dat.tmp\ndata/players.dat\n" +
+                               ino("data/player3.bmp") + "\nrename\ndata/players.dat.tmp\ndata/players.dat\n" +
                                crc_line("new roster") + "\nremove\ndata/player3.bmp\nend\n";
     const char* renames[3] = {"data/player1.bmp", "data/player2.bmp", "data/players.dat"};
     for (int i = 0; i < done && i < 3; i++) fs::rename(std::string(renames[i]) + ".tmp", renames[i]);
@@ -231,14 +234,19 @@ TEST_F(Commit, ARecordOfSecondNamesIsDroppedCutAndPlayedFromWhereverItStopped) {
     EXPECT_FILES(snapshot(), cut == record.size() ? new_roster : old_roster);
     EXPECT_EQ(files_of_two_names(), "");
   }
-  for (int done = 0; done <= 4; done++) {
-    SCOPED_TRACE(std::to_string(done) + " steps done");
-    write_file("data/players.dat.commit", stopped_after(done));
-    EXPECT_TRUE(recover_commit("data/players.dat"));
-    EXPECT_FILES(snapshot(), new_roster);
-    EXPECT_EQ(files_of_two_names(), "");
-    EXPECT_TRUE(take_recovery_notices().empty());
-  }
+  for (int moved : {0, 100000})
+    for (int done = 0; done <= 4; done++) {
+      SCOPED_TRACE(std::to_string(done) + " steps done" + (moved ? ", the files' inodes changed since" : ""));
+      write_file("data/players.dat.commit", stopped_after(done, moved));
+      EXPECT_TRUE(recover_commit("data/players.dat"));
+      EXPECT_FILES(snapshot(), new_roster);
+      EXPECT_EQ(files_of_two_names(), "");
+      // A step taken whose file has a new inode and one name cannot be told
+      // from one lost; where the record says so, the files are whole all
+      // the same.
+      if (!moved) EXPECT_TRUE(take_recovery_notices().empty());
+      take_recovery_notices();
+    }
 }
 
 TEST_F(Commit, CleanUpTouchesOnlyTheGameOwnNames) {
