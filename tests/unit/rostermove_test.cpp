@@ -234,16 +234,26 @@ TEST_F(LargeRoster, RemovingTheFirstOfficerMovesEveryLaterOfficersFilesDownWhole
     }
 }
 
+// A disk with 4 MB of room left: the roster files and a record fit, a
+// copy of one tune does not.
+int little_room(commit_step step, const std::string&) {
+  return step == CS_WRITE && ++pieces_written > 1024 ? ENOSPC : 0;
+}
+
 // The largest roster the files keep, every officer with a tune of the
-// largest size the import takes: the removal's record, one step a file,
-// stays within what a record may hold.
+// largest size the import takes, on a disk of little room: the removal's
+// record, one step a file, stays within what a record may hold, and no
+// tune is copied (were they, 32 GB would be written).
 TEST_F(LargeRoster, RemovingTheFirstOfTheLargestRosterMovesEveryOfficersFiles) {
   const roster_row r = {"1,000 player and 1,000 mission officers", ROSTER_FILE_MAX, ROSTER_FILE_MAX,
                         LARGEST_IMPORT, 0, false};
   lay_out(r);
   ASSERT_FALSE(HasFatalFailure());
   const prints before = folder_prints(true);
+  pieces_written = 0;
+  commit_fault = little_room;
   EXPECT_TRUE(remove_character(0));
+  commit_fault = nullptr;
   EXPECT_EQ(take_unsaved_message(), "");
   EXPECT_EQ(officer_files(folder_prints(true)), moved_down(before, r));
   EXPECT_EQ(first_mission_character, ROSTER_FILE_MAX - 1);
