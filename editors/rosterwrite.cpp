@@ -201,8 +201,10 @@ bool remove_character(int i) {
   character.erase(character.begin() + i);
   first_mission_character--;
   dordebug("  Character removed, adjusting player bitmap filenames");
-  // Every later player officer's portrait moves down one number, copied
-  // rather than renamed one by one, so the commit takes them all at once.
+  // Every later player officer's portrait moves down one number, in one
+  // commit rather than renamed one by one, so that it takes them all at
+  // once; the commit gives each file its new name beside its old one
+  // without copying it, where the system allows.
   // The music is named by roster number, so every later officer's moves,
   // the mission officers' too: each side still hears its own officer's.
   _commit c(roster_commit);

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 
 #include "kit/plainfile.h"
@@ -32,19 +33,17 @@ constexpr size_t CHUNK = 4096;
 // Records of older builds begin with the bare word and say nothing of what
 // their temporaries hold, so anything standing at a temporary's name would
 // be put in place: such a record is taken as foreign.  Ours carry the size
-// and CRC-32 of each temporary.
+// and CRC-32 of each temporary.  One that gives a file a second name opens
+// with a line of its own, and only under it is a linking step read: no
+// record of the form before is ever taken for one.
 const char* const RECORD_START_OLD = "commit";
 const char* const RECORD_START = "commit 2";
+const char* const RECORD_START_LINKED = "commit 3";
 const char* const RECORD_END = "end";
 // A record of the game's own lists a few dozen steps, the roster's some
 // thousands at most; anything far larger is no record of ours and is not
 // read into memory.
 constexpr off_t RECORD_MAX = 1 << 20;
-// What one commit may put in place in all, so that judging a record found
-// on disk reads a bounded number of bytes whatever its sizes claim.  A save
-// with its side files is some hundred kilobytes; the roster's largest
-// change moves every officer's music down one number.
-constexpr uint64_t COMMIT_BYTES_MAX = 256ull << 20;
 
 int gate(commit_step step, const std::string& path) { return commit_fault ? commit_fault(step, path) : 0; }
 
@@ -144,7 +143,9 @@ bool holds(const std::string& path, uint64_t size, uint32_t crc) {
 // over it or its removal would be refused, so that is found out before the
 // commit happens rather than after.
 bool held_unchangeable(const std::string& path) {
-  if (!is_plain(path)) return false;
+  // A file of two names (one the commit moves to a new number) counts too.
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   int flags = 0;
@@ -153,8 +154,16 @@ bool held_unchangeable(const std::string& path) {
   return held;
 }
 
-// Every step of writing one file checked; "" when the file is whole on disk.
-std::string write_whole(const std::string& path, const std::string& bytes) {
+// One piece of a file written through the seam; "" when it went out.
+std::string write_piece(std::FILE* f, const std::string& path, const char* data, size_t n) {
+  int err = gate(CS_WRITE, path);
+  if (!err && std::fwrite(data, 1, n, f) != n) err = errno ? errno : EIO;
+  return err ? why("writing " + path + " failed", err) : "";
+}
+
+// Every step of writing one file checked, fill giving its bytes a piece at
+// a time; "" when the file is whole on disk.
+std::string write_whole_with(const std::string& path, const std::function<std::string(std::FILE*)>& fill) {
   // Made afresh and never through a link: whatever stands at the name
   // (a leftover, or a link someone put there) is not written into.
   int err = gate(CS_OPEN, path);
@@ -167,13 +176,7 @@ std::string write_whole(const std::string& path, const std::string& bytes) {
     if (fd >= 0 && !f) close(fd);
   }
   if (!f) return why(path + " cannot be created", err);
-  std::string fault;
-  for (size_t at = 0; fault.empty() && at < bytes.size(); at += CHUNK) {
-    const size_t n = std::min(CHUNK, bytes.size() - at);
-    err = gate(CS_WRITE, path);
-    if (!err && std::fwrite(bytes.data() + at, 1, n, f) != n) err = errno ? errno : EIO;
-    if (err) fault = why("writing " + path + " failed", err);
-  }
+  std::string fault = fill(f);
   if (fault.empty()) {
     err = gate(CS_FLUSH, path);
     if (!err && std::fflush(f) != 0) err = errno;
@@ -188,6 +191,50 @@ std::string write_whole(const std::string& path, const std::string& bytes) {
   err = gate(CS_CLOSE, path);
   if (std::fclose(f) != 0 && !err) err = errno;
   if (err && fault.empty()) fault = why("closing " + path + " failed", err);
+  return fault;
+}
+
+std::string write_whole(const std::string& path, const std::string& bytes) {
+  return write_whole_with(path, [&](std::FILE* f) {
+    for (size_t at = 0; at < bytes.size(); at += CHUNK) {
+      const std::string fault = write_piece(f, path, bytes.data() + at, std::min(CHUNK, bytes.size() - at));
+      if (!fault.empty()) return fault;
+    }
+    return std::string();
+  });
+}
+
+// The bytes of from written to path a piece at a time, its size and CRC-32
+// taken as they go, and never more than most of them: a file moves so where
+// the system will not give it a second name, however large it is.
+std::string copy_whole(const std::string& from, const std::string& path, uint64_t most, uint64_t& size,
+                       uint32_t& crc) {
+  const int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) return why(from + " cannot be read", errno);
+  struct stat st;
+  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(in);
+    return from + " cannot be read: it is not a plain file";
+  }
+  uLong sum = crc32(0L, Z_NULL, 0);
+  uint64_t seen = 0;
+  const std::string fault = write_whole_with(path, [&](std::FILE* f) -> std::string {
+    char buf[CHUNK];
+    for (;;) {
+      const ssize_t n = read(in, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return why(from + " cannot be read", errno);
+      if (n == 0) return "";
+      seen += (uint64_t)n;
+      if (seen > most) return from + " cannot be read: it is larger than any such file the game keeps";
+      sum = crc32(sum, reinterpret_cast<const Bytef*>(buf), (uInt)n);
+      const std::string piece = write_piece(f, path, buf, (size_t)n);
+      if (!piece.empty()) return piece;
+    }
+  });
+  close(in);
+  size = seen;
+  crc = (uint32_t)sum;
   return fault;
 }
 
@@ -233,13 +280,18 @@ struct planned_rename {
   std::string from, to;
   uint64_t size = 0;
   uint32_t crc = 0;
+  // A temporary that is a second name of this file of the commit's, of
+  // that inode: nothing of it was copied.
+  std::string source;
+  uint64_t ino = 0;
+  bool linked() const { return !source.empty(); }
 };
 
 // The renames a writer asked for, as its record is to give them.
 template <class Renames>
 std::vector<planned_rename> planned(const Renames& renames) {
   std::vector<planned_rename> steps;
-  for (const auto& r : renames) steps.push_back({r.from, r.to, r.size, r.crc});
+  for (const auto& r : renames) steps.push_back({r.from, r.to, r.size, r.crc, r.source, r.ino});
   return steps;
 }
 
@@ -271,10 +323,38 @@ bool parse_size_line(const std::string& line, uint64_t& size, uint32_t& crc) {
   return true;
 }
 
+// The size and inode of a file given a second name.  The device is not
+// given: its number may change when the disk is mounted again, after the
+// very power cut a record is for, and the two names are held to one device
+// by the system itself.
+std::string id_line(uint64_t size, uint64_t ino) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%" PRIu64 " %" PRIu64, size, ino);
+  return buf;
+}
+
+bool parse_decimal(const std::string& text, uint64_t& value) {
+  const auto digit = [](char c) { return std::isdigit((unsigned char)c) != 0; };
+  if (text.empty() || text.size() > 20 || !std::all_of(text.begin(), text.end(), digit)) return false;
+  errno = 0;
+  value = std::strtoull(text.c_str(), nullptr, 10);
+  return errno == 0;
+}
+
+bool parse_id_line(const std::string& line, uint64_t& size, uint64_t& ino) {
+  const size_t blank = line.find(' ');
+  return blank != std::string::npos && parse_decimal(line.substr(0, blank), size) &&
+         parse_decimal(line.substr(blank + 1), ino);
+}
+
 std::string record_text(const std::vector<planned_rename>& renames, const std::vector<std::string>& removals) {
-  std::string s = std::string(RECORD_START) + "\n";
+  const bool links = std::any_of(renames.begin(), renames.end(), [](const planned_rename& r) { return r.linked(); });
+  std::string s = std::string(links ? RECORD_START_LINKED : RECORD_START) + "\n";
   for (const planned_rename& r : renames)
-    s += "rename\n" + r.from + "\n" + r.to + "\n" + size_line(r.size, r.crc) + "\n";
+    if (r.linked())
+      s += "link\n" + r.source + "\n" + r.from + "\n" + r.to + "\n" + id_line(r.size, r.ino) + "\n";
+    else
+      s += "rename\n" + r.from + "\n" + r.to + "\n" + size_line(r.size, r.crc) + "\n";
   for (const std::string& p : removals) s += "remove\n" + p + "\n";
   return s + RECORD_END + "\n";
 }
@@ -297,9 +377,10 @@ record read_record(const std::string& path) {
     lines.push_back(text.substr(at, nl - at));
     at = nl + 1;
   }
-  if (lines.empty() || (lines[0] != RECORD_START && lines[0] != RECORD_START_OLD)) return r;
+  if (lines.empty() || (lines[0] != RECORD_START && lines[0] != RECORD_START_LINKED && lines[0] != RECORD_START_OLD))
+    return r;
   r.old_form = lines[0] == RECORD_START_OLD;
-  const bool sized = !r.old_form;
+  const bool sized = !r.old_form, linked = lines[0] == RECORD_START_LINKED;
   const size_t rename_lines = sized ? 4 : 3;
   size_t i = 1;
   while (i < lines.size()) {
@@ -312,6 +393,14 @@ record read_record(const std::string& path) {
       if (sized && !parse_size_line(lines[i + 3], step.size, step.crc)) break;
       r.renames.push_back(step);
       i += rename_lines;
+    } else if (linked && lines[i] == "link" && i + 4 < lines.size()) {
+      planned_rename step{lines[i + 2], lines[i + 3]};
+      step.source = lines[i + 1];
+      // A source that is no name at all would make the step an ordinary
+      // rename: it is no step of ours.
+      if (step.source.empty() || !parse_id_line(lines[i + 4], step.size, step.ino)) break;
+      r.renames.push_back(step);
+      i += 5;
     } else if (lines[i] == "remove" && i + 1 < lines.size()) {
       r.removals.push_back(lines[i + 1]);
       i += 2;
@@ -339,16 +428,28 @@ bool bad_name(const std::string& path) {
   return false;
 }
 
+// Whether the commit named name may give from a second name as to's
+// temporary: both files of one kind that the commit moves, and not one file.
+bool may_move(const std::string& name, const std::string& from, const std::string& to) {
+  const own_file* source = commit_file(name, from);
+  const own_file* target = commit_file(name, to);
+  return from != to && source && target && *source->moves && std::strcmp(source->moves, target->moves) == 0;
+}
+
 // Why the commit named name may not take these steps, "" when it may: every
 // rename takes a temporary into the name it stands for and every removal
 // is of a file, each one a file a commit of that very name writes (and,
 // for a removal, one that some writer of it removes), each named once, no
-// more steps than such a commit has files and no more bytes than its files
-// hold, and no name in it is a link (a folder of the game's that is a link
-// is followed, as the writers follow it).  A record on disk is held to this
-// as much as the game's own writers are, so that none they write is ever
-// refused; and what a record may cost to judge is bounded before anything
-// of it is read.
+// more steps than such a commit has files and none larger than the game
+// keeps under its name, and no name in it is a link (a folder of the game's
+// that is a link is followed, as the writers follow it).  A temporary that
+// is a second name of another file is of a file the commit moves, of the
+// same kind, that no earlier step has replaced and no other step gives a
+// second name: the writer makes no other, and only so is the source still
+// there, of two names, whenever the record is played again.  A record on
+// disk is held to this as much as the game's own writers are, so that none
+// they write is ever refused; and what a record may cost to judge is
+// bounded before anything of it is read.
 std::string steps_refused(const std::string& name, const std::vector<planned_rename>& renames,
                           const std::vector<std::string>& removals) {
   if (!is_commit_name(name)) return name + " is not a file the game writes";
@@ -362,15 +463,27 @@ std::string steps_refused(const std::string& name, const std::vector<planned_ren
     if (is_link(p)) return p + " is a link";
     return "";
   };
-  uint64_t total = 0;
+  // The files earlier steps replace, and those given a second name.
+  std::set<std::string> replaced, linked;
   for (const planned_rename& r : renames) {
     const own_file* file = nullptr;
     std::string fault = own(r.to, &file);
     if (fault.empty() && r.from != commit_temporary(r.to)) fault = r.from + " is not the temporary of " + r.to;
     if (fault.empty() && is_link(r.from)) fault = r.from + " is a link";
-    if (fault.empty() && r.size > file->cap) fault = r.to + " would be larger than any the game writes";
-    if (fault.empty() && (total += r.size) > COMMIT_BYTES_MAX)
-      fault = "its files would be larger in all than any write of " + name;
+    if (fault.empty() && r.size > most_kept(*file)) fault = r.to + " would be larger than any the game keeps";
+    if (fault.empty() && r.linked()) {
+      if (bad_name(r.source))
+        fault = "the name " + r.source + " is not one of the game's";
+      else if (!may_move(name, r.source, r.to))
+        fault = r.to + " is never made from " + r.source + " by a write of " + name;
+      else if (replaced.count(r.source))
+        fault = r.source + " is replaced before it is given a second name";
+      else if (!linked.insert(r.source).second)
+        fault = r.source + " is given a second name twice";
+      else if (is_link(r.source))
+        fault = r.source + " is a link";
+    }
+    replaced.insert(r.to);
     if (!fault.empty()) return fault;
   }
   for (const std::string& p : removals) {
@@ -389,14 +502,42 @@ struct rename_survey {
   bool any_done = false, any_damaged = false;
 };
 
+// Whether path and the source a linking step names are one plain file of
+// the step's size, under these two names and no third: the file the step
+// gave a second name, proven by the system itself, so that it is no file
+// with a name outside the game's folder.
+bool is_source_file(const std::string& path, const planned_rename& step, struct stat& st) {
+  struct stat source;
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (uint64_t)st.st_size == step.size &&
+         st.st_nlink == 2 && lstat(step.source.c_str(), &source) == 0 && S_ISREG(source.st_mode) &&
+         source.st_dev == st.st_dev && source.st_ino == st.st_ino;
+}
+
+// Whether a linking step whose temporary is gone was taken: its file is the
+// one the step named, by the inode the record gives or, where that number
+// changed (the folder put back from elsewhere), by being its source's
+// other name still.  Nothing of it is read.
+bool is_moved_in(const planned_rename& step) {
+  struct stat st;
+  if (is_source_file(step.to, step, st)) return true;
+  return lstat(step.to.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (uint64_t)st.st_ino == step.ino &&
+         (uint64_t)st.st_size == step.size;
+}
+
 // A temporary that is there must hold what the record says, as a plain
-// file that is the only name of its bytes; one that is gone was renamed
-// when its file holds that, and was lost otherwise.
+// file that is the only name of its bytes (or, for a second name, as the
+// two names of the file it names); one that is gone was renamed when its
+// file holds that, and was lost otherwise.
 rename_survey survey(const record& r) {
   rename_survey s;
   for (const planned_rename& step : r.renames) {
     bool done = false, damaged = false;
-    if (there(step.from))
+    struct stat st;
+    if (step.linked() && there(step.from))
+      damaged = !is_source_file(step.from, step, st);
+    else if (step.linked())
+      done = !(damaged = !is_moved_in(step));
+    else if (there(step.from))
       damaged = !holds(step.from, step.size, step.crc);
     else
       done = !(damaged = !holds(step.to, step.size, step.crc));
@@ -496,19 +637,26 @@ void _commit::abandon() {
   outcome_ = COMMIT_FAILED;
 }
 
+// The step that puts path in place, made afresh: nothing of what an
+// earlier put or copy of it said stands.
+_commit::rename_step& _commit::step_for(const std::string& path) {
+  removals_.erase(std::remove(removals_.begin(), removals_.end(), path), removals_.end());
+  auto known = std::find_if(renames_.begin(), renames_.end(), [&](const rename_step& r) { return r.to == path; });
+  if (known == renames_.end()) known = renames_.insert(renames_.end(), rename_step{commit_temporary(path), path});
+  *known = rename_step{known->from, path};
+  return *known;
+}
+
 bool _commit::put(const std::string& path, const std::string& bytes) {
   if (failed() || done_) return false;
   if (bad_name(path)) {
     fail("the name " + path + " cannot be stored");
     return false;
   }
-  removals_.erase(std::remove(removals_.begin(), removals_.end(), path), removals_.end());
-  const std::string tmp = commit_temporary(path);
-  auto known = std::find_if(renames_.begin(), renames_.end(), [&](const rename_step& r) { return r.to == path; });
-  if (known == renames_.end()) known = renames_.insert(renames_.end(), rename_step{tmp, path});
-  known->size = bytes.size();
-  known->crc = crc_of(bytes);
-  const std::string fault = write_whole(tmp, bytes);
+  rename_step& step = step_for(path);
+  step.size = bytes.size();
+  step.crc = crc_of(bytes);
+  const std::string fault = write_whole(step.from, bytes);
   if (!fault.empty()) {
     fail(fault);
     return false;
@@ -516,8 +664,55 @@ bool _commit::put(const std::string& path, const std::string& bytes) {
   return true;
 }
 
+// step's temporary made a second name of from, which changes nothing of the
+// old files: false, with nothing left at the temporary's name, where the
+// table, the file or the system will not have it.  from must be the only
+// name of its file, so that the record can tell its two names from a file
+// with a name elsewhere, and no earlier step may replace it, so that it is
+// still there whenever the record is played.
+bool _commit::link_into(const std::string& from, rename_step& step) {
+  if (!may_move(name_, from, step.to)) return false;
+  for (const rename_step& r : renames_)
+    if (r.to == from) return false;
+  const int fd = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+  // Its bytes are on disk before a record gives them a new name, as a
+  // written temporary's are; a file the game wrote is on disk already.
+  int err = ok ? gate(CS_FSYNC, from) : 0;
+  if (ok && !err && fsync(fd) != 0) err = errno;
+  close(fd);
+  if (!ok) return false;
+  if (!err) {
+    unlink(step.from.c_str());
+    err = gate(CS_LINK, step.from);
+    if (!err && link(from.c_str(), step.from.c_str()) != 0) err = errno;
+  }
+  struct stat made;
+  if (!err && (lstat(step.from.c_str(), &made) != 0 || made.st_dev != st.st_dev || made.st_ino != st.st_ino ||
+               made.st_nlink != 2 || made.st_size != st.st_size)) {
+    // Something else changed the file meanwhile: it is copied as it is now.
+    unlink(step.from.c_str());
+    err = EAGAIN;
+  }
+  if (err) {
+    if (!link_refused_) dordebug("  " + name_ + ": " + why(from + " is copied, not linked", err));
+    link_refused_ = true;
+    return false;
+  }
+  step.source = from;
+  step.size = (uint64_t)st.st_size;
+  step.ino = (uint64_t)st.st_ino;
+  return true;
+}
+
 bool _commit::copy(const std::string& from, const std::string& to) {
   if (failed() || done_) return false;
+  if (bad_name(to)) {
+    fail("the name " + to + " cannot be stored");
+    return false;
+  }
   if (!there(from)) {
     remove(to);
     return !failed();
@@ -526,12 +721,32 @@ bool _commit::copy(const std::string& from, const std::string& to) {
     fail(from + " is a folder");
     return false;
   }
-  std::string bytes, why;
-  if (!read_plain(from, bytes, file_cap(to), &why, false)) {
-    fail(is_link(from) ? from + " is a link" : from + " cannot be read: " + why);
+  if (is_link(from)) {
+    fail(from + " is a link");
     return false;
   }
-  return put(to, bytes);
+  const std::string refused = not_plain_file(from);
+  if (!refused.empty()) {
+    fail(from + " cannot be read: " + refused);
+    return false;
+  }
+  // A file that the commit does not write is refused when it finishes; until
+  // then it is held to what any of the game's text files holds.
+  const own_file* file = commit_file(name_, to);
+  const uint64_t most = file ? most_kept(*file) : file_cap(to);
+  struct stat st;
+  if (lstat(from.c_str(), &st) == 0 && (uint64_t)st.st_size > most) {
+    fail(from + " cannot be read: it is larger than any such file the game keeps");
+    return false;
+  }
+  rename_step& step = step_for(to);
+  if (link_into(from, step)) return true;
+  const std::string fault = copy_whole(from, step.from, most, step.size, step.crc);
+  if (!fault.empty()) {
+    fail(fault);
+    return false;
+  }
+  return true;
 }
 
 void _commit::remove(const std::string& path) {

@@ -5,21 +5,29 @@
 // full the disk.
 //
 // Each new file is written under a temporary name (its own name + ".tmp"),
-// every write checked, flushed and synced to disk.  A record, the commit's
-// name + ".commit", then lists the renames, each with the size and CRC-32
-// of its temporary, and the removals, with an end mark, and is synced with
-// its folder: that is the moment the commit happens.  The renames and
-// removals follow and the record goes.  A record found later with its end
-// mark is played again; one without it never took effect, and its
-// temporaries are removed.
+// every write checked, flushed and synced to disk.  A file that moves from
+// one of the commit's names to another (an officer's music as officers come
+// and go) is not copied where the system allows: its temporary is a second
+// name of the very file, made by link(2), which changes nothing of the old
+// files.  A record, the commit's name + ".commit", then lists the renames,
+// each with the size and CRC-32 of its temporary (or, for a second name, the
+// file it names and that file's size and inode), and the removals, with an
+// end mark, and is synced with its folder: that is the moment the commit
+// happens.  The renames and removals follow and the record goes.  A record
+// found later with its end mark is played again; one without it never took
+// effect, and its temporaries are removed.
 //
 // A record on disk may have come from anywhere (a map pack, a save passed
-// on), so it is played only when it is of the current form, every step is
-// one a commit of its very name makes (presentation/ownfiles.h: the files
-// it writes, those it may remove, how many and how large), no file it
-// names is a link, and its temporaries are whole plain files of one link:
-// else nothing it names is touched.  Judging it reads no more than the
-// sizes it gives, which the table bounds.
+// on), so it is played only when it is of a form this build writes, every
+// step is one a commit of its very name makes (presentation/ownfiles.h: the
+// files it writes, those it may remove, those it moves and from where, how
+// many and how large), and no file it names is a link: else nothing it names
+// is touched.  A temporary is put in place only when it is a whole plain file
+// of one link holding the size and CRC-32 its record gives, or when it and
+// the file the record moves are the two and only names of one file, of the
+// inode and size the record gives: never a file with a name elsewhere.
+// Judging it reads no more than the sizes it gives to written temporaries,
+// each bounded by the table, and nothing of a moved file.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +35,7 @@
 #include <vector>
 
 // The system calls of a commit, as the fault seam sees them.
-enum commit_step { CS_OPEN, CS_WRITE, CS_FLUSH, CS_FSYNC, CS_CLOSE, CS_RENAME, CS_REMOVE, CS_READ };
+enum commit_step { CS_OPEN, CS_WRITE, CS_FLUSH, CS_FSYNC, CS_CLOSE, CS_RENAME, CS_REMOVE, CS_READ, CS_LINK };
 
 // Called before every system call a commit makes, with the file (or folder)
 // it concerns: 0 lets the call run, an errno value makes it fail as the
@@ -64,6 +72,10 @@ class _commit {
   // path is to hold bytes.  False once anything of the commit has failed.
   bool put(const std::string& path, const std::string& bytes);
   // to is to hold what from holds now; when from does not exist, to goes.
+  // Where the table lets the commit move from to to, from is the only name
+  // of its file and is not replaced by an earlier step, and the system
+  // links, to's temporary is a second name of from: nothing is copied.
+  // Else the bytes are copied, up to what the game keeps under to.
   bool copy(const std::string& from, const std::string& to);
   // path is to go (nothing happens when it does not exist).
   void remove(const std::string& path);
@@ -84,7 +96,13 @@ class _commit {
     std::string from, to;
     uint64_t size = 0;
     uint32_t crc = 0;
+    // For a temporary that is a second name of one of the commit's files:
+    // that file, and its inode.
+    std::string source;
+    uint64_t ino = 0;
   };
+  rename_step& step_for(const std::string& path);
+  bool link_into(const std::string& from, rename_step& step);
   void abandon();
   commit_outcome take_effect(const std::string& rec);
 
@@ -92,6 +110,8 @@ class _commit {
   std::vector<rename_step> renames_;
   std::vector<std::string> removals_;
   std::string fault_;
+  // The system refused a link once: said once in the log.
+  bool link_refused_ = false;
   bool done_ = false;
   commit_outcome outcome_ = COMMIT_FAILED;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "kit/picture.h"
 #include "kit/plainfile.h"
 
 namespace {
@@ -17,9 +18,16 @@ constexpr uint64_t SAVE_CAP = 4 * MiB, SIDE_FILE_CAP = 1 * MiB, PORTRAIT_CAP = 1
 constexpr uint64_t MAP_CAP = 4 * MiB, PROFILE_CAP = 64 * KiB;
 // The roster's files hold at most 1,000 officers each.
 constexpr uint64_t ROSTER_CAP = 16 * MiB;
+// The roster's portraits are shown by the roster loader up to the picture
+// reader's own limit (a player may put a paint program's 800 x 660 BMP, 1.5 MB,
+// in place of one), and move with their officers at any size it shows.
+constexpr uint64_t ROSTER_PORTRAIT_KEPT = ol::MAX_PICTURE_FILE;
 // The shipped officers' music is under 500 kB; the import refuses a file
 // above this, so nothing the game writes is.
 constexpr uint64_t MUSIC_CAP = 16 * MiB;
+// Older builds took music of any size; an hour of CD sound, which the mixer
+// plays as music, is 635 MB.  Such a file still moves with its officer.
+constexpr uint64_t MUSIC_KEPT = 1024 * MiB;
 // Settings are ten short lines; the preset index grows by a line or two a
 // preset.
 constexpr uint64_t SETTINGS_CAP = 64 * KiB, INDEX_CAP = 4 * MiB;
@@ -122,9 +130,9 @@ const std::vector<commit_kind>& commit_kinds() {
       {"data/players.dat",
        {{"data/players.dat", false, ROSTER_CAP},
         {"data/missionplayers.dat", false, ROSTER_CAP},
-        {"data/player#.bmp", true, PORTRAIT_CAP},
-        {"data/player#.m", true, MUSIC_CAP},
-        {"data/music/player#", true, MUSIC_CAP}},
+        {"data/player#.bmp", true, PORTRAIT_CAP, ROSTER_PORTRAIT_KEPT, "portrait"},
+        {"data/player#.m", true, MUSIC_CAP, MUSIC_KEPT, "music"},
+        {"data/music/player#", true, MUSIC_CAP, MUSIC_KEPT, "music"}},
        ROSTER_STEPS},
       // Music imported or moved on its own, as the previous build named it.
       {"data/player#.m", {{"data/player#.m", true, MUSIC_CAP}, {"data/music/player#", true, MUSIC_CAP}}, 2},

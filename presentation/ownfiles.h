@@ -28,7 +28,21 @@ struct own_file {
   std::string pattern;
   bool removable;
   uint64_t cap;
+  // The most bytes a file of the name that the game already holds may have
+  // when a commit moves it to another name, and so what a record may claim
+  // for it: what the game's readers show or older builds left, which may be
+  // more than its writer writes (0: cap).
+  uint64_t kept = 0;
+  // What a file of the family holds when a commit moves it from one of its
+  // names to another (an officer's portrait or music, as officers come and
+  // go): files move only within one such kind.  "" for a file that is only
+  // ever written.
+  const char* moves = "";
 };
+
+// The most bytes a file of the family may hold when a commit moves it, or a
+// record names it.
+inline uint64_t most_kept(const own_file& f) { return f.kept > f.cap ? f.kept : f.cap; }
 
 // One kind of commit: the name it goes by (a commit is named after its
 // first file), the files it writes or removes, and the most renames and

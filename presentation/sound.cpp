@@ -251,12 +251,7 @@ int adopt_older_music() {
     std::error_code kind;
     if (it->is_regular_file(kind)) numbers.push_back(std::stoi(n.substr(6)));
   }
-  if (numbers.empty()) return 0;
   std::sort(numbers.begin(), numbers.end());
-  // The officers' music belongs to the roster, whose commit moves it when
-  // officers come and go: one of its changes still to be finished is
-  // settled before this one.
-  _commit c("data/players.dat");
   int moved = 0;
   for (int n : numbers) {
     const std::string old = "data/music/player" + std::to_string(n), current = officer_music(n - 1);
@@ -267,15 +262,20 @@ int adopt_older_music() {
       dordebug("  Left the older build's " + old + " alone: " + current + " is there already");
       continue;
     }
+    // Each file moves on its own, so one that cannot (one far too large,
+    // or unreadable) keeps no other officer from its music.  The officers'
+    // music belongs to the roster, whose commit moves it when officers come
+    // and go: one of its changes still to be finished is settled first.
+    _commit c("data/players.dat");
     c.copy(old, current);
     c.remove(old);
+    if (c.finish() == COMMIT_FAILED) {
+      dordebug("  Left the older build's " + old + " where it is: it could not move to " + current + ": " + c.fault());
+      continue;
+    }
     moved++;
   }
-  if (moved == 0) return 0;
-  if (!c.finish()) {
-    dordebug("  Couldn't move the officers' music of an older build: " + c.fault());
-    return 0;
-  }
-  dordebug("  Moved " + std::to_string(moved) + " officers' music of an older build to data/player*.m");
+  if (moved > 0)
+    dordebug("  Moved " + std::to_string(moved) + " officers' music of an older build to data/player*.m");
   return moved;
 }

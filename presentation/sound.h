@@ -64,7 +64,8 @@ std::string officer_music(int k);
 bool music_file_plays(const std::string& path, std::string* why = nullptr);
 // Older builds copied an officer's chosen music to "data/music/player%-1d"
 // instead, where the turn start never played it.  Moves every such file over
-// the officer's music, as one commit (presentation/commit.h), so the choice
-// is heard from now on.  Returns how many moved; a failure is logged and
-// leaves both names as they were, to be tried at the next start.
+// the officer's music where none stands yet, each as a commit of its own
+// (presentation/commit.h), so the choice is heard from now on.  Returns how
+// many moved; one that cannot move is logged with why and left where it is,
+// to be tried at the next start, and the others move all the same.
 int adopt_older_music();

@@ -6,9 +6,14 @@
 // Input: the commit's name on the first line (one of the game's; anything
 // else stands for saves/game3.sav), then the record; after a "@@" line
 // each, the bytes of saves/game3.sav.tmp, maps/Foo.map.tmp and
-// data/players.dat.tmp.
+// data/players.dat.tmp.  Beside them data/player3.bmp.tmp is a second name
+// of the portrait data/player2.bmp, and data/player1.bmp.tmp one of the file
+// outside; "@PORTRAIT@" and "@OUTSIDE@" in the record stand for the inode of
+// each, which a record gives for a second name.  No file of the game's may
+// be that outside file afterwards.
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +40,16 @@ const char* const names[] = {"saves/game3.sav", "saves/game5.sav",  "saves/gamed
                              "maps/Foo.map",    "ai/ai_types.txt",  "dorvane.ini",         "data/players.dat",
                              "data/player2.m",  "data/music/player2"};
 
+uint64_t inode_of(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 ? (uint64_t)st.st_ino : 0;
+}
+
+std::string replaced(std::string text, const std::string& token, uint64_t value) {
+  for (size_t at; (at = text.find(token)) != std::string::npos;) text.replace(at, token.size(), std::to_string(value));
+  return text;
+}
+
 std::string bytes_of(const std::string& path) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) return "(gone)";
@@ -58,6 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* d : {"data/music", "maps", "saves", "missions", "ai", "elsewhere"}) fs::create_directories(d, ec);
   for (const char* k : kept) fuzz::put(k, std::string("kept: ") + k);
   fs::create_directory_symlink("../elsewhere", "saves/link", ec);
+  fuzz::put("data/player2.bmp", "the portrait of officer 2");
+  fs::create_hard_link("data/player2.bmp", "data/player3.bmp.tmp", ec);
+  fs::create_hard_link("elsewhere/victim", "data/player1.bmp.tmp", ec);
+  const uint64_t outside = inode_of("elsewhere/victim");
 
   const std::vector<std::string> p = fuzz::parts(data, size);
   const size_t nl = p[0].find('\n');
@@ -65,7 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool known = false;
   for (const char* n : names) known |= name == n;
   if (!known) name = "saves/game3.sav";
-  fuzz::put(commit_record(name), nl == std::string::npos ? std::string() : p[0].substr(nl + 1));
+  fuzz::put(commit_record(name), nl == std::string::npos
+                                     ? std::string()
+                                     : replaced(replaced(p[0].substr(nl + 1), "@PORTRAIT@", inode_of("data/player2.bmp")),
+                                                "@OUTSIDE@", outside));
   const char* const temporaries[] = {"saves/game3.sav.tmp", "maps/Foo.map.tmp", "data/players.dat.tmp"};
   for (size_t k = 0; k < 3; k++)
     if (p.size() > k + 1) fuzz::put(temporaries[k], p[k + 1]);
@@ -73,6 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   recover_game_files();
   take_recovery_notices();
 
+  for (const auto& e : fs::recursive_directory_iterator(".", ec)) {
+    if (e.path().string().rfind("./elsewhere", 0) == 0) continue;
+    if (e.is_regular_file() && inode_of(e.path().string()) == outside) {
+      std::fprintf(stderr, "fuzz: a record of %s put the file outside in place as %s\n", name.c_str(),
+                   e.path().c_str());
+      std::abort();
+    }
+  }
   for (const char* k : kept) {
     if (commit_writes(name, k)) continue;
     if (bytes_of(k) != std::string("kept: ") + k) {

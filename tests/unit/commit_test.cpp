@@ -181,6 +181,74 @@ TEST_F(Commit, AWholeRecordIsPlayedFromWhereverTheRenamesStopped) {
   }
 }
 
+// Whether every file below the working folder is the only name of its bytes:
+// a second name left behind would tie two of the game's files together.
+std::string files_of_two_names() {
+  std::string s;
+  for (const auto& e : fs::recursive_directory_iterator("."))
+    if (e.is_regular_file() && fs::hard_link_count(e.path()) != 1) s += e.path().string() + " ";
+  return s;
+}
+
+std::string inode_of(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 ? std::to_string(st.st_ino) : "0";
+}
+
+// A roster change that gives two portraits their new numbers as second
+// names of their files, written out by hand from the record's form: cut at
+// any length it is dropped, and whole it is played from wherever the
+// renames stopped, every file left the only name of its bytes; so too when
+// the inodes it gives are no longer those of its files (the folder put back
+// from a copy that kept its files' two names).
+TEST_F(Commit, ARecordOfSecondNamesIsDroppedCutAndPlayedFromWhereverItStopped) {
+  const files old_roster = {{"data/players.dat", "old roster"},
+                            {"data/player1.bmp", "P0"},
+                            {"data/player2.bmp", "P1"},
+                            {"data/player3.bmp", "P2"}};
+  const files new_roster = {{"data/players.dat", "new roster"}, {"data/player1.bmp", "P1"}, {"data/player2.bmp", "P2"}};
+  // The files as a removal left them when it stopped after `done` steps,
+  // and its record, its inodes off by `moved`.
+  const auto stopped_after = [&](int done, int moved = 0) {
+    const auto ino = [&](const char* path) { return std::to_string(std::stoull(inode_of(path)) + moved); };
+    lay_out(old_roster);
+    fs::create_hard_link("data/player2.bmp", "data/player1.bmp.tmp");
+    fs::create_hard_link("data/player3.bmp", "data/player2.bmp.tmp");
+    write_file("data/players.dat.tmp", "new roster");
+    const std::string record = "commit 3\nlink\ndata/player2.bmp\ndata/player1.bmp.tmp\ndata/player1.bmp\n2 " +
+                               ino("data/player2.bmp") +
+                               "\nlink\ndata/player3.bmp\ndata/player2.bmp.tmp\ndata/player2.bmp\n2 " +
+                               ino("data/player3.bmp") + "\nrename\ndata/players.dat.tmp\ndata/players.dat\n" +
+                               crc_line("new roster") + "\nremove\ndata/player3.bmp\nend\n";
+    const char* renames[3] = {"data/player1.bmp", "data/player2.bmp", "data/players.dat"};
+    for (int i = 0; i < done && i < 3; i++) fs::rename(std::string(renames[i]) + ".tmp", renames[i]);
+    if (done == 4) fs::remove("data/player3.bmp");
+    return record;
+  };
+  for (size_t cut = 0;; cut++) {
+    SCOPED_TRACE("the record cut to " + std::to_string(cut) + " bytes");
+    const std::string record = stopped_after(0);
+    if (cut > record.size()) break;
+    write_file("data/players.dat.commit", record.substr(0, cut));
+    recover_folders();
+    EXPECT_FILES(snapshot(), cut == record.size() ? new_roster : old_roster);
+    EXPECT_EQ(files_of_two_names(), "");
+  }
+  for (int moved : {0, 100000})
+    for (int done = 0; done <= 4; done++) {
+      SCOPED_TRACE(std::to_string(done) + " steps done" + (moved ? ", the files' inodes changed since" : ""));
+      write_file("data/players.dat.commit", stopped_after(done, moved));
+      EXPECT_TRUE(recover_commit("data/players.dat"));
+      EXPECT_FILES(snapshot(), new_roster);
+      EXPECT_EQ(files_of_two_names(), "");
+      // A step taken whose file has a new inode and one name cannot be told
+      // from one lost; where the record says so, the files are whole all
+      // the same.
+      if (!moved) EXPECT_TRUE(take_recovery_notices().empty());
+      take_recovery_notices();
+    }
+}
+
 TEST_F(Commit, CleanUpTouchesOnlyTheGameOwnNames) {
   // The player's files beside the game's, some with names close to them.
   const files theirs = {{"saves/notes.txt", "mine"},          {"saves/game3.sav.bak", "mine"},
@@ -354,6 +422,18 @@ std::string renamed(const std::string& from, const std::string& to, const std::s
 }
 std::string renamed_older(const std::string& from, const std::string& to) {
   return "rename\n" + from + "\n" + to + "\n";
+}
+// A record that gives files second names, and a step of one: to's
+// temporary a second name of source, the file whose inode and size (plus
+// more) the step gives being identity's.
+void linking_record(const std::string& commit, const std::string& steps) {
+  write_file(commit + ".commit", "commit 3\n" + steps + "end\n");
+}
+std::string linked(const std::string& source, const std::string& to, const std::string& identity, uint64_t more = 0) {
+  struct stat st;
+  if (lstat(identity.c_str(), &st) != 0) st = {};
+  return "link\n" + source + "\n" + to + ".tmp\n" + to + "\n" + std::to_string((uint64_t)st.st_size + more) + " " +
+         std::to_string((uint64_t)st.st_ino) + "\n";
 }
 
 // A save of slot 0 as long as the one the game wrote, its record of the
@@ -546,6 +626,64 @@ const hostile hostiles[] = {
      {},
      {"data/player1.m.tmp"},
      {"data/player1.m.tmp"}},
+    // A temporary that is a second name of a file stands for that file:
+    // only one of the commit's own files that it moves, and only when the
+    // two are the file's only names, may be put in place so.
+    {"a second name of a file the roster's commit does not write", "data/players.dat",
+     [] {
+       fs::create_hard_link("data/dorvane.dat", "data/player1.bmp.tmp");
+       linking_record("data/players.dat", linked("data/dorvane.dat", "data/player1.bmp", "data/dorvane.dat"));
+     },
+     {},
+     {"data/player1.bmp.tmp"}},
+    {"a second name of a file outside the game's folder", "data/players.dat",
+     [] {
+       fs::create_hard_link("../outside/victim", "data/player1.bmp.tmp");
+       linking_record("data/players.dat", linked("../outside/victim", "data/player1.bmp", "../outside/victim"));
+     },
+     {},
+     {"data/player1.bmp.tmp"}},
+    {"a temporary that is a second name of a file outside, its record naming a portrait", "data/players.dat",
+     [] {
+       write_file("data/player2.bmp", "P1's portrait");
+       fs::create_hard_link("../outside/victim", "data/player1.bmp.tmp");
+       linking_record("data/players.dat", linked("data/player2.bmp", "data/player1.bmp", "../outside/victim"));
+     },
+     {"data/player1.bmp.tmp"}},
+    {"a temporary and the portrait it names, both names of a file outside", "data/players.dat",
+     [] {
+       fs::create_hard_link("../outside/victim", "data/player2.bmp");
+       fs::create_hard_link("../outside/victim", "data/player1.bmp.tmp");
+       linking_record("data/players.dat", linked("data/player2.bmp", "data/player1.bmp", "data/player2.bmp"));
+     },
+     {"data/player1.bmp.tmp"}},
+    {"a second name of a portrait, of another size than its record gives", "data/players.dat",
+     [] {
+       write_file("data/player2.bmp", "P1's portrait");
+       fs::create_hard_link("data/player2.bmp", "data/player1.bmp.tmp");
+       linking_record("data/players.dat", linked("data/player2.bmp", "data/player1.bmp", "data/player2.bmp", 1));
+     },
+     {"data/player1.bmp.tmp"}},
+    {"one portrait given two second names", "data/players.dat",
+     [] {
+       write_file("data/player2.bmp", "P1's portrait");
+       fs::create_hard_link("data/player2.bmp", "data/player1.bmp.tmp");
+       fs::create_hard_link("data/player2.bmp", "data/player3.bmp.tmp");
+       linking_record("data/players.dat", linked("data/player2.bmp", "data/player1.bmp", "data/player2.bmp") +
+                                              linked("data/player2.bmp", "data/player3.bmp", "data/player2.bmp"));
+     },
+     {},
+     {"data/player1.bmp.tmp", "data/player3.bmp.tmp"}},
+    {"a second name of a 40 GB sparse tune", "data/players.dat",
+     [] {
+       write_file("data/player1.m", "the officer's music");
+       sparse_at("data/player2.m", 40ull << 30);
+       fs::create_hard_link("data/player2.m", "data/player1.m.tmp");
+       linking_record("data/players.dat", linked("data/player2.m", "data/player1.m", "data/player2.m"));
+     },
+     {},
+     {"data/player1.m.tmp"},
+     {"data/player2.m", "data/player1.m.tmp"}},
     {"more steps than the roster has files", "data/players.dat",
      [] {
        std::string steps;

@@ -16,9 +16,9 @@ struct step_kind {
   commit_step step;
   const char* name;
 };
-constexpr step_kind every_kind[] = {{CS_OPEN, "open"},   {CS_WRITE, "write"},   {CS_FLUSH, "flush"},
-                                    {CS_FSYNC, "fsync"}, {CS_CLOSE, "close"},   {CS_RENAME, "rename"},
-                                    {CS_REMOVE, "remove"}};
+constexpr step_kind every_kind[] = {{CS_OPEN, "open"},     {CS_WRITE, "write"}, {CS_FLUSH, "flush"},
+                                    {CS_FSYNC, "fsync"},   {CS_CLOSE, "close"}, {CS_RENAME, "rename"},
+                                    {CS_REMOVE, "remove"}, {CS_LINK, "link"}};
 
 struct fault_plan {
   commit_step kind = CS_OPEN;
@@ -30,15 +30,36 @@ inline fault_plan& plan() {
   return p;
 }
 
+// A file system without hard links (a FAT memory stick) refuses every
+// link, as the system does, with EPERM, while this is set.
+inline bool& links_refused() {
+  static bool refused = false;
+  return refused;
+}
+inline int refusing_links(commit_step step) { return step == CS_LINK && links_refused() ? EPERM : 0; }
+
 // A full disk fails writing; a refusing folder fails the rest.
 inline int fail_once(commit_step step, const std::string&) {
-  if (step != plan().kind) return 0;
-  if (++plan().calls != plan().at) return 0;
+  if (step != plan().kind) return refusing_links(step);
+  if (++plan().calls != plan().at) return refusing_links(step);
   return step == CS_WRITE || step == CS_FLUSH || step == CS_CLOSE ? ENOSPC : EACCES;
 }
-inline int kill_once(commit_step, const std::string&) {
+inline int kill_once(commit_step step, const std::string&) {
   if (++plan().calls == plan().at) raise(SIGKILL);
-  return 0;
+  return refusing_links(step);
+}
+
+// write run on a file system without links, under whatever fault or kill
+// is planned.
+template <class Write>
+int without_links(Write write) {
+  links_refused() = true;
+  int (*const planned)(commit_step, const std::string&) = commit_fault;
+  if (!planned) commit_fault = [](commit_step step, const std::string&) { return refusing_links(step); };
+  const int result = write();
+  commit_fault = planned;
+  links_refused() = false;
+  return result;
 }
 
 // Call `at` of `kind` fails, once.

@@ -211,6 +211,11 @@ const writer writers[] = {
     {"RemoveOfficer", roster, [] {}, [] { return (int)remove_character(0); }, true, roster_read,
      "P0 c00000 music of P0; P1 00c000 music of P1; P2 0000c0 music of P2; ",
      "P1 00c000 music of P1; P2 0000c0 music of P2; "},
+    // Where the system links no files, every portrait and tune is copied.
+    {"RemoveOfficerWithoutLinks", roster, [] {},
+     [] { return faulttest::without_links([] { return (int)remove_character(0); }); }, true, roster_read,
+     "P0 c00000 music of P0; P1 00c000 music of P1; P2 0000c0 music of P2; ",
+     "P1 00c000 music of P1; P2 0000c0 music of P2; "},
     {"Portrait", roster, [] {}, [] { return (int)save_portrait(1, rostertest::solid_portrait(1, 2, 3)); }},
     {"Music",
      [] {
@@ -473,6 +478,36 @@ TEST_F(OlderBuild, AStartMovesAnOfficersMusicFromItsOldNameWholeOrNotAtAll) {
       if (!faulttest::fault_met()) break;
       ASSERT_LT(n, 100);
     }
+}
+
+// One older tune larger than any music the game keeps, beside two that
+// move: each moves on its own, and the one that cannot stays where it is,
+// the log saying why, at this start and the next.
+TEST_F(OlderBuild, ATuneThatCannotMoveStaysAndTheOthersMove) {
+  empty_folder();
+  const uintmax_t huge = (1ull << 30) + 1;
+  write_file("data/music/player1", "");
+  fs::resize_file("data/music/player1", huge);
+  write_file("data/music/player2", "chosen for officer 1");
+  write_file("data/music/player3", "chosen for officer 2");
+  for (int start = 1; start <= 2; start++) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    dordebug("-CLEAR-");
+    recover_game_files();
+    EXPECT_EQ(read_file("data/player2.m"), "chosen for officer 1");
+    EXPECT_EQ(read_file("data/player3.m"), "chosen for officer 2");
+    EXPECT_FALSE(fs::exists("data/music/player2"));
+    EXPECT_FALSE(fs::exists("data/music/player3"));
+    EXPECT_FALSE(fs::exists("data/player1.m"));
+    EXPECT_EQ(fs::file_size("data/music/player1"), huge);
+    const std::string log = read_file("dordebug.txt");
+    EXPECT_NE(log.find("Left the older build's data/music/player1 where it is: it could not move to data/player1.m: "
+                       "data/music/player1 cannot be read: it is larger than any such file the game keeps"),
+              std::string::npos)
+        << log;
+  }
+  EXPECT_EQ(snapshot({"dordebug.txt", "player1"}),
+            (files{{"data/player2.m", "chosen for officer 1"}, {"data/player3.m", "chosen for officer 2"}}));
 }
 
 // Past the commit point: the record is down when the system refuses a step.

@@ -1,0 +1,302 @@
+// Removing the first officer of rosters the game makes or an older build
+// left, through the real roster writer: every officer with the largest tune
+// the import takes, a portrait as large as the roster loader shows, a tune
+// an older build took above the import's limit.  Every later officer's
+// files move down one number whole, on a file system that links files and
+// on one that does not, and whatever stops the program in the middle the
+// next start finds all the old files or all the new ones.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/gamefiles.h"
+#include "core/player.h"
+#include "editors/playeredit.h"
+#include "fault_support.h"
+#include "presentation/commit.h"
+#include "presentation/settings.h"
+#include "presentation/sound.h"
+#include "roster_support.h"
+#include "support/testdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint64_t MiB = 1 << 20;
+// The import takes a tune of 16,777,216 bytes and refuses one byte more.
+constexpr uint64_t LARGEST_IMPORT = 16 * MiB;
+// An 800 x 660 BMP of 24 bits as a paint program saves it.
+constexpr int BIG_W = 800, BIG_H = 660;
+constexpr uint64_t BIG_PORTRAIT = 54 + (uint64_t)BIG_W * 3 * BIG_H;
+
+// A file of size bytes made at once: a text of its own at its start and at
+// its end, and a hole between that costs the disk nothing.
+void quick_file(const std::string& path, uint64_t size, const std::string& mark) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(pwrite(fd, mark.data(), mark.size(), 0), (ssize_t)mark.size());
+  ASSERT_EQ(pwrite(fd, mark.data(), mark.size(), (off_t)(size - mark.size())), (ssize_t)mark.size());
+  close(fd);
+}
+
+void put_le(std::string& s, size_t at, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; i++) s[at + i] = (char)((v >> (8 * i)) & 255);
+}
+
+// The portrait a player put in place of officer k's: a real BMP the loader
+// shows, of 1.5 MB.
+std::string big_portrait() {
+  std::string b(BIG_PORTRAIT, '\0');
+  b[0] = 'B';
+  b[1] = 'M';
+  put_le(b, 2, (uint32_t)BIG_PORTRAIT, 4);
+  put_le(b, 10, 54, 4);
+  put_le(b, 14, 40, 4);
+  put_le(b, 18, BIG_W, 4);
+  put_le(b, 22, BIG_H, 4);
+  put_le(b, 26, 1, 2);
+  put_le(b, 28, 24, 2);
+  for (size_t i = 54; i < b.size(); i++) b[i] = (char)((i * 7) % 251);
+  return b;
+}
+
+// What a file holds, told apart without holding it: its size, the CRC-32
+// of all its bytes (or, quick, of its first and last 64 kB, where each
+// file made here has a text of its own) and how many names it has.
+std::string print_of(const std::string& path, bool quick) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return "unreadable";
+  struct stat st;
+  fstat(fd, &st);
+  uLong crc = crc32(0L, Z_NULL, 0);
+  std::vector<char> buf(1 << 20);
+  const auto take = [&](off_t from, uint64_t n) {
+    for (uint64_t done = 0; done < n;) {
+      const ssize_t got = pread(fd, buf.data(), (size_t)std::min<uint64_t>(buf.size(), n - done), from + (off_t)done);
+      if (got <= 0) break;
+      crc = crc32(crc, reinterpret_cast<const Bytef*>(buf.data()), (uInt)got);
+      done += (uint64_t)got;
+    }
+  };
+  const uint64_t size = (uint64_t)st.st_size, piece = 64 * 1024;
+  if (quick && size > 2 * piece) {
+    take(0, piece);
+    take((off_t)(size - piece), piece);
+  } else {
+    take(0, size);
+  }
+  close(fd);
+  char line[80];
+  std::snprintf(line, sizeof line, "%llu bytes, crc %08lx, %ld names", (unsigned long long)size, crc,
+                (long)st.st_nlink);
+  return line;
+}
+
+using prints = std::map<std::string, std::string>;
+
+// Every file of the folder but the log, by path.
+prints folder_prints(bool quick) {
+  prints p;
+  for (const auto& e : fs::recursive_directory_iterator("."))
+    if (e.is_regular_file() && e.path().filename() != "dordebug.txt") {
+      const std::string path = e.path().lexically_relative(".").string();
+      p[path] = print_of(path, quick);
+    }
+  return p;
+}
+
+std::string describe(const prints& p) {
+  std::string s;
+  for (const auto& [path, print] : p) s += "  " + path + ": " + print + "\n";
+  return s;
+}
+
+struct roster_row {
+  const char* what;
+  int players, missions;
+  // Each officer's tune, and the second officer's tune and portrait where
+  // they differ (0: as the others).
+  uint64_t tune, second_tune;
+  bool second_portrait_big;
+};
+
+const roster_row rows[] = {
+    // As the game ships it, four mission officers stand behind the players.
+    {"13 player officers, every officer with the largest tune the import takes", 13, 4, LARGEST_IMPORT, 0, false},
+    {"16 player officers, 20 in all, every one with the largest tune the import takes", 16, 4, LARGEST_IMPORT, 0,
+     false},
+    {"3 officers, the second with a portrait of 1.5 MB", 3, 0, 100 * 1000, 0, true},
+    {"3 officers, the second with a 17 MB tune an older build took", 3, 0, 100 * 1000, 17 * MiB, false},
+};
+
+// The roster of the row in memory and in its files.
+void lay_out(const roster_row& r) {
+  for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+  fs::create_directories("data/music");
+  delete_characters();
+  release_avatars();
+  rostertest::make_roster(r.players, r.missions);
+  ASSERT_TRUE(update_playerdat());
+  for (int k = 0; k < r.players + r.missions; k++)
+    quick_file(officer_music(k), k == 1 && r.second_tune ? r.second_tune : r.tune,
+               "the tune of officer " + std::to_string(k));
+  if (r.second_portrait_big) testsupport::write_file(portrait_file(1), big_portrait());
+}
+
+// What the files are to hold once officer 0 is gone: every later officer's
+// portrait and music one number down, as they were, and the last numbers
+// free.
+prints moved_down(const prints& before, const roster_row& r) {
+  prints after;
+  const int officers = r.players + r.missions;
+  for (int k = 0; k + 1 < r.players; k++) after[portrait_file(k)] = before.at(portrait_file(k + 1));
+  for (int k = 0; k + 1 < officers; k++) after[officer_music(k)] = before.at(officer_music(k + 1));
+  return after;
+}
+
+prints officer_files(const prints& all) {
+  prints p;
+  for (const auto& [path, print] : all)
+    if (path != "data/players.dat" && path != "data/missionplayers.dat") p[path] = print;
+  return p;
+}
+
+int pieces_written = 0;
+int count_writes(commit_step step, const std::string&) {
+  if (step == CS_WRITE) pieces_written++;
+  return faulttest::refusing_links(step);
+}
+
+class LargeRoster : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::headless_allegro();
+    // The tunes are hundreds of megabytes, copied where links are refused:
+    // in memory, where the system has it, they cost no disk.
+    testsupport::enter_empty_memory_dir();
+    commit_fault = nullptr;
+    faulttest::links_refused() = false;
+    take_unsaved_message();
+    take_recovery_notices();
+  }
+  void TearDown() override {
+    commit_fault = nullptr;
+    faulttest::links_refused() = false;
+    delete_characters();
+    release_avatars();
+    first_mission_character = 0;
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+  }
+};
+
+}  // namespace
+
+TEST_F(LargeRoster, RemovingTheFirstOfficerMovesEveryLaterOfficersFilesDownWhole) {
+  for (const roster_row& r : rows)
+    for (bool links : {true, false}) {
+      SCOPED_TRACE(std::string(r.what) + (links ? "" : ", on a file system without links"));
+      lay_out(r);
+      if (HasFatalFailure()) return;
+      const prints before = folder_prints(false);
+      faulttest::links_refused() = !links;
+      pieces_written = 0;
+      commit_fault = count_writes;
+      EXPECT_TRUE(remove_character(0));
+      commit_fault = nullptr;
+      std::string detail;
+      EXPECT_EQ(take_unsaved_message(&detail), "") << detail;
+      EXPECT_EQ(officer_files(folder_prints(false)), moved_down(before, r)) << describe(folder_prints(false));
+      // Where files can be linked no tune or portrait is copied: the
+      // removal writes the two roster files and its record, whatever the
+      // music weighs.
+      if (links) {
+        EXPECT_LT(pieces_written, 16);
+      }
+      delete_characters();
+      release_avatars();
+      ASSERT_EQ(load_characters(), 0);
+      EXPECT_EQ(first_mission_character, r.players - 1);
+      EXPECT_EQ(std::string(character[0]->name), "P1");
+      EXPECT_EQ(std::string(character.back()->name), r.missions ? "M" + std::to_string(r.missions - 1)
+                                                                : "P" + std::to_string(r.players - 1));
+    }
+}
+
+// A disk with 4 MB of room left: the roster files and a record fit, a
+// copy of one tune does not.
+int little_room(commit_step step, const std::string&) {
+  return step == CS_WRITE && ++pieces_written > 1024 ? ENOSPC : 0;
+}
+
+// The largest roster the files keep, every officer with a tune of the
+// largest size the import takes, on a disk of little room: the removal's
+// record, one step a file, stays within what a record may hold, and no
+// tune is copied (were they, 32 GB would be written).
+TEST_F(LargeRoster, RemovingTheFirstOfTheLargestRosterMovesEveryOfficersFiles) {
+  const roster_row r = {"1,000 player and 1,000 mission officers", ROSTER_FILE_MAX, ROSTER_FILE_MAX,
+                        LARGEST_IMPORT, 0, false};
+  lay_out(r);
+  ASSERT_FALSE(HasFatalFailure());
+  const prints before = folder_prints(true);
+  pieces_written = 0;
+  commit_fault = little_room;
+  EXPECT_TRUE(remove_character(0));
+  commit_fault = nullptr;
+  EXPECT_EQ(take_unsaved_message(), "");
+  EXPECT_EQ(officer_files(folder_prints(true)), moved_down(before, r));
+  EXPECT_EQ(first_mission_character, ROSTER_FILE_MAX - 1);
+}
+
+// Killed at every system call of that removal, where the largest files of
+// all three kinds stand behind the officer: the next start finds every old
+// file or every new one, each the only name of its bytes, and nothing else.
+TEST_F(LargeRoster, KilledAtEveryStepOfTheRemovalTheNextStartFindsAllOldOrAllNew) {
+  const roster_row r = {"13 player officers, the second with a 1.5 MB portrait and a 17 MB tune", 13, 4,
+                        LARGEST_IMPORT, 17 * MiB, true};
+  lay_out(r);
+  ASSERT_FALSE(HasFatalFailure());
+  const prints old_files = folder_prints(true);
+  ASSERT_TRUE(remove_character(0));
+  const prints new_files = folder_prints(true);
+  ASSERT_EQ(officer_files(new_files), officer_files(moved_down(old_files, r)));
+  int killed_at = 0;
+  for (int n = 1;; n++) {
+    SCOPED_TRACE("killed at step " + std::to_string(n));
+    lay_out(r);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(folder_prints(true), old_files);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      faulttest::kill_at_call(n);
+      remove_character(0);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+    recover_game_files();
+    const prints now = folder_prints(true);
+    EXPECT_TRUE(now == old_files || now == new_files) << "the folder holds\n"
+                                                      << describe(now) << "neither the old files nor the new ones";
+    if (!killed) break;
+    killed_at = n;
+    ASSERT_LT(n, 1000);
+  }
+  // Every link and every rename of the removal was a step a kill met.
+  EXPECT_GT(killed_at, 2 * (12 + 16) + 30);
+}
