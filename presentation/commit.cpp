@@ -108,6 +108,9 @@ uint32_t crc_of(const std::string& bytes) {
   return (uint32_t)crc;
 }
 
+// Temporaries above this size are looked at for holes before they are read.
+constexpr uint64_t HOLE_CHECKED = 1 << 20;
+
 // Whether path is a plain file holding exactly size bytes with that CRC.
 // Read a piece at a time through the seam, so that what judging a record
 // costs can be counted, and never past size.
@@ -118,6 +121,15 @@ bool holds(const std::string& path, uint64_t size, uint32_t crc) {
   if (fd < 0) return false;
   struct stat st;
   bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && (uint64_t)st.st_size == size;
+  // Every byte of a temporary the game wrote went through write(), so it has
+  // no holes.  One that has them costs whoever left it nothing on disk and
+  // would cost the start a read of all it claims (a record may name some
+  // thousands of tunes): it is no temporary of ours, and is not read.  Small
+  // files are left to the CRC, since some systems keep them in odd ways.
+  if (ok && size > HOLE_CHECKED) {
+    const off_t hole = lseek(fd, 0, SEEK_HOLE);
+    if (hole >= 0 && (uint64_t)hole < size) ok = false;
+  }
   uLong sum = crc32(0L, Z_NULL, 0);
   uint64_t seen = 0;
   char buf[CHUNK];
