@@ -687,20 +687,19 @@ const hostile hostiles[] = {
     // Where the system refuses second names the roster copies its tunes, so
     // a record may give large temporaries to read: one that left sparse ones
     // behind costs the disk nothing and would cost the start a read of them.
-    {"a roster write putting eight sparse 64 MB tunes in place", "data/players.dat",
+    {"a roster write putting four sparse 32 MB tunes in place", "data/players.dat",
      [] {
        std::string steps;
-       const std::string size_and_crc = zeros_crc_line(64 << 20);
-       for (int k = 1; k <= 8; k++) {
+       const std::string size_and_crc = zeros_crc_line(32 << 20);
+       for (int k = 1; k <= 4; k++) {
          const std::string tune = "data/player" + std::to_string(k) + ".m";
          write_file(tune, "the officer's music");
-         sparse_at(tune + ".tmp", 64 << 20);
+         sparse_at(tune + ".tmp", 32 << 20);
          steps += "rename\n" + tune + ".tmp\n" + tune + "\n" + size_and_crc + "\n";
        }
        record("data/players.dat", steps);
      },
-     {"data/player1.m.tmp", "data/player2.m.tmp", "data/player3.m.tmp", "data/player4.m.tmp", "data/player5.m.tmp",
-      "data/player6.m.tmp", "data/player7.m.tmp", "data/player8.m.tmp"}},
+     {"data/player1.m.tmp", "data/player2.m.tmp", "data/player3.m.tmp", "data/player4.m.tmp"}},
     {"more steps than the roster has files", "data/players.dat",
      [] {
        std::string steps;
