@@ -122,11 +122,15 @@ void rows::put(int y, const uint8_t* line, const uint8_t* transparent) {
       opaque = true;
       continue;
     }
-    for (int x = 0; x < out_w; x++) {
-      clear[first + x] = transparent[col[x]];
-      opaque = opaque || !transparent[col[x]];
-    }
+    for (int x = 0; x < out_w; x++) clear[first + x] = transparent[col[x]];
   }
+  if (transparent) look(transparent);
+  else if (see_through) opaque = true;
+}
+
+void rows::look(const uint8_t* transparent) {
+  if (!judging()) return;
+  for (int x = 0; x < w && !opaque; x++) opaque = !transparent[x];
 }
 
 void rows::finish() {
@@ -528,17 +532,33 @@ std::string read_png(source& s, const limits& lim, rows& out) {
     if (keep_alpha) split_alpha(line, w, work->clear.data());
     out.put(y, line, keep_alpha ? work->clear.data() : nullptr);
   };
+  // A row no kept pixel comes from may still hold the picture's first
+  // opaque pixel.
+  const auto look = [&](uint8_t* line) {
+    split_alpha(line, w, work->clear.data());
+    out.look(work->clear.data());
+  };
   if (passes == 1) {
     for (int y = 0; y < h; y++) {
       png_read_row(png, work->line.data(), nullptr);
       if (out.wanted(y)) put(y, work->line.data());
+      else if (keep_alpha && out.judging()) look(work->line.data());
     }
   } else {
     work->held.assign(out.used.size(), std::vector<uint8_t>((size_t)w * channels, 0));
     for (int pass = 0; pass < passes; pass++)
       for (int y = 0; y < h; y++) {
         const int k = out.slot(y);
-        png_read_row(png, k >= 0 ? work->held[k].data() : work->line.data(), nullptr);
+        if (k >= 0) {
+          png_read_row(png, work->held[k].data(), nullptr);
+          continue;
+        }
+        // A pass fills in only its own pixels of a row: the rest stay clear,
+        // as zeros, and only the pass's own can show an opaque one.
+        const bool judged = keep_alpha && out.judging();
+        if (judged) std::fill(work->line.begin(), work->line.end(), 0);
+        png_read_row(png, work->line.data(), nullptr);
+        if (judged) look(work->line.data());
       }
     for (size_t k = 0; k < out.used.size(); k++) put((int)out.used[k], work->held[k].data());
   }

@@ -633,6 +633,34 @@ TEST_F(Pictures, TransparentPixelsImportSeeThroughWhateverColourTheyStore) {
   destroy_bitmap(b);
 }
 
+// Whether a picture has one opaque pixel is judged over every pixel it
+// holds, not over those its portrait keeps: 160 x 160 sampled to 80 x 80
+// keeps the even columns of the even rows, and a picture whose opaque pixels
+// all stand between them (lines in the odd columns, the odd rows' odd
+// columns, the last pixel alone) imports see-through, as at its own size.
+TEST_F(Pictures, APictureWhoseOpaquePixelsTheSampleMissesImportsSeeThrough) {
+  std::vector<std::string> forms(std::begin(pictures::see_through_forms), std::end(pictures::see_through_forms));
+  forms.push_back("RGBA 8 interlaced.png");
+  forms.push_back("palette tRNS interlaced.png");
+  const struct {
+    const char* name;
+    pictures::pixel_rule clear;
+  } lattices[] = {
+      {"lines in the odd columns", [](int x, int) { return x % 2 == 0; }},
+      {"the odd rows' odd columns", [](int x, int y) { return x % 2 == 0 || y % 2 == 0; }},
+      {"the last pixel", [](int x, int y) { return x != 159 || y != 159; }},
+  };
+  for (const std::string& form : forms)
+    for (const auto& l : lattices) {
+      const std::string name = std::string(l.name) + " " + form;
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(pictures::write_see_through(form, name, 160, 160, WHITE, l.clear));
+      const colour upper = pictures::see_through_upper(form);
+      expect_picture(import(name, 160, 160), [&](int x, int y) { return l.clear(x, y) ? MAGENTA : upper; });
+      expect_picture(import(name, 80, 80), [](int, int) { return MAGENTA; });
+    }
+}
+
 namespace {
 
 // libjpeg's own reading of a JPEG held in memory: a file that ends early
