@@ -56,7 +56,7 @@ void make_pictures(const fs::path& dir) {
                              return k < 3 ? line[x * 3 + k] : y < SIDE / 2 ? 255 : 0;
                            });
   pictures::write_jpeg((dir / "photo.jpg").string(), SIDE, SIDE, photo_row);
-  pictures::write_jpeg((dir / "progressive.jpg").string(), SIDE, SIDE, photo_row, true);
+  pictures::write_jpeg((dir / "progressive.jpg").string(), SIDE, SIDE, photo_row, pictures::PROGRESSIVE);
   {
     std::ofstream out(dir / "photo.bmp", std::ios::binary);
     std::vector<uint8_t> line(SIDE * 3);

@@ -457,8 +457,14 @@ inline bool write_see_through(const std::string& form, const std::string& path, 
   });
 }
 
-// A JPEG of true colour, baseline or progressive, rows made one at a time.
-inline bool write_jpeg(const std::string& path, int w, int h, const row_maker& row, bool progressive = false,
+// How a JPEG's picture is laid out in scans: baseline, in one scan of every
+// colour; progressive, in scans that each refine the last; sequential, in
+// one whole scan for each colour component (Y, then Cb, then Cr), as
+// libjpeg's tools write it when told so.
+enum jpeg_scans { ONE_SCAN, PROGRESSIVE, SCAN_PER_COMPONENT };
+
+// A JPEG of true colour, rows made one at a time.
+inline bool write_jpeg(const std::string& path, int w, int h, const row_maker& row, jpeg_scans scans = ONE_SCAN,
                        int quality = 90) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
@@ -473,7 +479,14 @@ inline bool write_jpeg(const std::string& path, int w, int h, const row_maker& r
   c.in_color_space = JCS_RGB;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, quality, TRUE);
-  if (progressive) jpeg_simple_progression(&c);
+  if (scans == PROGRESSIVE) jpeg_simple_progression(&c);
+  // Every coefficient of one component a scan: sequential, not progressive.
+  jpeg_scan_info each[3];
+  if (scans == SCAN_PER_COMPONENT) {
+    for (int k = 0; k < 3; k++) each[k] = jpeg_scan_info{1, {k, 0, 0, 0}, 0, 63, 0, 0};
+    c.scan_info = each;
+    c.num_scans = 3;
+  }
   jpeg_start_compress(&c, TRUE);
   std::vector<uint8_t> line((size_t)w * 3);
   while (c.next_scanline < c.image_height) {
