@@ -598,8 +598,8 @@ void note_scan(jpeg_work* w) {
 // scans to come made up: libjpeg takes the coefficients it never read as
 // zeros, and a picture cut after its brightness comes out grey.
 bool every_component_scanned(const jpeg_work* w) {
-  const int n = w->cinfo.num_components;
-  return n > 0 && n <= 32 && w->scanned == (n == 32 ? ~0u : (1u << n) - 1);
+  const int n = w->cinfo.num_components;  // libjpeg takes at most 10
+  return n > 0 && n < 32 && w->scanned == (1u << n) - 1;
 }
 
 void jpeg_fail(j_common_ptr c) {

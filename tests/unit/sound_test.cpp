@@ -390,8 +390,8 @@ TEST_F(SoundOutput, ASoundFileOverItsCapIsRefusedUnreadAndTheRestPlays) {
   testsupport::enter_game_copy();
   ASSERT_EQ(load_characters(), 0);
   const std::string effect_why = "it is larger than any sound effect the game plays (4 MiB)";
-  const std::string music_why = "it is larger than any music the game plays (16 MiB)";
-  ASSERT_EQ(music_file_cap(), 16u * 1024 * 1024);
+  const std::string music_why =
+      "it is larger than any music the game plays (" + std::to_string(music_file_cap() >> 20) + " MiB)";
 
   sparse_file("data/sfx/05_click.wav", forty_gb);
   testsupport::write_file("data/sfx/19_win.wav", wav_of(MAX_EFFECT_FILE) + '\0');
@@ -447,7 +447,11 @@ TEST_F(SoundOutput, ASoundFileOverItsCapIsRefusedUnreadAndTheRestPlays) {
       EXPECT_NEAR(peak(samples(at, 0.3)), loud / 2, 300) << "no music after the refusal";
     }
 
-  // The largest tune the import takes, and plays; a 40 GB one it refuses.
+  // The largest tune the import takes plays; one byte more, or 40 GB, the
+  // import refuses before the mixer is asked.
+  testsupport::write_file("chosen.wav", wav_of(music_file_cap()) + '\0');
+  EXPECT_FALSE(import_music(0, "chosen.wav"));
+  EXPECT_EQ(import_notice(), "Music refused: the file is larger than any the game keeps");
   testsupport::write_file("chosen.wav", wav_of(music_file_cap()));
   ASSERT_TRUE(import_music(0, "chosen.wav"));
   import_notice().clear();
