@@ -211,7 +211,8 @@ std::string play_song(const std::string& path) {
     musicfile = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
     if (!musicfile) {
       refusal = musicbytes.empty() ? "the file is empty" : "the game cannot play this file";
-      dordebug("  Couldn't play " + path + ": " + refusal + (musicbytes.empty() ? "" : std::string(" (") + Mix_GetError() + ")"));
+      const std::string detail = musicbytes.empty() ? "" : std::string(" (") + Mix_GetError() + ")";
+      dordebug("  Couldn't play " + path + ": " + refusal + detail);
     }
   }
   if (!musicfile) musicbytes.clear();

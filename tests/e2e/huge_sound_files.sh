@@ -25,7 +25,8 @@ notice_ink() {
 notice_shown() { shot notice.png && notice_ink && [ "$IW" -gt 100 ]; }
 
 # run_with FILE: starts the game with FILE made 40 GB, waits for the main
-# menu and for the game to go on ticking, and checks the log's line on it.
+# menu and for the game to go on ticking, and checks that the mixer opened
+# (the refusal is the mixer's to meet).
 run_with() {
   cp "$1" kept.bin
   rm -f "$1" dordebug.txt
@@ -36,7 +37,8 @@ run_with() {
   aim 600 20
   wait_until 60 menu_up || fail "$1 of 40 GB: the main menu never showed"
   ticks_seen 2 app_running || fail "$1 of 40 GB: the game did not go on after its main menu"
-  ! log_has "  Couldn't set up FMOD, continuing without music or sound..." || fail "no sound device under the dummy driver"
+  ! log_has "  Couldn't set up FMOD, continuing without music or sound..." ||
+    fail "no sound device under the dummy driver"
 }
 
 finish() {
