@@ -1,6 +1,8 @@
 // Peak memory of a portrait import from pictures of 8,000 x 8,000: a PNG, one
 // with an alpha channel, a baseline and a progressive JPEG, an uncompressed
-// BMP (192 MB) and a run-length BMP. Each import runs in a fresh process of its own (this
+// BMP (192 MB), a run-length BMP, and a 32-bit TGA (256 MB, sparse) whose
+// every pixel is clear, which must be read whole to find that not one pixel
+// is opaque. Each import runs in a fresh process of its own (this
 // program started again), so that its figure is that import's alone: the
 // peak resident size (VmHWM) against the size just before the import.
 //
@@ -54,7 +56,7 @@ void make_pictures(const fs::path& dir) {
                              return k < 3 ? line[x * 3 + k] : y < SIDE / 2 ? 255 : 0;
                            });
   pictures::write_jpeg((dir / "photo.jpg").string(), SIDE, SIDE, photo_row);
-  pictures::write_jpeg((dir / "progressive.jpg").string(), SIDE, SIDE, photo_row, true);
+  pictures::write_jpeg((dir / "progressive.jpg").string(), SIDE, SIDE, photo_row, pictures::PROGRESSIVE);
   {
     std::ofstream out(dir / "photo.bmp", std::ios::binary);
     std::vector<uint8_t> line(SIDE * 3);
@@ -76,6 +78,16 @@ void make_pictures(const fs::path& dir) {
       for (int x = 0; x < SIDE; x++) row[x] = (uint8_t)((x / 37 + y / 53) & 255);
       out << pictures::rle_row(row.data(), SIDE, 8) << (y ? std::string("\0\0", 2) : std::string("\0\1", 2));
     }
+  }
+  {
+    // Its header declares 8 alpha bits; every pixel after it is zeros, as
+    // Allegro writes a 32-bit picture, left to the file system as a hole.
+    const std::string header = pictures::tga_file(1, 1, [](int, int) { return pictures::colour{0, 0, 0}; }, 32, false,
+                                                  false, [](int, int) { return 0; });
+    std::ofstream out(dir / "clear.tga", std::ios::binary);
+    out << header.substr(0, 12) << pictures::le16(SIDE) << pictures::le16(SIDE) << header.substr(16, 2);
+    out.close();
+    fs::resize_file(dir / "clear.tga", 18 + (uintmax_t)SIDE * SIDE * 4);
   }
 }
 
@@ -104,7 +116,8 @@ int main(int argc, char** argv) {
   std::printf("%-16s %8s %10s %10s %10s %8s\n", "picture", "file MB", "before kB", "peak kB", "import kB", "ms");
   std::fflush(stdout);
   int failed = 0;
-  for (const char* name : {"photo.png", "see-through.png", "photo.jpg", "progressive.jpg", "photo.bmp", "runs.bmp"}) {
+  for (const char* name : {"photo.png", "see-through.png", "photo.jpg", "progressive.jpg", "photo.bmp", "runs.bmp",
+                           "clear.tga"}) {
     const std::string file = (dir / name).string();
     const pid_t pid = fork();
     if (pid == 0) {

@@ -160,17 +160,6 @@ ol::Bitmap* grey_portrait() {
   return b;
 }
 
-// An officer without music leaves the title music playing and says so,
-// rather than leaving the player in silence.
-void play_officer_music(int idx) {
-  const std::string song = officer_music(idx);
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(song, ec))
-    play_song(song);
-  else
-    show_notice("This officer has no music yet: choose it with \"Change Music\"");
-}
-
 // The buttons of one officer slot and what their clicks do.
 void officer_buttons(editor_state& s, int slot, bool busy) {
   const int idx = 2 * s.page + slot;
@@ -217,6 +206,20 @@ void remove_officer(editor_state& s, int idx) {
 }
 
 }  // namespace
+
+// An officer without music leaves the title music playing and says so,
+// rather than leaving the player in silence; music the game refuses to play
+// says why.
+void play_officer_music(int idx) {
+  const std::string song = officer_music(idx);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(song, ec)) {
+    show_notice("This officer has no music yet: choose it with \"Change Music\"");
+    return;
+  }
+  const std::string why = play_song(song);
+  if (!why.empty()) show_notice("Music not played: " + why);
+}
 
 void draw_picture(ol::Bitmap* picture, int x, int y) {
   buffer_rect(x - 1, y - 1, x + 80, y + 80, makecol(64, 64, 64), 1.0f);

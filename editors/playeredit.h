@@ -36,6 +36,9 @@ bool import_avatar(int i, const std::string& file);
 // one file its turns and "Play Current Music" play.  False when it cannot be
 // read or saved: the old music stays and the editor says so.
 bool import_music(int i, const std::string& file);
+// "Play Current Music" of roster entry i: its music, or a notice of why
+// not (no music yet, or music the game refuses to play).
+void play_officer_music(int i);
 // What the music chooser offers: the formats the game's mixer plays.
 extern const char* const music_chooser_title;
 extern const char* const music_types;

@@ -111,20 +111,21 @@ bool import_music(int i, const std::string& file) {
     dordebug("import_music: no officer " + std::to_string(i));
     return false;
   }
+  // The officer's music is held to its size at every start; a larger file
+  // would be refused there, so it is refused here, before the mixer is
+  // asked about it.
+  struct stat st;
+  if (stat(file.c_str(), &st) == 0 && (uint64_t)st.st_size > file_cap(officer_music(i))) {
+    dordebug(file + ": not taken as an officer's music: it is larger than any the game keeps");
+    show_notice("Music refused: the file is larger than any the game keeps");
+    return false;
+  }
   // An officer's turns would be silent for good with a file the mixer
   // cannot read, and nothing would say why.
   std::string why;
   if (!music_file_plays(file, &why)) {
     dordebug(file + ": not music the game can play: " + why);
     show_notice("Music refused: the game cannot play this file");
-    return false;
-  }
-  // The officer's music is held to its size at every start; a larger file
-  // would be refused there, so it is refused here.
-  struct stat st;
-  if (stat(file.c_str(), &st) == 0 && (uint64_t)st.st_size > file_cap(officer_music(i))) {
-    dordebug(file + ": not taken as an officer's music: it is larger than any the game keeps");
-    show_notice("Music refused: the file is larger than any the game keeps");
     return false;
   }
   const commit_outcome copied = filecopy(file, officer_music(i));

@@ -122,11 +122,15 @@ void rows::put(int y, const uint8_t* line, const uint8_t* transparent) {
       opaque = true;
       continue;
     }
-    for (int x = 0; x < out_w; x++) {
-      clear[first + x] = transparent[col[x]];
-      opaque = opaque || !transparent[col[x]];
-    }
+    for (int x = 0; x < out_w; x++) clear[first + x] = transparent[col[x]];
   }
+  if (transparent) look(transparent);
+  else if (see_through) opaque = true;
+}
+
+void rows::look(const uint8_t* transparent) {
+  if (!judging()) return;
+  for (int x = 0; x < w && !opaque; x++) opaque = !transparent[x];
 }
 
 void rows::finish() {
@@ -528,17 +532,33 @@ std::string read_png(source& s, const limits& lim, rows& out) {
     if (keep_alpha) split_alpha(line, w, work->clear.data());
     out.put(y, line, keep_alpha ? work->clear.data() : nullptr);
   };
+  // A row no kept pixel comes from may still hold the picture's first
+  // opaque pixel.
+  const auto look = [&](uint8_t* line) {
+    split_alpha(line, w, work->clear.data());
+    out.look(work->clear.data());
+  };
   if (passes == 1) {
     for (int y = 0; y < h; y++) {
       png_read_row(png, work->line.data(), nullptr);
       if (out.wanted(y)) put(y, work->line.data());
+      else if (keep_alpha && out.judging()) look(work->line.data());
     }
   } else {
     work->held.assign(out.used.size(), std::vector<uint8_t>((size_t)w * channels, 0));
     for (int pass = 0; pass < passes; pass++)
       for (int y = 0; y < h; y++) {
         const int k = out.slot(y);
-        png_read_row(png, k >= 0 ? work->held[k].data() : work->line.data(), nullptr);
+        if (k >= 0) {
+          png_read_row(png, work->held[k].data(), nullptr);
+          continue;
+        }
+        // A pass fills in only its own pixels of a row: the rest stay clear,
+        // as zeros, and only the pass's own can show an opaque one.
+        const bool judged = keep_alpha && out.judging();
+        if (judged) std::fill(work->line.begin(), work->line.end(), 0);
+        png_read_row(png, work->line.data(), nullptr);
+        if (judged) look(work->line.data());
       }
     for (size_t k = 0; k < out.used.size(); k++) put((int)out.used[k], work->held[k].data());
   }
@@ -556,12 +576,31 @@ struct jpeg_work {
   source* s = nullptr;
   unsigned char buf[65536];
   bool end_due = false;  // past the header: an end marker the file lacks is given once
+  unsigned scanned = 0;  // the components (bit k for component k) a scan has held
   std::vector<uint8_t> line;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX] = "";
 };
 
 jpeg_work* work_of(j_common_ptr c) { return static_cast<jpeg_work*>(c->client_data); }
+
+// The scan libjpeg reads now, or read last, holds these components.
+void note_scan(jpeg_work* w) {
+  const jpeg_decompress_struct& c = w->cinfo;
+  for (int i = 0; i < c.comps_in_scan && i < MAX_COMPS_IN_SCAN; i++)
+    if (c.cur_comp_info[i] && c.cur_comp_info[i]->component_index < 32)
+      w->scanned |= 1u << c.cur_comp_info[i]->component_index;
+}
+
+// Whether every component of the picture has had a scan of its own or a
+// share of one. A file in one scan for each (as libjpeg's tools write one
+// when told so) that ends between two of them would show the colours of the
+// scans to come made up: libjpeg takes the coefficients it never read as
+// zeros, and a picture cut after its brightness comes out grey.
+bool every_component_scanned(const jpeg_work* w) {
+  const int n = w->cinfo.num_components;  // libjpeg takes at most 10
+  return n > 0 && n < 32 && w->scanned == (1u << n) - 1;
+}
 
 void jpeg_fail(j_common_ptr c) {
   jpeg_work* w = work_of(c);
@@ -585,9 +624,13 @@ void jpeg_warn(j_common_ptr c, int level) {
 // picture a tool writes has more than a few dozen.
 constexpr int MAX_JPEG_SCANS = 100;
 
+// Called between every two steps of the input, so each scan is seen while
+// it is read.
 void jpeg_watch(j_common_ptr c) {
-  if (!c->is_decompressor || reinterpret_cast<j_decompress_ptr>(c)->input_scan_number <= MAX_JPEG_SCANS) return;
+  if (!c->is_decompressor) return;
   jpeg_work* w = work_of(c);
+  note_scan(w);
+  if (reinterpret_cast<j_decompress_ptr>(c)->input_scan_number <= MAX_JPEG_SCANS) return;
   std::snprintf(w->message, sizeof w->message, "more than %d scans", MAX_JPEG_SCANS);
   std::longjmp(w->jump, 1);
 }
@@ -596,11 +639,12 @@ void jpeg_start(j_decompress_ptr) {}
 void jpeg_end(j_decompress_ptr) {}
 
 // A file may end where its end marker should stand, as a download cut at
-// its very end leaves it: once past the header, the marker is given, once.
-// A scan cut short then meets it before its last row, which jpeg_warn
-// refuses, and a file that ends inside a segment asks again and is refused
-// here, as is one that ends before its first scan; libjpeg's own sources
-// would make an end up each time and show the rest grey.
+// its very end leaves it: once past the header, the marker is given, once,
+// and only when every component has had its scan. A scan cut short then
+// meets it before its last row, which jpeg_warn refuses, and a file that
+// ends inside a segment asks again and is refused here, as is one that ends
+// before its first scan or between the scans of its components; libjpeg's
+// own sources would make an end up each time and show the rest grey.
 boolean jpeg_more(j_decompress_ptr c) {
   jpeg_work* w = work_of(reinterpret_cast<j_common_ptr>(c));
   const size_t n = (size_t)std::min<uint64_t>(sizeof w->buf, w->s->left());
@@ -609,7 +653,8 @@ boolean jpeg_more(j_decompress_ptr c) {
     c->src->bytes_in_buffer = n;
     return TRUE;
   }
-  if (n == 0 && w->end_due) {
+  note_scan(w);
+  if (n == 0 && w->end_due && every_component_scanned(w)) {
     w->end_due = false;
     w->buf[0] = 0xFF;
     w->buf[1] = JPEG_EOI;
@@ -677,7 +722,15 @@ std::string read_jpeg(source& s, const limits& lim, rows& out) {
   cinfo->out_color_space = inks ? JCS_CMYK : JCS_RGB;
   // Adobe's CMYK files, all that tools write, store each ink inverted.
   const bool inverted = cinfo->saw_Adobe_marker;
+  note_scan(w);
   jpeg_start_decompress(cinfo);
+  // A file of several scans has been read whole by now (one of a single
+  // scan holds every component in it): one a tool closed again with its end
+  // marker after a cut between scans is as cut.
+  if (!every_component_scanned(w)) {
+    jpeg_destroy_decompress(cinfo);
+    return std::string("a damaged JPEG file (") + ends_inside + ")";
+  }
   out.begin((int)cinfo->output_width, (int)cinfo->output_height);
   w->line.resize((size_t)cinfo->output_width * (inks ? 4 : 3));
   while (cinfo->output_scanline < cinfo->output_height) {

@@ -350,8 +350,11 @@ std::string read_tga(source& s, const limits& lim, rows& out) {
   if (!s.seek(L.pixels)) return too_short;
   for (int r = 0; r < L.h; r++) {
     const int y = L.top_down ? r : L.h - 1 - r;
+    // A row no kept pixel comes from is read only while its alpha may
+    // still show the picture's first opaque pixel.
+    const bool kept = out.wanted(y), looked_at = kept || (L.alpha && out.judging());
     if (!L.runs) {
-      if (!out.wanted(y)) continue;
+      if (!looked_at) continue;
       if (!s.seek(L.pixels + (uint64_t)row * r) || !s.read(stored.data(), row)) return too_short;
     } else {
       for (size_t at = 0; at < row;) {
@@ -374,10 +377,11 @@ std::string read_tga(source& s, const limits& lim, rows& out) {
         }
         at += (size_t)L.bytes;
       }
-      if (!out.wanted(y)) continue;
+      if (!looked_at) continue;
     }
     tga_row(L, stored.data(), line.data(), clear.data());
-    out.put(y, line.data(), L.alpha ? clear.data() : nullptr);
+    if (kept) out.put(y, line.data(), L.alpha ? clear.data() : nullptr);
+    else out.look(clear.data());
   }
   return "";
 }

@@ -59,7 +59,7 @@ struct rows {
   std::vector<uint32_t> row;   // the picture's row of each kept row
   std::vector<uint32_t> used;  // the rows any kept pixel comes from, in order
   std::vector<uint8_t> clear;  // with see_through: 1 for each kept pixel that is transparent
-  bool opaque = false;         // a kept pixel is opaque
+  bool opaque = false;         // a pixel of the picture, kept or not, is opaque
 
   // Once the header has passed: the picture is w x h.
   void begin(int w, int h);
@@ -69,10 +69,17 @@ struct rows {
   // Row y of the picture, 3 bytes a pixel, and, for a picture with
   // transparency, 1 for each of its pixels that is transparent.
   void put(int y, const uint8_t* line, const uint8_t* transparent = nullptr);
+  // Whether a row no kept pixel comes from is still to be looked at: with
+  // see_through, until one opaque pixel is found.
+  bool judging() const { return see_through && !opaque; }
+  // Which pixels of such a row (w of them) are transparent; nothing is kept.
+  void look(const uint8_t* transparent);
   // Once every row is in, with see_through: the transparent pixels become
-  // magenta. When not one kept pixel is opaque, the alpha is taken to mean
-  // nothing and every pixel keeps its colour: tools that keep no alpha of
-  // their own write it as zeros (Allegro's PNGs of 32-bit pictures do).
+  // magenta. When not one pixel of the picture is opaque, the alpha is taken
+  // to mean nothing and every pixel keeps its colour: tools that keep no
+  // alpha of their own write it as zeros (Allegro's PNGs of 32-bit pictures
+  // do). The whole picture is judged, not the pixels kept, or a picture
+  // whose opaque pixels fall between those sampled would keep its colours.
   void finish();
 };
 

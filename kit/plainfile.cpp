@@ -8,6 +8,7 @@
 #include <cstring>
 
 const char* const NO_SUCH_FILE = "there is no such file";
+const char* const TOO_LARGE_FILE = "it is larger than any such file the game writes";
 
 namespace {
 
@@ -89,7 +90,7 @@ bool read_plain(const std::string& path, std::string& bytes, uint64_t limit, std
   reason = stat_refused(path, follow_links, &st);
   if (!reason.empty()) return false;
   if (limit && (uint64_t)st.st_size > limit) {
-    reason = "it is larger than any such file the game writes";
+    reason = TOO_LARGE_FILE;
     return false;
   }
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow_links ? 0 : O_NOFOLLOW));
@@ -114,7 +115,7 @@ bool read_plain(const std::string& path, std::string& bytes, uint64_t limit, std
     }
     // A file that grows while it is read is held to the bound all the same.
     if (limit && bytes.size() + (uint64_t)n > limit) {
-      reason = "it is larger than any such file the game writes";
+      reason = TOO_LARGE_FILE;
       break;
     }
     bytes.append(buf, (size_t)n);

@@ -12,6 +12,8 @@
 
 // What read_plain and not_plain_file say of a name with nothing under it.
 extern const char* const NO_SUCH_FILE;
+// What read_plain says of a file above its limit.
+extern const char* const TOO_LARGE_FILE;
 
 // Whether anything stands under the name, looked at without opening it;
 // a link counts as what it leads to, so one leading nowhere is nothing.

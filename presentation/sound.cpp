@@ -12,9 +12,19 @@
 
 #include "kit/plainfile.h"
 #include "presentation/commit.h"
+#include "presentation/ownfiles.h"
 #include "presentation/settings.h"
 
 void (*song_requested)(const std::string& path) = nullptr;
+
+// The effects the game ships are 4 to 106 kB (at most three seconds at
+// 22 kHz); one of some twenty seconds at CD quality is within this.  Each is
+// decoded into memory whole.
+const uint64_t MAX_EFFECT_FILE = 4u * 1024 * 1024;
+
+// The title music and the officers' tunes the game ships are under 500 kB;
+// the import takes an officer's tune up to the cap its file is held to.
+uint64_t music_file_cap() { return file_cap(officer_music(0)); }
 
 namespace {
 // All 32 mixing channels belong to the effects group; music plays on the
@@ -28,6 +38,9 @@ bool device_open = false;
 int effects_volume = MIX_MAX_VOLUME;
 
 Mix_Music* musicfile = nullptr;
+// The bytes of the music file, which the mixer reads as it plays: they stay
+// until the music is freed.
+std::string musicbytes;
 
 // The effects in the mixer's format.  SDL_mixer converts a file in a buffer
 // several times the size of the converted samples and keeps that buffer, so
@@ -38,20 +51,33 @@ struct effect {
 };
 std::vector<effect> soundeffects;
 
-// The mixer opens the files it is given itself: a named pipe, a device or
-// a folder there would hold it up, or worse, so each path is looked at
-// first.  "" when the mixer may have it (a missing file it refuses itself).
-std::string refused_for_mixer(const std::string& path) {
-  const std::string why = not_plain_file(path);
-  if (why.empty() || why == NO_SUCH_FILE) return "";
-  dordebug("  Refused " + path + ": " + why);
+// The mixer is never given a name to open: a named pipe, a device or a
+// folder there would hold it up, and a file of any size would go to its
+// decoders whole (a sparse file of 40 GB brought the game down).  Each file
+// is read within its cap from one open of it, so that what is put under the
+// name after it was looked at is held to the cap all the same, and the mixer
+// reads those bytes.  "" when bytes holds the file; otherwise why not, logged
+// unless nothing is there.
+std::string read_sound(const std::string& path, uint64_t cap, const char* kind, std::string& bytes) {
+  std::string why;
+  if (read_plain(path, bytes, cap, &why)) return "";
+  if (why == TOO_LARGE_FILE)
+    why = std::string("it is larger than any ") + kind + " the game plays (" + std::to_string(cap >> 20) + " MiB)";
+  if (why != NO_SUCH_FILE) dordebug("  Refused " + path + ": " + why);
   return why;
+}
+
+// What the mixer reads bytes through; they must outlive it.
+SDL_RWops* from_memory(const std::string& bytes) {
+  return bytes.empty() ? nullptr : SDL_RWFromConstMem(bytes.data(), (int)bytes.size());
 }
 
 effect load_effect(const std::string& path) {
   effect e;
-  if (!refused_for_mixer(path).empty()) return e;
-  Mix_Chunk* loaded = Mix_LoadWAV(path.c_str());
+  std::string bytes;
+  if (!read_sound(path, MAX_EFFECT_FILE, "sound effect", bytes).empty()) return e;
+  SDL_RWops* rw = from_memory(bytes);
+  Mix_Chunk* loaded = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
   if (!loaded || loaded->alen == 0) {
     e.chunk = loaded;
     return e;
@@ -166,19 +192,32 @@ void play_sound(int i) {
   Mix_PlayChannel(ch, soundeffects[i].chunk, 0);
 }
 
-void play_song(const std::string& path) {
+std::string play_song(const std::string& path) {
   static std::string currentsong = "-";
   static file_mark currentfile;
+  static std::string refusal;
   if (song_requested) song_requested(path);
-  if (!available()) return;
+  if (!available()) return "";
   const file_mark file = mark_of(path);
-  if (path == currentsong && file == currentfile) return;
+  if (path == currentsong && file == currentfile) return refusal;
   currentsong = path;
   currentfile = file;
   Mix_HaltMusic();
   if (musicfile) Mix_FreeMusic(musicfile);
-  musicfile = refused_for_mixer(path).empty() ? Mix_LoadMUS(path.c_str()) : nullptr;
+  musicfile = nullptr;
+  refusal = read_sound(path, music_file_cap(), "music", musicbytes);
+  if (refusal.empty()) {
+    SDL_RWops* rw = from_memory(musicbytes);
+    musicfile = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+    if (!musicfile) {
+      refusal = musicbytes.empty() ? "the file is empty" : "the game cannot play this file";
+      const std::string detail = musicbytes.empty() ? "" : std::string(" (") + Mix_GetError() + ")";
+      dordebug("  Couldn't play " + path + ": " + refusal + detail);
+    }
+  }
+  if (!musicfile) musicbytes.clear();
   start_music();
+  return refusal;
 }
 
 void stop_music() {
@@ -211,25 +250,23 @@ void shutdown_sound() {
 }
 
 bool music_file_plays(const std::string& path, std::string* why) {
-  const std::string refused = refused_for_mixer(path);
-  if (!refused.empty()) {
-    if (why) *why = refused;
-    return false;
-  }
-  struct stat st;
+  std::string bytes;
+  std::string refused = read_sound(path, music_file_cap(), "music", bytes);
   // Some decoders take an empty file and play silence from it.
-  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
-    if (why) *why = "the file is empty";
-    return false;
+  if (refused.empty() && bytes.empty()) refused = "the file is empty";
+  // Without sound, whether a file is there is the copy's to judge.
+  if (refused.empty() || refused == NO_SUCH_FILE) {
+    if (!available()) return true;
+    SDL_RWops* rw = from_memory(bytes);
+    Mix_Music* m = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+    if (m) {
+      Mix_FreeMusic(m);
+      return true;
+    }
+    if (refused.empty()) refused = Mix_GetError();
   }
-  if (!available()) return true;
-  Mix_Music* m = Mix_LoadMUS(path.c_str());
-  if (!m) {
-    if (why) *why = Mix_GetError();
-    return false;
-  }
-  Mix_FreeMusic(m);
-  return true;
+  if (why) *why = refused;
+  return false;
 }
 
 std::string officer_music(int k) {

@@ -2,6 +2,7 @@
 // global.sound is false, so the game runs silent without an audio device.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 enum {
@@ -33,14 +34,20 @@ constexpr int SFX_COUNT = 22;
 // Opens the audio device with 32 channels and applies the stored volumes;
 // false when no device opens.  Call after Allegro has started.
 bool init_sound();
+// The most bytes a sound file may hold to reach the mixer: an effect, and a
+// track or an officer's tune.  A larger one is refused unread, said in the
+// log, and stays silent.
+extern const uint64_t MAX_EFFECT_FILE;
+uint64_t music_file_cap();
 // Loads the 22 effects from "data/sfx/" into memory.
 void load_sounds();
 // Plays effect i once on a free channel at the effects volume.
 void play_sound(int i);
 // Starts path as looping music, unless it is the song last started and its
 // file has not changed since: a track replaced under the same name (an
-// officer's new music) is opened again.
-void play_song(const std::string& path);
+// officer's new music) is opened again.  "" when it plays (or sound is off);
+// otherwise why it cannot, and the music is silent.
+std::string play_song(const std::string& path);
 // Called by play_song with every path it is asked for, even while sound is
 // off; null by default.  Tests watch the game's music here.
 extern void (*song_requested)(const std::string& path);

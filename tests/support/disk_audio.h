@@ -77,10 +77,11 @@ inline int peak(const std::vector<int16_t>& s, size_t begin = 0, size_t end = SI
   return p;
 }
 
-// A mono 16-bit WAV at 44.1 kHz: a square wave of the given amplitude.
-inline std::string square_wav(double seconds, int amplitude, int hz = 441) {
-  const uint32_t frames = (uint32_t)(seconds * rate);
+// A mono 16-bit WAV at 44.1 kHz of so many frames: a square wave of the
+// given amplitude, 44 bytes of header and two bytes a frame.
+inline std::string square_wav_frames(uint32_t frames, int amplitude, int hz = 441) {
   std::string d;
+  d.reserve(44 + (size_t)frames * 2);
   auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; i++) d += (char)(v >> (8 * i)); };
   auto u16 = [&](uint16_t v) { d += (char)v; d += (char)(v >> 8); };
   d += "RIFF";
@@ -98,6 +99,10 @@ inline std::string square_wav(double seconds, int amplitude, int hz = 441) {
   const uint32_t half = rate / hz / 2;
   for (uint32_t i = 0; i < frames; i++) u16((uint16_t)(int16_t)((i / half) % 2 ? -amplitude : amplitude));
   return d;
+}
+
+inline std::string square_wav(double seconds, int amplitude, int hz = 441) {
+  return square_wav_frames((uint32_t)(seconds * rate), amplitude, hz);
 }
 
 }  // namespace disk_audio

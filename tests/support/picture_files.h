@@ -401,10 +401,15 @@ inline colour see_through_upper(const std::string& form) {
   return form.rfind("grey", 0) == 0 ? colour{g, g, g} : SEE_THROUGH_UPPER;
 }
 
-// Writes the form (a name above) w x h to path; false when it cannot.
-inline bool write_see_through(const std::string& form, const std::string& path, int w, int h, const colour& under) {
+using pixel_rule = std::function<bool(int x, int y)>;
+
+// Writes the form (a name above, or with " interlaced" before ".png") w x h
+// to path, transparent where `clear` says (the lower half when it is not
+// given) and in the upper half's colour elsewhere; false when it cannot.
+inline bool write_see_through(const std::string& form, const std::string& path, int w, int h, const colour& under,
+                              const pixel_rule& clear = nullptr) {
   const colour upper = see_through_upper(form);
-  const auto lower = [h](int y) { return y >= h / 2; };
+  const pixel_rule lower = clear ? clear : [h](int, int y) { return y >= h / 2; };
   if (form.size() > 4 && form.compare(form.size() - 4, 4, ".tga") == 0) {
     std::string bytes;
     if (form == "colour-mapped 32 bits.tga") {
@@ -413,11 +418,11 @@ inline bool write_see_through(const std::string& form, const std::string& path, 
       p.h = h;
       p.palette = {upper, under};
       for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) p.index.push_back(lower(y) ? 1 : 0);
+        for (int x = 0; x < w; x++) p.index.push_back(lower(x, y) ? 1 : 0);
       bytes = tga_indexed(p, false, false, {128, 127});
     } else {
-      const auto at = [&](int, int y) { return lower(y) ? under : upper; };
-      const auto alpha = [&](int, int y) { return lower(y) ? 127 : 128; };
+      const auto at = [&](int x, int y) { return lower(x, y) ? under : upper; };
+      const auto alpha = [&](int x, int y) { return lower(x, y) ? 127 : 128; };
       bytes = tga_file(w, h, at, form == "16 bits.tga" ? 16 : 32, form == "32 bits runs.tga", false, alpha);
     }
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -426,30 +431,40 @@ inline bool write_see_through(const std::string& form, const std::string& path, 
     return std::fclose(f) == 0 && whole;
   }
   const bool sixteen = form.find("16") != std::string::npos;
+  const bool interlaced = form.find(" interlaced") != std::string::npos;
   const int scale = sixteen ? 257 : 1;
   // The top byte of 32768 is 128, of 32767 127.
   const int above = sixteen ? 32768 : 128, below = sixteen ? 32767 : 127;
-  if (form == "palette tRNS.png") {
+  if (form.rfind("palette tRNS", 0) == 0) {
     png_form f{PNG_COLOR_TYPE_PALETTE, 8, {upper, under}, {128, 127}};
-    return write_png_form(path, w, h, f, [&](int, int y, int) { return lower(y) ? 1 : 0; });
+    f.interlaced = interlaced;
+    return write_png_form(path, w, h, f, [&](int x, int y, int) { return lower(x, y) ? 1 : 0; });
   }
   if (form.rfind("grey", 0) == 0) {
     png_form f{PNG_COLOR_TYPE_GRAY_ALPHA, sixteen ? 16 : 8};
-    return write_png_form(path, w, h, f, [&](int, int y, int k) {
-      if (k == 1) return lower(y) ? below : above;
-      return (lower(y) ? under.r : upper.r) * scale;
+    f.interlaced = interlaced;
+    return write_png_form(path, w, h, f, [&](int x, int y, int k) {
+      if (k == 1) return lower(x, y) ? below : above;
+      return (lower(x, y) ? under.r : upper.r) * scale;
     });
   }
   png_form f{PNG_COLOR_TYPE_RGB_ALPHA, sixteen ? 16 : 8};
-  return write_png_form(path, w, h, f, [&](int, int y, int k) {
-    if (k == 3) return lower(y) ? below : above;
-    const colour c = lower(y) ? under : upper;
+  f.interlaced = interlaced;
+  return write_png_form(path, w, h, f, [&](int x, int y, int k) {
+    if (k == 3) return lower(x, y) ? below : above;
+    const colour c = lower(x, y) ? under : upper;
     return (k == 0 ? c.r : k == 1 ? c.g : c.b) * scale;
   });
 }
 
-// A JPEG of true colour, baseline or progressive, rows made one at a time.
-inline bool write_jpeg(const std::string& path, int w, int h, const row_maker& row, bool progressive = false,
+// How a JPEG's picture is laid out in scans: baseline, in one scan of every
+// colour; progressive, in scans that each refine the last; sequential, in
+// one whole scan for each colour component (Y, then Cb, then Cr), as
+// libjpeg's tools write it when told so.
+enum jpeg_scans { ONE_SCAN, PROGRESSIVE, SCAN_PER_COMPONENT };
+
+// A JPEG of true colour, rows made one at a time.
+inline bool write_jpeg(const std::string& path, int w, int h, const row_maker& row, jpeg_scans scans = ONE_SCAN,
                        int quality = 90) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
@@ -464,7 +479,14 @@ inline bool write_jpeg(const std::string& path, int w, int h, const row_maker& r
   c.in_color_space = JCS_RGB;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, quality, TRUE);
-  if (progressive) jpeg_simple_progression(&c);
+  if (scans == PROGRESSIVE) jpeg_simple_progression(&c);
+  // Every coefficient of one component a scan: sequential, not progressive.
+  jpeg_scan_info each[3];
+  if (scans == SCAN_PER_COMPONENT) {
+    for (int k = 0; k < 3; k++) each[k] = jpeg_scan_info{1, {k, 0, 0, 0}, 0, 63, 0, 0};
+    c.scan_info = each;
+    c.num_scans = 3;
+  }
   jpeg_start_compress(&c, TRUE);
   std::vector<uint8_t> line((size_t)w * 3);
   while (c.next_scanline < c.image_height) {

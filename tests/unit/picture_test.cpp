@@ -503,7 +503,7 @@ TEST_F(Pictures, ProgressiveJpegAndInterlacedPngImport) {
   const auto sampled = [&](int k, int j) { return squares(25 * k, 25 * j); };
   ASSERT_TRUE(pictures::write_png("interlaced.png", 2000, 2000, row, true));
   expect_picture(import("interlaced.png"), sampled);
-  ASSERT_TRUE(pictures::write_jpeg("progressive.jpg", 2000, 2000, row, true));
+  ASSERT_TRUE(pictures::write_jpeg("progressive.jpg", 2000, 2000, row, pictures::PROGRESSIVE));
   expect_picture(import("progressive.jpg"), sampled, 24);
   // ImageMagick's CMYK: inverted inks, Adobe's way. Portrait column k is
   // the picture's floor(64k / 80), in the red half below 32.
@@ -633,6 +633,34 @@ TEST_F(Pictures, TransparentPixelsImportSeeThroughWhateverColourTheyStore) {
   destroy_bitmap(b);
 }
 
+// Whether a picture has one opaque pixel is judged over every pixel it
+// holds, not over those its portrait keeps: 160 x 160 sampled to 80 x 80
+// keeps the even columns of the even rows, and a picture whose opaque pixels
+// all stand between them (lines in the odd columns, the odd rows' odd
+// columns, the last pixel alone) imports see-through, as at its own size.
+TEST_F(Pictures, APictureWhoseOpaquePixelsTheSampleMissesImportsSeeThrough) {
+  std::vector<std::string> forms(std::begin(pictures::see_through_forms), std::end(pictures::see_through_forms));
+  forms.push_back("RGBA 8 interlaced.png");
+  forms.push_back("palette tRNS interlaced.png");
+  const struct {
+    const char* name;
+    pictures::pixel_rule clear;
+  } lattices[] = {
+      {"lines in the odd columns", [](int x, int) { return x % 2 == 0; }},
+      {"the odd rows' odd columns", [](int x, int y) { return x % 2 == 0 || y % 2 == 0; }},
+      {"the last pixel", [](int x, int y) { return x != 159 || y != 159; }},
+  };
+  for (const std::string& form : forms)
+    for (const auto& l : lattices) {
+      const std::string name = std::string(l.name) + " " + form;
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(pictures::write_see_through(form, name, 160, 160, WHITE, l.clear));
+      const colour upper = pictures::see_through_upper(form);
+      expect_picture(import(name, 160, 160), [&](int x, int y) { return l.clear(x, y) ? MAGENTA : upper; });
+      expect_picture(import(name, 80, 80), [](int, int) { return MAGENTA; });
+    }
+}
+
 namespace {
 
 // libjpeg's own reading of a JPEG held in memory: a file that ends early
@@ -673,8 +701,10 @@ std::vector<uint8_t> libjpeg_pixels(const std::string& bytes) {
 // One that lost only its end marker, or the marker's last byte, as a
 // download cut at its very end leaves it, has every pixel and imports them;
 // so does a progressive file cut between two whole scans, which cannot be
-// told from one, as libjpeg shows it. Bytes a tool leaves before a marker
-// are a warning too, and harmless.
+// told from one, as libjpeg shows it. A sequential file of one scan for
+// each colour, cut between two of them, lacks every pixel of a colour and is
+// refused as cut. Bytes a tool leaves before a marker are a warning too, and
+// harmless.
 TEST_F(Pictures, AJpegCutInsideItsScanIsRefusedOneMissingOnlyItsEndMarkerIsNot) {
   // Red above blue, grained so that each row takes bytes of the scan.
   const auto halves = [](int, int y) { return y < 32 ? RED : BLUE; };
@@ -687,7 +717,7 @@ TEST_F(Pictures, AJpegCutInsideItsScanIsRefusedOneMissingOnlyItsEndMarkerIsNot) 
     }
   };
   ASSERT_TRUE(pictures::write_jpeg("whole.jpg", 48, 64, grained));
-  ASSERT_TRUE(pictures::write_jpeg("whole progressive.jpg", 48, 64, grained, true));
+  ASSERT_TRUE(pictures::write_jpeg("whole progressive.jpg", 48, 64, grained, pictures::PROGRESSIVE));
   const std::string whole = testsupport::read_file("whole.jpg");
   const std::string progressive = testsupport::read_file("whole progressive.jpg");
   ASSERT_EQ(whole.substr(whole.size() - 2), "\xff\xd9");
@@ -695,6 +725,11 @@ TEST_F(Pictures, AJpegCutInsideItsScanIsRefusedOneMissingOnlyItsEndMarkerIsNot) 
   const std::vector<size_t> scans = pictures::jpeg_scan_ends(progressive);
   ASSERT_GE(scans.size(), 3u) << "a progressive file of several scans";
   ASSERT_EQ(pictures::jpeg_scan_ends(whole).size(), 1u);
+  ASSERT_TRUE(pictures::write_jpeg("whole, a scan for each colour.jpg", 48, 64, grained, pictures::SCAN_PER_COMPONENT));
+  const std::string apart = testsupport::read_file("whole, a scan for each colour.jpg");
+  const std::vector<size_t> each = pictures::jpeg_scan_ends(apart);
+  ASSERT_EQ(each.size(), 3u) << "a sequential file of one scan for each colour";
+  ASSERT_EQ(apart.find("\xff\xc2"), std::string::npos) << "not progressive";
   // Before the first table, and after the scan before the end mark.
   std::string stray = whole;
   stray.insert(stray.size() - 2, std::string(5, '\0'));
@@ -711,6 +746,7 @@ TEST_F(Pictures, AJpegCutInsideItsScanIsRefusedOneMissingOnlyItsEndMarkerIsNot) 
     std::string same_as;  // the file whose pixels it shows, at its own size
   };
   const std::string cut_why = "a damaged JPEG file (the file ends inside its pixels)";
+  const std::string closed = "\xff\xd9";
   const row rows[] = {
       {"whole.jpg", whole, "", ""},
       {"stray bytes.jpg", stray, "", ""},
@@ -727,6 +763,17 @@ TEST_F(Pictures, AJpegCutInsideItsScanIsRefusedOneMissingOnlyItsEndMarkerIsNot) 
       {"cut in its scan's last byte.jpg", cut(whole, 3), cut_why, ""},
       {"cut before its scan.jpg", whole.substr(0, whole.find("\xff\xda")), cut_why, ""},
       {"progressive, cut in its last scan.jpg", in_last_scan, cut_why, ""},
+      // Cut between two whole scans of a sequential file, the colours of the
+      // scans to come would be made up: grey without both, green-ish
+      // without the last.
+      {"a scan for each colour.jpg", apart, "", apart},
+      {"a scan for each colour, no end marker.jpg", cut(apart, 2), "", apart},
+      {"a scan for each colour, its first scan.jpg", apart.substr(0, each[0]), cut_why, ""},
+      {"a scan for each colour, its first two scans.jpg", apart.substr(0, each[1]), cut_why, ""},
+      {"a scan for each colour, its first scan closed again.jpg", apart.substr(0, each[0]) + closed, cut_why, ""},
+      {"a scan for each colour, its first two scans closed again.jpg", apart.substr(0, each[1]) + closed, cut_why,
+       ""},
+      {"a scan for each colour, cut in its last scan.jpg", apart.substr(0, (each[1] + each[2]) / 2), cut_why, ""},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);

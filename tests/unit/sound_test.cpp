@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -355,5 +357,115 @@ TEST_F(SoundOutput, MusicTheMixerCannotPlayIsRefusedAtTheImport) {
     EXPECT_EQ(import_notice(), c.taken ? "" : "Music refused: the game cannot play this file") << c.name;
   }
   import_ticks() = 0;
+  delete_characters();
+}
+
+namespace {
+
+// A file of so many bytes that are the file system's hole: one of 40 GB
+// takes no disk.
+void sparse_file(const std::string& path, uint64_t bytes) {
+  std::filesystem::remove(path);
+  testsupport::write_file(path, "");
+  std::filesystem::resize_file(path, bytes);
+}
+
+constexpr uint64_t forty_gb = 40ull * 1000 * 1000 * 1000;
+
+// A WAV of exactly so many bytes (an even number, 44 or more).
+std::string wav_of(uint64_t bytes) { return square_wav_frames((uint32_t)((bytes - 44) / 2), loud); }
+
+bool logged(const std::string& line) {
+  return testsupport::read_file("dordebug.txt").find(line + "\n") != std::string::npos;
+}
+
+}  // namespace
+
+// Whatever size a sound file has, the mixer sees it only within its cap: a
+// sparse file of 40 GB, or one byte over the cap, in the place of an effect,
+// the title music or an officer's tune is refused unread, the log names it
+// and says why, it stays silent and the rest plays on.  A file at the cap
+// plays, and the cap of a tune is what the import takes.
+TEST_F(SoundOutput, ASoundFileOverItsCapIsRefusedUnreadAndTheRestPlays) {
+  testsupport::enter_game_copy();
+  ASSERT_EQ(load_characters(), 0);
+  const std::string effect_why = "it is larger than any sound effect the game plays (4 MiB)";
+  const std::string music_why =
+      "it is larger than any music the game plays (" + std::to_string(music_file_cap() >> 20) + " MiB)";
+
+  sparse_file("data/sfx/05_click.wav", forty_gb);
+  testsupport::write_file("data/sfx/19_win.wav", wav_of(MAX_EFFECT_FILE) + '\0');
+  testsupport::write_file("data/sfx/20_defeat.wav", wav_of(MAX_EFFECT_FILE));
+  dordebug("-CLEAR-");
+  load_sounds();
+  EXPECT_TRUE(logged("  Refused data/sfx/05_click.wav: " + effect_why));
+  EXPECT_TRUE(logged("  Refused data/sfx/19_win.wav: " + effect_why));
+  EXPECT_FALSE(logged("  Refused data/sfx/20_defeat.wav: " + effect_why));
+  Mix_HaltChannel(-1);
+  play_sound(SFX_CLICK);
+  play_sound(SFX_WIN);
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  long at = mark();
+  play_sound(SFX_DEFEAT);
+  EXPECT_GT(peak(samples(at, 0.3)), loud - 300) << "the effect at the cap was not heard";
+  play_sound(SFX_EXPLOSION);
+  EXPECT_EQ(Mix_Playing(-1), 2) << "a shipped effect beside them did not play";
+  Mix_HaltChannel(-1);
+
+  testsupport::write_file("data/music/other", square_wav(1.0, loud / 2));
+  const struct {
+    const char* what;
+    std::string path;
+    std::function<std::string()> play;  // what the player is told
+    std::string told;
+  } songs[] = {
+      {"the title music", "data/music/title", [] { return play_song("data/music/title"); }, music_why},
+      {"an officer's tune", officer_music(0),
+       [] {
+         import_notice().clear();
+         play_officer_music(0);
+         return import_notice();
+       },
+       "Music not played: " + music_why},
+  };
+  for (const auto& r : songs)
+    for (bool sparse : {true, false}) {
+      SCOPED_TRACE(std::string(r.what) + (sparse ? ", 40 GB" : ", one byte over the cap"));
+      if (sparse) sparse_file(r.path, forty_gb);
+      else testsupport::write_file(r.path, wav_of(music_file_cap()) + '\0');
+      ASSERT_EQ(play_song("data/music/other"), "");
+      dordebug("-CLEAR-");
+      EXPECT_EQ(r.play(), r.told);
+      EXPECT_FALSE(Mix_PlayingMusic());
+      EXPECT_TRUE(logged("  Refused " + r.path + ": " + music_why)) << testsupport::read_file("dordebug.txt");
+      // Asked again, it is still refused, and says so.
+      EXPECT_EQ(r.play(), r.told);
+      ensure_music_is_playing();
+      EXPECT_FALSE(Mix_PlayingMusic());
+      ASSERT_EQ(play_song("data/music/other"), "");
+      at = mark();
+      EXPECT_NEAR(peak(samples(at, 0.3)), loud / 2, 300) << "no music after the refusal";
+    }
+
+  // The largest tune the import takes plays; one byte more, or 40 GB, the
+  // import refuses before the mixer is asked.
+  testsupport::write_file("chosen.wav", wav_of(music_file_cap()) + '\0');
+  EXPECT_FALSE(import_music(0, "chosen.wav"));
+  EXPECT_EQ(import_notice(), "Music refused: the file is larger than any the game keeps");
+  testsupport::write_file("chosen.wav", wav_of(music_file_cap()));
+  ASSERT_TRUE(import_music(0, "chosen.wav"));
+  import_notice().clear();
+  play_officer_music(0);
+  EXPECT_EQ(import_notice(), "");
+  at = mark();
+  EXPECT_GT(peak(samples(at, 0.3)), loud - 300) << "the largest tune the import takes was not heard";
+  sparse_file("chosen.ogg", forty_gb);
+  EXPECT_FALSE(import_music(0, "chosen.ogg"));
+  EXPECT_EQ(import_notice(), "Music refused: the file is larger than any the game keeps");
+  EXPECT_EQ(testsupport::read_file(officer_music(0)), wav_of(music_file_cap()));
+  import_ticks() = 0;
+  import_notice().clear();
+  stop_music();
+  for (const char* big : {"data/sfx/05_click.wav", "chosen.ogg", "data/music/title"}) std::filesystem::remove(big);
   delete_characters();
 }
