@@ -11,6 +11,7 @@
 
 #include "core/ingamemenu.h"
 #include "core/player.h"
+#include "frontend/mapunit.h"
 #include "presentation/commit.h"
 #include "presentation/confirm.h"
 #include "presentation/mouse.h"
@@ -49,7 +50,8 @@ std::vector<std::string> leftovers() {
 // What the program has before any screen ran: no menu open, the pointer
 // free and not fed, no press or key pending, the hand rested past a
 // double-click, no side playing or led by an officer (a fixture's officers
-// are gone with it), and the settings and flags as they start.
+// are gone with it), no map preview kept by its file's name (the next test's
+// file of that name is another), and the settings and flags as they start.
 void clear() {
   close_ingame_menus();
   free_pointer();
@@ -61,6 +63,7 @@ void clear() {
     for (_unit& u : p.units) u = _unit();
   }
   for (_character*& c : currentcharacter) c = nullptr;
+  forget_minimap_preview();
   global = _globals{};
   for (int k = 0; k < KEY_MAX; k++) key[k] = 0;
   settle_spent_keys();
