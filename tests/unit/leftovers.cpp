@@ -16,6 +16,7 @@
 #include "presentation/confirm.h"
 #include "presentation/mouse.h"
 #include "presentation/settings.h"
+#include "support/hand.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void clear() {
   close_ingame_menus();
   free_pointer();
   stop_feeding_pointer();
-  for (long k = 0; k <= DOUBLE_CLICK_TICKS; k++) take_pointer_events();
+  testsupport::rest_hand();
   drop_pointer_events();
   for (_player& p : player) {
     p.reset();
