@@ -367,6 +367,8 @@ bool key_or_click() {
 }
 }  // namespace
 
+int failure_screen_seconds = FAILURE_SCREEN_SECONDS;
+
 void show_startup_failure(const std::string& reason) {
   // The game's own fonts when they loaded; else the one font that needs no file.
   ol::TextRenderer builtin;
@@ -379,7 +381,7 @@ void show_startup_failure(const std::string& reason) {
   drop_pointer_events();
   // Nobody at the screen: the reason stays in the log and on standard error.
   hold_failure_screen(key_or_click, steady_ms, [&]() { draw_startup_failure(reason, large, small); },
-                      FAILURE_SCREEN_SECONDS * 1000LL);
+                      failure_screen_seconds * 1000LL);
 }
 
 int run_program(const mode_function modes[LOOP_MODES]) {

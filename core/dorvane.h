@@ -51,9 +51,12 @@ void run_main_loop(const mode_function modes[LOOP_MODES]);
 [[noreturn]] void shut_down();
 // A start-up failure after the window opened is shown in it: a heading, the
 // reason and how to close it, FAILURE_MARGIN pixels in from the edges.  It
-// stays until a key or a click, or FAILURE_SCREEN_SECONDS with nobody there.
+// stays until a key or a click, or failure_screen_seconds with nobody there:
+// FAILURE_SCREEN_SECONDS, unless a test harness that drives the program
+// waits longer, as its looks at the screen may come later than a player's.
 constexpr int FAILURE_MARGIN = 20;
 constexpr int FAILURE_SCREEN_SECONDS = 60;
+extern int failure_screen_seconds;
 // One frame of the failure screen, presented: the heading and the reason in
 // the large font, how to close it in the small one.
 void draw_startup_failure(const std::string& reason, ol::TextRenderer& large, ol::TextRenderer& small);

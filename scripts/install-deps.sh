@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libvorbis-dev libogg-dev
   libglu1-mesa-dev libgl1-mesa-dri mesa-utils
   clang libclang-rt-14-dev
-  xvfb xauth x11-utils xdotool imagemagick libx11-dev libxfixes-dev
+  xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick libx11-dev libxfixes-dev
   sox libsox-fmt-base vorbis-tools stress-ng
   fonts-quicksand
 )

@@ -11,7 +11,9 @@ tmp=$(mktemp -d)
 start_xvfb() {
   : >"$tmp/display"
   exec 3>"$tmp/display"
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
+  # No auto-repeat (-r): a key whose release comes late on a busy machine
+  # must not type itself again.
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset -r >"$tmp/xvfb.log" 2>&1 &
   xpid=$!
   exec 3>&-
   local waited=0

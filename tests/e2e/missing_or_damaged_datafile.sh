@@ -2,6 +2,11 @@
 # game ends start-up with status 1 and says why as the last line of its log,
 # on standard error and in its window until a key is pressed; the settings
 # stay as they were.
+#
+# The runs with a window are the program started by tests/startup_harness,
+# whose failure screen waits an hour for someone rather than the game's
+# minute: on a busy machine this script's first look at the screen may come
+# later than that minute.
 source "$E2E_LIB"
 
 printf 'MouseSpeed 3\nSFXVolume 40\n' >dorvane.ini
@@ -41,7 +46,7 @@ expect_refusal() {
 
 # expect_end WHAT PREFIX: the run ends with status 1 and the line PREFIX...
 # last in its log and on standard error, the settings left as they were.
-# Well within the minute the failure screen waits for someone by itself.
+# Well within the hour the failure screen waits for someone by itself.
 expect_end() {
   wait_exit 30; rc=$RC
   [ "$rc" = 1 ] || fail "exit status $rc with $1, expected 1"
@@ -58,19 +63,19 @@ start env -u DISPLAY ./dorvane
 expect_end "no display" "Couldn't set up the program for some reason."
 
 rm data/dorvane.dat
-start ./dorvane
+start "$BUILD_DIR/tests/startup_harness"
 expect_refusal "no data/dorvane.dat" "Unable to load data/dorvane.dat"
 
 for cut in 7 1000 50000; do
   head -c $cut dorvane.dat.good >data/dorvane.dat
-  start ./dorvane
+  start "$BUILD_DIR/tests/startup_harness"
   expect_refusal "data/dorvane.dat cut at $cut bytes" "Unable to load data/dorvane.dat"
 done
 
 # Datafiles that once made the library's loader free twice or read past its end.
 for bad in datafile-rle-pal-double-free datafile-font-double-free datafile-rle-out-of-bounds; do
   cp "$SOURCE_DIR/tests/fixtures/damaged/$bad.dat" data/dorvane.dat
-  start ./dorvane
+  start "$BUILD_DIR/tests/startup_harness"
   expect_refusal "$bad" "Unable to load data/dorvane.dat: an object of type"
   # Wider than the window in the game's large font: it takes two lines, and
   # none runs into the margin on the right.
@@ -86,7 +91,7 @@ cp dorvane.dat.good data/dorvane.dat
 mv data/rock.ttf rock.ttf.good
 for font in missing damaged; do
   [ $font = damaged ] && head -c 1000 rock.ttf.good >data/rock.ttf
-  start ./dorvane
+  start "$BUILD_DIR/tests/startup_harness"
   expect_refusal "a $font data/rock.ttf" "Unable to load data/rock.ttf" $([ $font = damaged ] && echo click)
   "$BUILD_DIR/tests/builtin_text" 2 "Unable to load data/rock.ttf" reference.bmp || fail "no reference drawn"
   convert reference.bmp -fill black +opaque white -trim +repage reference.png
@@ -98,10 +103,10 @@ done
 mv rock.ttf.good data/rock.ttf
 
 rm data/players.dat
-start ./dorvane
+start "$BUILD_DIR/tests/startup_harness"
 expect_refusal "no data/players.dat" "Unable to load data/players.dat or data/missionplayers.dat"
 : >data/players.dat
-start ./dorvane
+start "$BUILD_DIR/tests/startup_harness"
 expect_refusal "an empty data/players.dat" "Unable to load data/players.dat or data/missionplayers.dat"
 grep -qxF "Couldn't load data/players.dat: the file is empty" dordebug.txt || fail "the log does not say the roster is empty"
 echo "ok"

@@ -4,6 +4,7 @@
 //
 //   find_arrow DATAFILE FRAME
 //   find_arrow DATAFILE --window WINDOW_ID
+//   find_arrow DATAFILE --window WINDOW_ID --turns N SECONDS
 //
 // DATAFILE is the game's data/dorvane.dat, whose pointer pictures give the
 // shapes; the frame is a picture of the whole window (PNG, or any kind
@@ -18,6 +19,15 @@
 // attack cursor), and the frame's size.  Exits 0 when the pointer is found,
 // 1 when it is not in the frame, 2 on a usage or file error.
 //
+// With --turns it watches the window instead, reading it again and again,
+// until the animated arrow has turned over N pictures (each shows for five
+// of the game's ticks, so N turns take at least 5 (N - 1) + 1 ticks) or
+// SECONDS have passed.  Prints how many turns it saw; exits 0 when it saw
+// N, 1 when the time ran out first.  One process reading the window many
+// times a second keeps up with the game where a script's looks, each
+// starting programs anew, may come seconds apart on a busy machine, with
+// the arrow perhaps back at the same picture.
+//
 // The pointer is drawn at opacity 0.7, so whatever lies under it, the
 // arrow's black outline stays darker and its pale inside brighter, and the
 // attack cursor's red stays redder, than any background could make them:
@@ -31,9 +41,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -84,16 +96,23 @@ int channel(unsigned long pixel, unsigned long mask) {
   return (int)(((pixel & mask) >> shift) * 255 / (mask >> shift));
 }
 
-bool read_window(const char* id, frame* out) {
+// A window that goes while it is read is no frame, not the end of the
+// program (Xlib's own handler exits).
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+bool window_id(const char* id, Window* out) {
   char* end = nullptr;
   const unsigned long wid = strtoul(id, &end, 0);
   if (!end || *end || !wid) return false;
-  Display* d = XOpenDisplay(nullptr);
-  if (!d) return false;
+  *out = (Window)wid;
+  return true;
+}
+
+bool read_window(Display* d, Window wid, frame* out) {
   bool ok = false;
   XWindowAttributes a;
-  if (XGetWindowAttributes(d, (Window)wid, &a) && a.width > 0 && a.height > 0) {
-    XImage* im = XGetImage(d, (Window)wid, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+  if (XGetWindowAttributes(d, wid, &a) && a.width > 0 && a.height > 0) {
+    XImage* im = XGetImage(d, wid, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
     if (im) {
       out->w = im->width;
       out->h = im->height;
@@ -108,6 +127,16 @@ bool read_window(const char* id, frame* out) {
       ok = true;
     }
   }
+  return ok;
+}
+
+bool read_window(const char* id, frame* out) {
+  Window wid;
+  if (!window_id(id, &wid)) return false;
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return false;
+  XSetErrorHandler(ignore_x_error);
+  const bool ok = read_window(d, wid, out);
   XCloseDisplay(d);
   return ok;
 }
@@ -281,11 +310,59 @@ int arrow_picture(const frame& f, const arrow_shape& s, const match& m) {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
-  const bool live = argc == 4 && std::string(argv[2]) == "--window";
-  if (argc != 3 && !live) {
-    fprintf(stderr, "usage: find_arrow DATAFILE FRAME | find_arrow DATAFILE --window WINDOW_ID\n");
+// The arrow's picture in a frame: 0-3, or -1 when no arrow is found or the
+// frame does not tell which picture it shows.
+int arrow_picture_in(const frame& f, const arrow_shape& arrow, const shape& attack) {
+  const match a = search(f, arrow), c = search(f, attack);
+  if (!a.seen || a.seen * attack.probes.size() < c.seen * arrow.probes.size()) return -1;
+  return arrow_picture(f, arrow, a);
+}
+
+// Watches the window for `turns` turns of the arrow, at most `seconds`.
+int watch_turns(const char* id, int turns, double seconds, const arrow_shape& arrow, const shape& attack) {
+  Window wid;
+  Display* d = window_id(id, &wid) ? XOpenDisplay(nullptr) : nullptr;
+  if (!d) {
+    fprintf(stderr, "find_arrow: no window %s on the display\n", id);
     return 2;
+  }
+  XSetErrorHandler(ignore_x_error);
+  using clock = std::chrono::steady_clock;
+  const clock::time_point end = clock::now() + std::chrono::duration_cast<clock::duration>(
+                                                   std::chrono::duration<double>(seconds));
+  int turned = 0, last = -1;
+  frame f;
+  while (turned < turns && clock::now() < end) {
+    if (read_window(d, wid, &f)) {
+      const int pic = arrow_picture_in(f, arrow, attack);
+      if (pic >= 0) {
+        if (last >= 0 && pic != last) turned++;
+        last = pic;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  XCloseDisplay(d);
+  printf("%d\n", turned);
+  return turned >= turns ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  const bool live = (argc == 4 || argc == 7) && std::string(argv[2]) == "--window";
+  const bool watch = argc == 7 && std::string(argv[4]) == "--turns";
+  if ((argc != 3 && !live) || (argc == 7 && !watch)) {
+    fprintf(stderr,
+            "usage: find_arrow DATAFILE FRAME | find_arrow DATAFILE --window WINDOW_ID [--turns N SECONDS]\n");
+    return 2;
+  }
+  int turns = 0;
+  double seconds = 0;
+  if (watch) {
+    char* end = nullptr;
+    turns = (int)strtol(argv[5], &end, 10);
+    if (!end || *end || turns < 1) return 2;
+    seconds = strtod(argv[6], &end);
+    if (!end || *end || !(seconds > 0)) return 2;
   }
   if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
     fprintf(stderr, "find_arrow: Allegro did not start\n");
@@ -307,6 +384,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "find_arrow: no pointer pictures in %s\n", argv[1]);
     return 2;
   }
+  if (watch) return watch_turns(argv[3], turns, seconds, arrow, attack);
   frame f;
   if (live ? !read_window(argv[3], &f) : !read_file(argv[2], &f)) {
     fprintf(stderr, "find_arrow: %s cannot be read as a picture\n", argv[argc - 1]);

@@ -40,10 +40,19 @@ class AiDriver : public worldtest::World {
     do_ai(0, true);
     in_battle = 0;
     atk = def = -1;
+    // The driver's lists of units from a turn before point into a world
+    // that is gone (any test that ran a computer turn leaves them filled).
+    clear_unit_lists();
   }
   void TearDown() override {
     for (int p = 0; p < 4; p++) currentcharacter[p] = nullptr;
+    clear_unit_lists();
     World::TearDown();
+  }
+  static void clear_unit_lists() {
+    need_transport.clear();
+    lander.clear();
+    base.clear();
   }
   // Calls the driver for side p until it ends the turn; the number of calls.
   int calls_to_turnover(int p, int limit = 5000) {

@@ -110,7 +110,11 @@ class Commit : public ::testing::Test {
     commit_fault = nullptr;
     take_recovery_notices();
   }
-  void TearDown() override { commit_fault = nullptr; }
+  void TearDown() override {
+    commit_fault = nullptr;
+    // What recovery had to say is the main menu's, not the next test's.
+    take_recovery_notices();
+  }
 };
 
 }  // namespace

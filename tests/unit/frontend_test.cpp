@@ -96,6 +96,7 @@ class FrontEnd : public worldtest::World {
   void TearDown() override {
     feed_pointer(0, 0, 0);
     key[KEY_ESC] = key[KEY_ENTER] = 0;
+    global.maporder = 0;
     mouse.destroy();
     minimap.destroy();
     World::TearDown();

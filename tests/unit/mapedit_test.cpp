@@ -1325,6 +1325,7 @@ TEST_F(AiDialogTest, ArrowsKeepWeightsAndLimitsInTheirRanges) {
   done();
   EXPECT_EQ(theai.weight[UNIT_ANTI_AIR], 101) << "Done keeps the values";
   EXPECT_EQ(do_aiselect(), 1);
+  done();
 }
 
 TEST_F(AiDialogTest, SelectingAPresetLoadsItAndReselectingRestoresIt) {

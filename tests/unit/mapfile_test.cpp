@@ -28,6 +28,9 @@ class MapFile : public worldtest::World {
  protected:
   void TearDown() override {
     minimap.destroy();
+    // A preview keeps the map it last read by its name, and the next test's
+    // file of that name is another.
+    forget_minimap_preview();
     World::TearDown();
   }
   // A game already in memory, which a refused file must leave alone.

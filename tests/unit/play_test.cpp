@@ -542,6 +542,8 @@ TEST_F(PlayHumanTurn, ARangedUnitThatMovedMayNotFire) {
   click_tile(2, 5);
   run_until(PS_ACTION_MENU);
   EXPECT_EQ(menu_entries(499, 639), (std::vector<std::string>{"Standby", "Cancel"}));
+  click_entry("Cancel");
+  EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
 }
 
 TEST_F(PlayHumanTurn, CaptureTakesPointsAndMovingAwayLosesThem) {
@@ -877,6 +879,12 @@ TEST_F(PlayTimeLimit, AMenuLeftOpenByTheClockOpensAfreshWithTheNextSide) {
   tick();
   EXPECT_TRUE(shown("Fighter"));
   EXPECT_FALSE(shown("Tank"));
+  // Its own "Cancel" closes it and gives the pointer the whole screen back.
+  click_entry("Cancel");
+  EXPECT_EQ(var.state, PS_NOTHING_HAPPENING);
+  point(639, 479);
+  EXPECT_EQ(pointer_x(), 639);
+  EXPECT_EQ(pointer_y(), 479);
 }
 
 class PlayEnd : public Play {};

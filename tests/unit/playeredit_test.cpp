@@ -122,6 +122,8 @@ class PlayerEditFixture : public worldtest::World {
   }
   void TearDown() override {
     commit_fault = nullptr;
+    // What recovery had to say is the main menu's, not the next test's.
+    take_recovery_notices();
     delete_characters();
     release_avatars();
     first_mission_character = 0;

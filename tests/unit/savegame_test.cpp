@@ -98,6 +98,8 @@ class SaveGame : public worldtest::World {
   }
   void TearDown() override {
     commit_fault = nullptr;
+    // What recovery had to say is the main menu's, not the next test's.
+    take_recovery_notices();
     for (int i = 0; i < 4; i++) currentcharacter[i] = nullptr;
     for (ol::Bitmap* b : portrait) delete b;
     World::TearDown();

@@ -6,6 +6,15 @@ if [ -z "${E2E_ON_DISPLAY:-}" ]; then
   export E2E_ON_DISPLAY=1
   exec "$SOURCE_DIR/tests/run-in-xvfb.sh" bash "$0" "$@"
 fi
+# The picture tools' threads only fight the game for a busy machine's cores:
+# each look takes a small crop or a single frame.
+export MAGICK_THREAD_LIMIT=1
+# Keys are typed on a display that does not repeat them: on a busy machine a
+# key's release may come late enough for a repeat, and a name is typed wrong.
+if ! xset q 2>/dev/null | grep -q "auto repeat: *off"; then
+  echo "FAIL: the test display repeats held keys" >&2
+  exit 1
+fi
 
 WORK=$(mktemp -d /tmp/dorvane-e2e-XXXXXX)
 cp -r "$GAME_DIR"/. "$WORK"/
@@ -18,7 +27,20 @@ rm -rf saves && mkdir saves
 rm -f missions/completed* missions/mission.sav* missions/missiondebug.sav*
 APP_PID=""
 REFUSING=""
-trap 'if [ -n "$APP_PID" ]; then kill "$APP_PID" 2>/dev/null; fi; allow_writes; cd /; rm -rf "$WORK"' EXIT
+# A program still running when the test ends is stopped while its display is
+# still there: its own shut-down on the signal speaks to the display, and
+# with the display gone it may hang.  One that does not end is killed.
+stop_app() {
+  [ -n "$APP_PID" ] || return 0
+  kill "$APP_PID" 2>/dev/null
+  local waited=0
+  while kill -0 "$APP_PID" 2>/dev/null && [ $waited -lt 100 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  kill -9 "$APP_PID" 2>/dev/null
+}
+trap 'stop_app; allow_writes; cd /; rm -rf "$WORK"' EXIT
 
 # refuse_writes DIR: makes the folder refuse every new file and change, as a
 # read-only folder does for the player (root passes over permission bits, so
@@ -59,12 +81,17 @@ start() {
   APP_PID=$!
 }
 
-# wait_until SECONDS COMMAND...: polls until the command succeeds.
+# wait_until SECONDS COMMAND...: polls until the command succeeds, and
+# fails once a look begun after SECONDS has failed too.  On a busy machine a
+# single look (a frame read and judged) may take many seconds: without that
+# last look a slow first one would use up the time alone, and what came a
+# moment after it would never be seen.
 wait_until() {
   local limit=$1; shift
-  local end=$((SECONDS + limit))
+  local end=$((SECONDS + limit)) late=0
   until "$@"; do
-    [ $SECONDS -ge $end ] && return 1
+    [ $late = 1 ] && return 1
+    [ $SECONDS -ge $end ] && late=1
     sleep 0.05
   done
 }
@@ -72,12 +99,20 @@ wait_until() {
 app_running() { kill -0 "$APP_PID" 2>/dev/null; }
 app_stopped() { ! kill -0 "$APP_PID" 2>/dev/null; }
 
-# wait_exit SECONDS: waits for the application to end and sets RC to its exit status.
+# no_window NAME: no window of that name, shown or not, is on the display.
+no_window() { ! xdotool search --name "^$1\$" >/dev/null 2>&1; }
+
+# wait_exit SECONDS: waits for the application to end and sets RC to its exit
+# status, then for its windows to leave the display.  The X server lets go
+# of an ended program's windows a while after it ends (on a busy machine,
+# seconds): a program started next must not be taken for the one before,
+# whose last frame its window may still show.
 wait_exit() {
   wait_until "$1" app_stopped || fail "the program did not end"
   wait "$APP_PID"
   RC=$?
   APP_PID=""
+  wait_until 30 no_window Dorvane || fail "the ended program's window stayed on the display"
 }
 
 log_has() { [ -f dordebug.txt ] && grep -qxF -- "$1" dordebug.txt; }
@@ -138,13 +173,15 @@ aim() { xdotool mousemove --window "$wid" "$1" "$2"; }
 
 # hover_until SECONDS X Y COMMAND...: keeps the pointer on (X, Y) of the window
 # "$wid" until the command succeeds.  The pointer is nudged by a pixel on every
-# poll, so a motion event the game missed is sent again.
+# poll, so a motion event the game missed is sent again.  As with wait_until,
+# a look begun after SECONDS has the last word.
 hover_until() {
   local limit=$1 x=$2 y=$3; shift 3
-  local end=$((SECONDS + limit)) nudge=0
+  local end=$((SECONDS + limit)) nudge=0 late=0
   aim "$x" "$y"
   until "$@"; do
-    [ $SECONDS -ge $end ] && return 1
+    [ $late = 1 ] && return 1
+    [ $SECONDS -ge $end ] && late=1
     sleep 0.05
     nudge=$((1 - nudge))
     aim $((x + nudge)) "$y"
@@ -204,20 +241,23 @@ pointer_seen() {
 }
 pointer_moved_from() { ! pointer_seen || [ "$ALX $ALY" != "$1" ]; }
 
-# ticks_seen N [COMMAND...]: waits until the game has run at least 5 N ticks,
-# told by its animated arrow turning over N pictures (each shows for five
-# ticks), with COMMAND, when given, holding at every frame looked at.  Fails
-# when the command fails or the arrow has not turned over within a minute.
+# ticks_seen N [COMMAND...]: waits until the game has run at least 5 (N - 1)
+# + 1 ticks, told by its animated arrow in the window "$wid" turning over N
+# pictures (each shows for five ticks), with COMMAND, when given, holding
+# before, after, and every ten seconds between.  The arrow is watched by one
+# process that reads the window many times a second (find_arrow --turns):
+# a script's own looks may come seconds apart on a busy machine, each
+# perhaps finding the arrow back at the picture it showed before.  Fails
+# when the command fails or the arrow has not turned over N pictures within
+# two minutes.
 ticks_seen() {
-  local n=$1 turned=0 last="" end=$((SECONDS + 60)); shift
-  while [ $turned -lt "$n" ]; do
-    [ $SECONDS -ge $end ] && return 1
+  local n=$1 turned=0 seen end=$((SECONDS + 120)); shift
+  while :; do
     if [ $# -gt 0 ]; then "$@" || return 1; fi
-    if pointer_seen && [ "$APIC" -ge 0 ] && [ "$APIC" -le 3 ]; then
-      [ -n "$last" ] && [ "$APIC" != "$last" ] && turned=$((turned + 1))
-      last=$APIC
-    fi
-    sleep 0.03
+    [ $turned -ge "$n" ] && return 0
+    [ $SECONDS -ge $end ] && return 1
+    seen=$("$BUILD_DIR/tests/find_arrow" data/dorvane.dat --window "$wid" --turns $((n - turned)) 10 2>/dev/null)
+    turned=$((turned + ${seen:-0}))
   done
 }
 
@@ -248,12 +288,13 @@ move_by() {
 # moved; one that does not move (the system pointer held at an edge while
 # the box holds the game's pointer) is met by a jump of the system pointer
 # to (X, Y).  A pointer not in the frame is nudged up and left, out of the
-# window's right and bottom edges.  Fails when the pointer is not there
-# within a minute.
+# window's right and bottom edges.  Fails when the pointer is not there in
+# a look begun after two minutes.
 settle_pointer() {
-  local x=$1 y=$2 end=$((SECONDS + 60)) from WINDOW=""
+  local x=$1 y=$2 end=$((SECONDS + 120)) late=0 from WINDOW=""
   until pointer_seen && [ "$ALX" = $((x * 640 / AW)) ] && [ "$ALY" = $((y * 480 / AH)) ]; do
-    [ $SECONDS -ge $end ] && return 1
+    [ $late = 1 ] && return 1
+    [ $SECONDS -ge $end ] && late=1
     if [ -z "$AX" ]; then
       eval "$(xdotool getmouselocation --shell 2>/dev/null | grep '^WINDOW=')"
       if [ "$WINDOW" = "$wid" ]; then move_by -16 -16; else aim "$x" "$y"; fi
