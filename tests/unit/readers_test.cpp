@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,6 +27,7 @@
 #include "frontend/playersetup.h"
 #include "play_support.h"
 #include "presentation/mouse.h"
+#include "presentation/textbox.h"
 #include "world_support.h"
 
 namespace {
@@ -63,40 +63,6 @@ TEST_F(Readers, ShippedFilesReadWithoutAValueHeld) {
 
 namespace {
 
-// A keyboard of the test's own: the modal text box reads the typed keys one
-// at a time through Allegro's keyboard hooks.  Once they run out it reads
-// Esc, so no box can wait for ever.
-struct typed_keys {
-  KEYBOARD_DRIVER driver{};
-  static std::deque<int>& keys() {
-    static std::deque<int> q;
-    return q;
-  }
-  // Never a key waiting: the box empties the buffer before it reads, and
-  // must not empty this one.
-  static int waiting() { return FALSE; }
-  static int next() {
-    if (keys().empty()) return (KEY_ESC << 8) | 27;
-    const int k = keys().front();
-    keys().pop_front();
-    return k;
-  }
-  typed_keys() {
-    install_keyboard_hooks(waiting, next);
-    keyboard_driver = &driver;  // the box asks whether there is a keyboard at all
-  }
-  ~typed_keys() {
-    keyboard_driver = nullptr;
-    install_keyboard_hooks(nullptr, nullptr);
-    keys().clear();
-  }
-  // Letters far beyond what any box takes, then Enter.
-  static void type_a_long_line() {
-    for (int i = 0; i < 200; i++) keys().push_back(((KEY_A + i % 26) << 8) | ('a' + i % 26));
-    keys().push_back((KEY_ENTER << 8) | 13);
-  }
-};
-
 // A press in one tick and its release in the next; the screen's answer on
 // the release tick.
 int click_at(const std::function<int()>& screen, int x, int y) {
@@ -106,6 +72,23 @@ int click_at(const std::function<int()>& screen, int x, int y) {
   drawqueue.clear();
   screen();
   feed_buttons(0);
+  take_pointer_events();
+  drawqueue.clear();
+  return screen();
+}
+
+// A click whose release opens a text box, with letters far beyond what any
+// box takes and then Enter typed after the release, before the tick that
+// takes it up: the screen's answer on that tick.
+int click_and_type_a_long_line(const std::function<int()>& screen, int x, int y) {
+  feed_pointer(x, y, 0);
+  feed_buttons(1);
+  take_pointer_events();
+  drawqueue.clear();
+  screen();
+  feed_buttons(0);
+  for (int i = 0; i < 200; i++) feed_key('a' + i % 26, KEY_A + i % 26);
+  feed_key(13, KEY_ENTER);
   take_pointer_events();
   drawqueue.clear();
   return screen();
@@ -181,8 +164,6 @@ class WidestValues : public playtest::Play {
 }  // namespace
 
 TEST_F(WidestValues, SurviveASaveAndALoad) {
-  typed_keys keyboard;
-
   // The player editor: its largest roster, then the last officer's texts as
   // long as its boxes take them and every power at the top its dialog offers.
   idle(playeredit);
@@ -191,10 +172,8 @@ TEST_F(WidestValues, SurviveASaveAndALoad) {
   click_at(playeredit, 320, 250);  // "OK" under the word that the roster is full
   const int last = officers - 1;
   const int d = 240 * (last % 2);  // its slot on the editor's last page
-  for (int button_y : {51, 65, 107}) {  // "Name", "Description", "Power Name"
-    typed_keys::type_a_long_line();
-    click_at(playeredit, 600, button_y + d);
-  }
+  for (int button_y : {51, 65, 107})  // "Name", "Description", "Power Name"
+    click_and_type_a_long_line(playeredit, 600, button_y + d);
   _character* o = character[last];
   EXPECT_GT(std::string(o->name).size(), 10u);
   click_at(playeredit, 600, 121 + d);  // "Power"
@@ -258,8 +237,7 @@ TEST_F(WidestValues, SurviveASaveAndALoad) {
 
   // Saved under the longest name the save dialog's box takes.
   idle(do_savemenu);
-  typed_keys::type_a_long_line();
-  ASSERT_EQ(click_at(do_savemenu, 320, 120), 0);  // slot 0
+  ASSERT_EQ(click_and_type_a_long_line(do_savemenu, 320, 120), 0);  // slot 0
   const std::string sav = testsupport::read_file("saves/game0.sav");
   const std::string officers_file = testsupport::read_file("saves/game0.sav.characters");
   ASSERT_FALSE(sav.empty());
