@@ -85,6 +85,7 @@ class key_reader {
     next_++;
     return true;
   }
+
  private:
   // The oldest driven key after `after_` not yet read.
   bool peek_driven(typed_key& k) {

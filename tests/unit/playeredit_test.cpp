@@ -1256,7 +1256,8 @@ TEST_F(PlayerEditScreen, ATextThatCannotBeSavedIsPutBackAndSaysSo) {
 void type(const std::string& keys) {
   for (char c : keys) {
     const int lower = c | 0x20;
-    const int scancode = c == '\r' ? KEY_ENTER : c == ' ' ? KEY_SPACE : lower >= 'a' && lower <= 'z' ? KEY_A + lower - 'a' : 0;
+    const bool letter = lower >= 'a' && lower <= 'z';
+    const int scancode = c == '\r' ? KEY_ENTER : c == ' ' ? KEY_SPACE : letter ? KEY_A + lower - 'a' : 0;
     feed_key(c, scancode);
   }
 }
