@@ -25,6 +25,7 @@
 #include "presentation/retired.h"
 #include "presentation/settings.h"
 #include "presentation/sound.h"
+#include "presentation/textbox.h"
 #include "presentation/tilecatalogue.h"
 
 DATAFILE* graphics = nullptr;
@@ -189,6 +190,8 @@ std::string init_everything() {
   if (!ol::Setup::SetupProgram(true, true, true)) return "Couldn't set up the program for some reason.";
   // Every press and release is recorded as it happens, not only as a tick sees the buttons.
   listen_to_mouse();
+  // And every key, so that a text box takes the keys typed for it before it showed.
+  listen_to_keys();
   dordebug("    ...done");
 
   dordebug("  load_global_settings()...");

@@ -71,6 +71,27 @@ bool timed_state(int s) {
          s == PS_UNIT_UNLOADING;
 }
 
+// The right click of a computer turn.  It is asked for in every tick of the
+// turn, whatever the computer is doing: a click is no one's once let go in a
+// tick that asked for none, and a battle, a scroll, an explosion or a power
+// flash fills many ticks in a row.  Taken while the turn cannot stop, it
+// waits until it can.
+struct computer_turn_menu {
+  click_catcher click;
+  bool wanted = false;
+};
+computer_turn_menu& computer_menu() {
+  static computer_turn_menu m;
+  return m;
+}
+
+// The states a computer side's turn passes through.
+bool computer_turn_under_way() {
+  if (pturn < 0 || pturn > 3 || player[pturn].controller != CTRL_COMPUTER) return false;
+  return var.state == PS_AI || var.state == PS_AI_POWERFLASH || var.state == PS_EXPLODES ||
+         var.state == PS_NOTHING_HAPPENING;
+}
+
 void time_banner() {
   char text[48];
   std::snprintf(text, sizeof text, "Time Left: %-1ds", var.timeleft / 50);
@@ -117,6 +138,8 @@ void init_logic() {
     for (_player& p : player)
       if (p.playing == 1) p.ready_units();
   if (gameoptions.timelimit != TIMELIMIT_NONE) var.timeleft = gameoptions.timelimit;
+  // A click waiting for the last computer turn's menu is no human's.
+  if (side.controller != CTRL_COMPUTER) computer_menu().wanted = false;
   clear_explosions();
   clear_particles();
   if (!global.loadedgame) {
@@ -157,11 +180,14 @@ void ai() {
       var.state = PS_EXPLODES;
       break;
     default:
-      // A capture of a headquarters in this very tick has set the defeat
+      // The turn may stop here for its menu, unless it has just ended or a
+      // capture of a headquarters in this very tick has set the defeat
       // state: the quit menu must not take its place, or the defeated side's
       // units would never be removed.
-      static click_catcher menu_click;
-      if (menu_click.anywhere(1) && var.state == PS_AI) var.state = PS_AI_MENU;
+      if (computer_menu().wanted && var.state == PS_AI && r % 10 != 1) {
+        computer_menu().wanted = false;
+        var.state = PS_AI_MENU;
+      }
       break;
   }
   if (r % 10 == 1) {
@@ -275,6 +301,7 @@ void begin_play() {
   var.newturn = 1;
   global.newgame = 0;
   turnstart_after_defeat = false;
+  computer_menu().wanted = false;
   reset_battle();
   // A game won in the middle of a computer turn leaves that turn open.
   computer_turn(pturn, true);
@@ -427,6 +454,7 @@ int logic() {
 
   draw_map_and_turn_clock();
   run_explosions_and_clock();
+  if (computer_turn_under_way() && computer_menu().click.anywhere(1)) computer_menu().wanted = true;
 
   switch (var.state) {
     case PS_NOTHING_HAPPENING:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 
@@ -109,7 +110,20 @@ struct edge {
   int button = 0;  // 0 left, 1 right
   bool down = false;
   int x = 0, y = 0;
+  long long ms = 0;         // when it happened
+  unsigned long order = 0;  // its place among the hand's inputs
 };
+
+std::atomic<unsigned long> inputs{0};
+
+long long steady_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The moment fed edges happen at: a tick's length on with each tick taken,
+// unless the feeder says otherwise.
+long long fed_ms = 0;
 
 // The driver calls back on its own thread: a fixed ring with one writer (the
 // callback) and one reader (the main thread), no locks.
@@ -130,6 +144,10 @@ void record(int button, bool down) {
   e.down = down;
   e.x = mouse_x;
   e.y = mouse_y;
+  // Stamped here, as the driver tells of it: the tick that takes it up may
+  // come much later, or run with others back to back after a stall.
+  e.ms = steady_ms();
+  e.order = number_input();
   ring_head.store(head + 1, std::memory_order_release);
 }
 
@@ -156,13 +174,16 @@ void on_mouse(int flags) {
 struct gesture {
   int button = 0;
   int px = 0, py = 0;      // the press, logical pixels
-  long press_tick = 0;
+  long press_tick = 0;     // the tick it was taken up in
+  long long press_ms = 0;  // when the hand pressed
   // Taken up in the middle of its tick, after some widgets had been asked:
   // the rest of that tick's widgets alone cannot make it no one's.
   bool late = false;
   bool released = false;
   int rx = 0, ry = 0;      // the release
   long release_tick = 0;
+  long long release_ms = 0;
+  unsigned long release_order = 0;
   unsigned owner = 0;      // the catcher it belongs to, 0 none yet
   // A catcher of its button was asked with it outside its area: unless
   // another widget takes it in the same tick, it is no one's.
@@ -188,7 +209,7 @@ struct gesture {
 struct taken_click {
   bool set = false;
   unsigned owner = 0;
-  long tick = 0;  // the tick its release was taken up in
+  long long ms = 0;  // when it was released
   unsigned long seq = 0;
   int x = 0, y = 0;
   long asked = 0;  // the last tick its widget asked for clicks
@@ -201,6 +222,10 @@ struct click_state {
   unsigned long placed_seq = 0;  // when the game last placed the pointer
   int placed_x = 0, placed_y = 0;  // and where
   taken_click last[2];
+  // The last click taken by any widget: in which tick, and its release's
+  // number among the hand's inputs.
+  long taken_tick = -1;
+  unsigned long taken_order = 0;
   std::deque<gesture> gestures;
   std::deque<edge> fed;  // fed edges, in logical pixels
   // The tap each button counts as held over in this tick: set, and its press point.
@@ -228,7 +253,11 @@ constexpr long CLICK_LIFETIME = 8;
 bool second_press(const gesture& g, unsigned* allowed = nullptr) {
   const click_state& c = clicks();
   const taken_click& l = c.last[g.button];
-  if (!l.set || g.press_seq < l.seq || g.press_tick - l.tick > DOUBLE_CLICK_TICKS) return false;
+  // Measured between the moments the hand acted, not the ticks that took
+  // them up: after a stall the loop runs the ticks it owes back to back,
+  // and a release taken up at the start of that run would otherwise seem
+  // that many ticks older than it is.
+  if (!l.set || g.press_seq < l.seq || g.press_ms - l.ms > DOUBLE_CLICK_MS) return false;
   const bool placed = g.placed_seq > l.seq;
   const int fx = placed ? g.placed_x : l.x, fy = placed ? g.placed_y : l.y;
   const bool near = std::abs(g.px - fx) <= DOUBLE_CLICK_NEAR && std::abs(g.py - fy) <= DOUBLE_CLICK_NEAR;
@@ -268,6 +297,7 @@ void apply(const edge& e, int x, int y, bool late) {
     g.px = x;
     g.py = y;
     g.press_tick = c.tick;
+    g.press_ms = e.ms;
     g.press_seq = seq;
     g.placed_seq = c.placed_seq;
     g.placed_x = c.placed_x;
@@ -279,6 +309,8 @@ void apply(const edge& e, int x, int y, bool late) {
     held->rx = x;
     held->ry = y;
     held->release_tick = c.tick;
+    held->release_ms = e.ms;
+    held->release_order = e.order;
     held->release_seq = seq;
   }
 }
@@ -293,6 +325,7 @@ void void_gestures() {
   }
   for (auto& t : c.taps) t = click_state::held_tap();
   for (auto& l : c.last) l = taken_click();
+  c.taken_tick = -1;
 }
 
 // Takes up the edges recorded so far; `late` when the tick is under way.
@@ -324,7 +357,7 @@ void feed_edges(int old_buttons, int new_buttons) {
   const pointer_state& s = pointer();
   for (int b = 0; b < 2; b++) {
     const bool was = old_buttons & (1 << b), now = new_buttons & (1 << b);
-    if (was != now) clicks().fed.push_back(edge{b, now, s.x, s.y});
+    if (was != now) clicks().fed.push_back(edge{b, now, s.x, s.y, fed_ms, number_input()});
   }
 }
 }  // namespace
@@ -332,6 +365,7 @@ void feed_edges(int old_buttons, int new_buttons) {
 void take_pointer_events() {
   click_state& c = clicks();
   c.tick++;
+  if (pointer().fed) fed_ms += TICK_MS;
   drain(false);
   for (auto& t : c.taps) t = click_state::held_tap();
   // A widget not asked for a whole tick has gone (its screen was left, or a
@@ -366,6 +400,15 @@ void drop_pointer_events() {
 }
 
 void listen_to_mouse() { mouse_callback = on_mouse; }
+
+unsigned long number_input() { return inputs.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+unsigned long click_taken_this_tick() {
+  const click_state& c = clicks();
+  return c.taken_tick == c.tick ? c.taken_order : 0;
+}
+
+void feed_moment(long long ms) { fed_ms = ms; }
 
 bool click_catcher::take(int button, int x1, int y1, int x2, int y2, pointer_click* where) {
   drain();
@@ -409,7 +452,9 @@ bool click_catcher::take(int button, int x1, int y1, int x2, int y2, pointer_cli
     }
     g.used = true;
     taken = true;
-    c.last[button] = taken_click{true, id_, g.release_tick, g.release_seq, g.rx, g.ry, c.tick};
+    c.last[button] = taken_click{true, id_, g.release_ms, g.release_seq, g.rx, g.ry, c.tick};
+    c.taken_tick = c.tick;
+    c.taken_order = g.release_order;
     if (where) {
       where->x = g.rx;
       where->y = g.ry;

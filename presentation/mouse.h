@@ -49,6 +49,11 @@ void feed_pointer(int x, int y);
 // Presses or releases the fed buttons, the pointer where it was.
 void feed_buttons(int buttons);
 void stop_feeding_pointer();
+// The moment, in milliseconds, that the fed presses and releases from now on
+// happen at.  Each tick taken while fed moves it on a tick, as time passes
+// for a loop that keeps up; a feeder playing a busy machine sets it for
+// each edge, and takes up ticks late, bunched or back to back as it likes.
+void feed_moment(long long ms);
 
 // Conversions between window pixels and logical pixels along one axis, for a
 // window `window` pixels wide showing a logical screen `logical` wide.  The
@@ -83,9 +88,15 @@ int window_last_of_logical(int pixel, int window, int logical);
 
 // A press within this many ticks of a click's release, and this near it (in
 // logical pixels), is the second press of a double-click: half a second and
-// a few pixels, what a desktop takes for one.
+// a few pixels, what a desktop takes for one.  The time is measured between
+// the moments the hand pressed and let go, each stamped as the driver tells
+// of it, so it holds however late, bunched or hurried the ticks that take
+// them up are.
 constexpr long DOUBLE_CLICK_TICKS = 25;
 constexpr int DOUBLE_CLICK_NEAR = 6;
+// The main loop's tick: fifty a second.
+constexpr long TICK_MS = 20;
+constexpr long long DOUBLE_CLICK_MS = DOUBLE_CLICK_TICKS * TICK_MS;
 
 // Starts the next tick: takes up what happened since the last one.  The main
 // loop calls it before each tick's screen runs.
@@ -95,6 +106,14 @@ void take_pointer_events();
 void drop_pointer_events();
 // Hooks the recording to the mouse driver; once, after the mouse is installed.
 void listen_to_mouse();
+
+// Every press, release and key is numbered as it happens, one count for the
+// mouse and the keyboard, so what the hand did after what is known whatever
+// ticks take each up.  The next number.
+unsigned long number_input();
+// The number of the release of the click a widget took in this tick, or 0
+// when none has: what that click opens came after it.
+unsigned long click_taken_this_tick();
 
 // Where a taken click was released, and whether nothing saw its button held,
 // not even as a tap.

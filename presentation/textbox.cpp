@@ -2,6 +2,7 @@
 
 #include <allegro.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -19,6 +20,105 @@ static std::deque<std::string>& fed_answers() {
 }
 
 void feed_text_box(const std::string& answer) { fed_answers().push_back(answer); }
+
+// Keys as they were pressed, each with its number among the hand's inputs.
+// Allegro's own buffer has no such number, so a box could not tell the keys
+// typed for it, between the click that opened it and its first frame, from
+// older ones: every key the keyboard buffers is kept here too, as it comes.
+namespace {
+struct typed_key {
+  int ch = 0, scancode = 0;
+  unsigned long order = 0;
+};
+
+// The driver calls back on its own thread and never waits: a ring it
+// overwrites, oldest first, each slot guarded by its own count so that the
+// reader knows a slot it read while it was being overwritten.
+constexpr unsigned KEY_RING = 128;
+struct key_slot {
+  std::atomic<unsigned> written{0};  // 1 + the key's index once whole, 0 while being written
+  std::atomic<int> ch{0}, scancode{0};
+  std::atomic<unsigned long> order{0};
+};
+key_slot key_ring[KEY_RING];
+std::atomic<unsigned> key_head{0};  // index of the next key the driver writes
+
+int on_key(int ch, int* scancode) {
+  const unsigned i = key_head.load(std::memory_order_relaxed);
+  key_slot& slot = key_ring[i % KEY_RING];
+  slot.written.store(0, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+  slot.ch.store(ch, std::memory_order_relaxed);
+  slot.scancode.store(*scancode, std::memory_order_relaxed);
+  slot.order.store(number_input(), std::memory_order_relaxed);
+  slot.written.store(i + 1, std::memory_order_release);
+  key_head.store(i + 1, std::memory_order_release);
+  return ch;
+}
+
+std::deque<typed_key>& fed_keys() {
+  static std::deque<typed_key> keys;
+  return keys;
+}
+
+// The keys of one box, in the order they were pressed, from both the driver
+// and the feeder: those numbered after `after` only.
+class key_reader {
+ public:
+  explicit key_reader(unsigned long after) : after_(after) {
+    const unsigned head = key_head.load(std::memory_order_acquire);
+    next_ = head > KEY_RING ? head - KEY_RING : 0;
+    auto& fed = fed_keys();
+    while (!fed.empty() && fed.front().order <= after_) fed.pop_front();
+  }
+  bool next(typed_key& k) {
+    typed_key driven;
+    const bool have = peek_driven(driven);
+    auto& fed = fed_keys();
+    if (!fed.empty() && (!have || fed.front().order < driven.order)) {
+      k = fed.front();
+      fed.pop_front();
+      return true;
+    }
+    if (!have) return false;
+    k = driven;
+    next_++;
+    return true;
+  }
+
+ private:
+  // The oldest driven key after `after_` not yet read.
+  bool peek_driven(typed_key& k) {
+    for (;;) {
+      const unsigned head = key_head.load(std::memory_order_acquire);
+      if (head - next_ > KEY_RING) next_ = head - KEY_RING;  // overwritten unread
+      if (next_ == head) return false;
+      key_slot& slot = key_ring[next_ % KEY_RING];
+      const unsigned before = slot.written.load(std::memory_order_acquire);
+      k.ch = slot.ch.load(std::memory_order_relaxed);
+      k.scancode = slot.scancode.load(std::memory_order_relaxed);
+      k.order = slot.order.load(std::memory_order_relaxed);
+      std::atomic_thread_fence(std::memory_order_acquire);
+      if (before != next_ + 1 || slot.written.load(std::memory_order_relaxed) != before) {
+        // Overwritten while it was read: the driver has lapped the reader.
+        next_++;
+        continue;
+      }
+      if (k.order <= after_) {
+        next_++;
+        continue;
+      }
+      return true;
+    }
+  }
+  unsigned long after_;
+  unsigned next_ = 0;
+};
+}  // namespace
+
+void listen_to_keys() { keyboard_ucallback = on_key; }
+
+void feed_key(int ch, int scancode) { fed_keys().push_back(typed_key{ch, scancode, number_input()}); }
 
 static void paint(int x, int y, int w, int h, const char* text, const std::string& prompt) {
   int accuracy = ol::Settings::GetCircleAccuracy();
@@ -47,26 +147,44 @@ void text_box(int x, int y, int w, int h, char* text, int maxlen, int spaces, co
     drop_pointer_events();
     return;
   }
-  // Without a keyboard readkey never yields a key and the box could never
-  // close; treat it as a cancel so the caller takes its usual way out.
-  if (!keyboard_driver) {
+  // The box opened with the click that asked for it: a key pressed after
+  // that click was let go is typed into it, however long the tick took to
+  // draw it, and one pressed before (a game key never read, a key pressed
+  // with the button still down) is not.  Asked for without a click, it
+  // opens now.
+  const unsigned long clicked = click_taken_this_tick();
+  key_reader keys(clicked ? clicked : number_input());
+  // Without a keyboard no key would ever come and the box could never
+  // close; once the fed keys are spent it is a cancel, so the caller takes
+  // its usual way out.
+  auto no_keyboard = [&]() {
     dordebug("  text_box: no keyboard, cancelled");
     strcpy(text, cancel_text);
     counter = 0;
+  };
+  if (!keyboard_driver && fed_keys().empty()) {
+    no_keyboard();
     return;
   }
 
   int len = (int)strlen(text);
   paint(x, y, w, h, text, prompt);
   ol::Canvas::Refresh();
-  clear_keybuf();
 
   bool done = false;
   while (!done) {
+    typed_key k;
+    if (!keys.next(k)) {
+      if (!keyboard_driver) {
+        no_keyboard();
+        break;
+      }
+      rest(1);
+      continue;
+    }
     // The whole character, not its low byte: a key beyond ASCII must not
     // pass as some other letter.
-    int scancode = 0;
-    const int ch = ureadkey(&scancode);
+    const int scancode = k.scancode, ch = k.ch;
     bool finish = false;
     if (scancode == KEY_ENTER) {
       finish = true;
@@ -91,8 +209,10 @@ void text_box(int x, int y, int w, int h, char* text, int maxlen, int spaces, co
     // The caller repaints at once after a cancel; presenting the box again
     // would only flash it.
     if (strcmp(text, cancel_text) != 0) ol::Canvas::Refresh();
-    rest(1);
   }
+  // The box read its keys from its own record: the keyboard buffer's copy
+  // of them is no key for the caller.
+  clear_keybuf();
 
   // An Esc still held when the box closes would reach the caller as a fresh
   // press (idle play opens its general menu on a held Esc): the box waits

@@ -18,6 +18,18 @@ void text_box(int x, int y, int w, int h, char* text, int maxlen, int spaces);
 int text_box_prompt_top(int y);
 int text_box_text_top(int y, bool prompt);
 
+// Keeps every key the keyboard buffers, as it is pressed, for the boxes to
+// come; once, after the keyboard is installed.  A box takes the keys pressed
+// after the click that asked for it was let go (or, asked for without a
+// click, after it was asked for), those typed before it showed included,
+// and none from before.
+void listen_to_keys();
+// A key pressed in place of the keyboard, for tests and harnesses: `ch` the
+// character (0 for none), `scancode` Allegro's KEY_* code, pressed now, in
+// its place among the fed presses and releases.  Without a keyboard a box
+// that has read every fed key closes as Esc would close it.
+void feed_key(int ch, int scancode);
+
 // Answers given in place of the keyboard, for tests and harnesses: each
 // later call of text_box takes the next one at once, as if it had been typed
 // and accepted with Enter ("_CANCEL_" as if Esc had been pressed).  An answer

@@ -3,6 +3,7 @@
 // the next side.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -160,6 +161,141 @@ TEST_F(AiPlayStates, ARightPressHeldThroughABusyTickOpensTheQuitMenu) {
   click_entry("Cancel");
   EXPECT_EQ(var.state, PS_AI);
   register_computer_turn();
+}
+
+// A computer turn that returns the codes given, one a call (going on past
+// them); the hand may act inside a call, as it does while a step holds the
+// loop up.
+std::vector<int> turn_codes;
+int turn_calls = 0;
+std::function<void(int)> during_call;
+int scripted_turn(int, bool reset) {
+  if (reset) return AIRET_CONTINUE;
+  const int k = turn_calls++;
+  if (during_call) during_call(k);
+  return k < (int)turn_codes.size() ? turn_codes[k] : AIRET_CONTINUE;
+}
+
+// A right click in any tick of a computer turn opens its menu: in a tick the
+// computer spends on a battle, a scroll, an explosion or a power flash, the
+// menu opens as soon as the turn can stop, and once.
+TEST_F(AiPlayStates, ARightClickAtAnyMomentOfTheComputerTurnOpensItsMenu) {
+  const int B = AIRET_BUSY;
+  const std::vector<int> busy12(12, B);
+  auto tap = [] {
+    feed_buttons(2);
+    feed_buttons(0);
+  };
+  struct row {
+    const char* name;
+    std::vector<int> codes;
+    std::function<void(int)> before_tick;  // the hand before tick k of the turn
+    std::function<void(int)> inside_call;  // the hand inside the turn's call k
+    std::function<void()> setup;
+  } rows[] = {
+      {"a tap inside one tick of a battle", busy12, [&](int k) { if (k == 3) tap(); }, {}, {}},
+      {"a press over three ticks, let go in a run of busy ticks longer than a click waits",
+       std::vector<int>(20, B),
+       [](int k) {
+         if (k == 2) feed_buttons(2);
+         if (k == 5) feed_buttons(0);
+       },
+       {}, {}},
+      {"pressed and let go while a busy step holds the loop up", busy12, {},
+       [&](int k) { if (k == 0) tap(); }, {}},
+      {"a tap during the turn's explosion", {AIRET_EXPLODE}, [&](int k) { if (k == 2) tap(); },
+       [](int k) { if (k == 0) init_explode(9, 7); }, {}},
+      {"a tap during the turn's power flash", {AIRET_POWER}, [&](int k) { if (k == 2) tap(); }, {}, {}},
+      {"a tap in the tick the turn passes to the next computer side", {AIRET_CONTINUE, AIRET_TURNOVER},
+       [&](int k) { if (k == 1) tap(); }, {}, [] { player[1].controller = CTRL_COMPUTER; }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TearDown();
+    SetUp();
+    if (r.setup) r.setup();
+    turn_codes = r.codes;
+    turn_calls = 0;
+    during_call = r.inside_call;
+    set_computer_turn(scripted_turn);
+    global.newgame = 1;
+    tick();
+    ASSERT_TRUE(run_until(PS_AI, 50));
+    testsupport::rest_hand();
+    point(100, 100);
+    turn_calls = 0;
+    int opened = -1;  // the call count as the menu opened
+    for (int k = 0; k < 300 && opened < 0; k++) {
+      if (r.before_tick) r.before_tick(k);
+      tick();
+      if (var.state == PS_AI_MENU) opened = turn_calls;
+    }
+    during_call = nullptr;
+    EXPECT_GE(opened, 0) << "the menu never opened";
+    if (opened < 0) continue;
+    // Busy steps run to their end: the menu stops the turn only where it can.
+    int busy_left = 0;
+    for (int k = opened; k < (int)r.codes.size(); k++) busy_left += r.codes[k] == B;
+    EXPECT_EQ(busy_left, 0) << "opened in the middle of a busy step";
+    click_entry("Cancel");
+    EXPECT_EQ(var.state, PS_AI);
+    // One click, one menu.
+    for (int k = 0; k < 60 && var.state != PS_AI_MENU; k++) tick();
+    EXPECT_NE(var.state, PS_AI_MENU) << "the menu opened again";
+  }
+  register_computer_turn();
+}
+
+// The real opponent's battle, played out tick by tick, with a tap in each
+// of its ticks in turn: every tap opens the menu.
+TEST_F(AiPlayStates, ARightTapInAnyTickOfTheComputersBattleOpensItsMenu) {
+  // The ticks the battle held the computer in, and whether the menu opened,
+  // with a tap in the battle's tick `tap_at` (-1 none).
+  struct outcome {
+    int battle_ticks = 0;
+    bool tapped = false, menu = false;
+  };
+  auto play = [this](int tap_at) {
+    TearDown();
+    SetUp();
+    // The same battle each time: its shots and volleys are drawn by lot.
+    std::srand(41);
+    global.battleanimation = 1;
+    // An enemy tank beside the computer's: it attacks it.
+    player[1].clear_units();
+    worldmap.tiles[9][7].set_unit(-1, -1);
+    make(1, UNIT_TANK, 4, 3);
+    outcome o;
+    global.newgame = 1;
+    tick();
+    if (!run_until(PS_AI, 50)) return o;
+    testsupport::rest_hand();
+    point(100, 100);
+    for (int n = 0; n < 3000 && pturn == 0 && !o.menu; n++) {
+      if (in_battle) {
+        if (o.battle_ticks == tap_at) {
+          feed_buttons(2);
+          feed_buttons(0);
+          o.tapped = true;
+        }
+        o.battle_ticks++;
+      } else if (o.battle_ticks > 0 && tap_at < 0) {
+        break;
+      }
+      tick();
+      o.menu = var.state == PS_AI_MENU;
+    }
+    return o;
+  };
+  const int ticks = play(-1).battle_ticks;
+  ASSERT_GT(ticks, 3) << "the computer never fought";
+  for (int at = 0; at < ticks; at++) {
+    SCOPED_TRACE("the tap in battle tick " + std::to_string(at));
+    const outcome o = play(at);
+    ASSERT_TRUE(o.tapped);
+    EXPECT_TRUE(o.menu);
+    if (o.menu) click_entry("Cancel");
+  }
 }
 
 TEST_F(AiPlayStates, QuitToMenuResetsTheComputerTurn) {

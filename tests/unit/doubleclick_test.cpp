@@ -239,6 +239,125 @@ TEST_F(DoubleClick, TheSecondPressActsOnlyOnWhatTookTheFirst) {
   }
 }
 
+// The hand on a busy machine: its presses and releases happen at their own
+// moments, and the loop takes them up in ticks fifty a second, except while
+// it stalls.  After a stall it runs the ticks it owes back to back, a
+// millisecond apart, or, where a screen resets the tick count, drops them.
+struct stall {
+  long long from, to;  // the loop runs no tick in [from, to)
+  bool drops = false;
+};
+struct busy_hand {
+  const char* name;
+  std::vector<stall> stalls;
+  long long press1, release1, press2, release2;  // milliseconds
+};
+
+// Each row's moments start afresh past every moment fed before.
+long long fresh_moments() {
+  static long long base = 1000000000LL;
+  return base += 1000000000LL;
+}
+
+// Plays the two clicks at (x, y) as the loop of `h` would take them up; `tick`
+// is one tick of the screen.  The hand rests for a second after.
+void play_busy(const busy_hand& h, int x, int y, const std::function<void()>& tick) {
+  const long long base = fresh_moments();
+  const struct {
+    long long ms;
+    int buttons;
+  } edges[] = {{h.press1, 1}, {h.release1, 0}, {h.press2, 1}, {h.release2, 0}};
+  feed_moment(base);
+  feed_pointer(x, y, 0);
+  long long done = 0;  // ticks taken
+  for (long long ms = 0; ms <= h.release2 + 1000; ms++) {
+    for (const auto& e : edges)
+      if (e.ms == ms) {
+        feed_moment(base + ms);
+        feed_buttons(e.buttons);
+      }
+    bool stalled = false;
+    for (const stall& s : h.stalls) {
+      if (ms >= s.from && ms < s.to) stalled = true;
+      if (ms == s.to && s.drops) done = ms / TICK_MS;
+    }
+    if (!stalled && done < ms / TICK_MS) {
+      tick();
+      done++;
+    }
+  }
+}
+
+// The second press of each row comes 350 ms after the first release, the
+// gap at which a hand's double-click got through on a loaded machine.
+const busy_hand within_half_a_second[] = {
+    // Taken up in the first of the thirty ticks owed, the first click is
+    // thirty-two ticks older than the second press by the ticks.
+    {"the whole first click made while the loop stalls", {{0, 600}}, 240, 300, 650, 710},
+    {"the first release let go while the loop stalls, taken up at the start of its catch-up", {{80, 700}}, 40, 560,
+     910, 970},
+    {"the whole double-click taken up in one tick after a stall", {{0, 800}}, 100, 160, 510, 570},
+    {"the second click made while the loop stalls, taken up in its catch-up", {{300, 900}}, 0, 60, 410, 470},
+    {"the second press made in the middle of a catch-up run", {{100, 700}}, 0, 365, 715, 775},
+    {"the first release taken up after a stall whose ticks were dropped", {{100, 400, true}}, 0, 200, 550, 610},
+};
+
+// The busy machine's double-click on the editing screen's "Back": the
+// entry screen, whose own "Back" lies at the same spot and would throw the
+// map away, stands, and "Continue Map" brings the map back.
+TEST_F(DoubleClick, TheEditingScreensBackHoldsWhateverTheLoopsPace) {
+  for (const busy_hand& h : within_half_a_second) {
+    SCOPED_TRACE(h.name);
+    SetUp();
+    edit_new_map();
+    if (HasFatalFailure()) return;
+    testsupport::rest_hand();
+    std::vector<int> results;
+    play_busy(h, 60, 465, [&] {
+      take_pointer_events();
+      drawqueue.clear();
+      results.push_back(mapedit());
+    });
+    EXPECT_FALSE(returned(results, LOOP_MENU)) << "the editor was left";
+    EXPECT_EQ(mapedit_vars().status, MAPEDIT_ENTRY);
+    click_on(mapedit, 500, 465);  // "Continue Map"
+    EXPECT_EQ(mapedit_vars().status, MAPEDIT_EDIT);
+    EXPECT_EQ(tile_code(3, 3), 7) << "the map being edited was thrown away";
+  }
+}
+
+// The same rule between two widgets at one spot: the first takes the first
+// click and goes; the second is asked from the next tick on.  A press within
+// half a second of the release, however many ticks ran between, is no one's;
+// a press after it is a click of its own, however few ticks ran.
+TEST_F(DoubleClick, TheHalfSecondIsTheHandsNotTheTicks) {
+  std::vector<std::pair<busy_hand, bool>> rows;
+  for (const busy_hand& h : within_half_a_second) rows.push_back({h, false});
+  const busy_hand apart[] = {
+      {"600 ms apart, the loop keeping time", {}, 0, 60, 660, 720},
+      {"600 ms apart, the ticks owed in the gap dropped", {{100, 600, true}}, 0, 60, 660, 720},
+      {"600 ms apart, the whole first click taken up after a stall that dropped its ticks", {{0, 500, true}}, 100,
+       160, 760, 820},
+  };
+  for (const busy_hand& h : apart) rows.push_back({h, true});
+  for (const auto& [h, own] : rows) {
+    SCOPED_TRACE(h.name);
+    click_catcher first, second;
+    bool first_gone = false;
+    int second_clicks = 0;
+    testsupport::rest_hand();
+    play_busy(h, 200, 200, [&] {
+      take_pointer_events();
+      if (!first_gone)
+        first_gone = first.take(0, 190, 190, 210, 210);
+      else if (second.take(0, 190, 190, 210, 210))
+        second_clicks++;
+    });
+    EXPECT_TRUE(first_gone);
+    EXPECT_EQ(second_clicks, own ? 1 : 0);
+  }
+}
+
 // A tap on New Map's "+" and a hold right after it both count: the counter
 // acts while held and takes no clicks, so neither press is the second of a
 // double-click.

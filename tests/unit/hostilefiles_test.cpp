@@ -3,12 +3,14 @@
 // log, or to the player where the reader has one.  Each reader runs in a
 // child process, so that one that blocks fails its row instead of holding
 // the suite up.
+#include <allegro.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -29,8 +31,8 @@
 #include "opponent/ai_types.h"
 #include "presentation/commit.h"
 #include "presentation/settings.h"
+#include "presentation/textbox.h"
 #include "support/hand.h"
-#include "typed_keys.h"
 #include "world_support.h"
 
 namespace {
@@ -263,13 +265,24 @@ TEST_F(HostileFiles, AnUnreadableSlotIsNamedForWhatItIsAndASaveKeepsItsOwnName) 
     click(load, 60, 465);
   }
 
-  // The save dialog starts with a save's own name and empty for the others.
-  typed_keys keyboard;
+  // The save dialog starts with a save's own name and empty for the others:
+  // the slot's click opens its name box, and the keys are typed after the
+  // click was let go, before the tick that takes it up.
+  const auto click_and_type = [](int x, int y, const char* typed) {
+    testsupport::rest_hand();
+    testsupport::tick_at(do_savemenu, x, y, 1);
+    feed_pointer(x, y, 0);
+    for (const char* c = typed; *c; c++)
+      feed_key(*c, *c >= '0' && *c <= '9' ? KEY_0 + (*c - '0') : KEY_A + (std::tolower(*c) - 'a'));
+    feed_key(13, KEY_ENTER);
+    take_pointer_events();
+    drawqueue.clear();
+    return do_savemenu();
+  };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.question);
-    typed_keys::type_line(r.typed);
     testsupport::tick_at(do_savemenu, 320, 100, 0);
-    if (click(do_savemenu, 320, 120 + 25 * r.slot) != 0) {
+    if (click_and_type(320, 120 + 25 * r.slot, r.typed) != 0) {
       ADD_FAILURE() << "the dialog stayed open: " << said();
       click(do_savemenu, 320, 370);  // "Cancel"
     }

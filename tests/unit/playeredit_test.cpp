@@ -1254,6 +1254,50 @@ TEST_F(PlayerEditScreen, ATextThatCannotBeSavedIsPutBackAndSaysSo) {
   EXPECT_EQ(queued_text("P0"), 1);
 }
 
+// Keys as the keyboard delivers them: letters, spaces and Enter.
+void type(const std::string& keys) {
+  for (char c : keys) {
+    const int lower = c | 0x20;
+    const bool letter = lower >= 'a' && lower <= 'z';
+    const int scancode = c == '\r' ? KEY_ENTER : c == ' ' ? KEY_SPACE : letter ? KEY_A + lower - 'a' : 0;
+    feed_key(c, scancode);
+  }
+}
+
+// A quick hand clicks "Name" and types at once, after the name the box
+// starts with: the letters it types once the button is let go are the box's, though the box shows only in the
+// tick that takes the click up, after them; what it typed before is not.
+TEST_F(PlayerEditScreen, KeysTypedAfterTheClickThatOpensABoxAreInIt) {
+  struct typing {
+    const char* name;
+    std::string before, held, after;  // before the press, while held, after the release
+    bool one_tick;                    // press and release taken up in one tick
+    const char* expected;
+  } rows[] = {
+      {"typed between the release and the tick that takes it", "", "", "Brann Holt\r", false, "P0Brann Holt"},
+      {"the whole click and the name inside one tick", "", "", "Brann Holt\r", true, "P0Brann Holt"},
+      {"game keys typed before the click", "xy", "", "Brann\r", false, "P0Brann"},
+      {"keys typed with the button still down", "", "q", "Brann\r", false, "P0Brann"},
+  };
+  for (const typing& r : rows) {
+    SCOPED_TRACE(r.name);
+    delete_characters();
+    release_avatars();
+    roster(1, 0);
+    ASSERT_TRUE(update_playerdat());
+    screen_rest();
+    testsupport::rest_hand();
+    type(r.before);
+    feed_pointer(600, 51, 1);  // "Name" of the upper officer
+    if (!r.one_tick) tick();
+    type(r.held);
+    feed_buttons(0);
+    type(r.after);
+    tick();
+    EXPECT_STREQ(character[0]->name, r.expected);
+  }
+}
+
 TEST_F(PlayerEditScreen, WithoutAKeyboardTheBoxesAnswerAsEscDoes) {
   roster(1, 0);
   ASSERT_TRUE(update_playerdat());

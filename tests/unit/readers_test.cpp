@@ -27,7 +27,7 @@
 #include "frontend/playersetup.h"
 #include "play_support.h"
 #include "presentation/mouse.h"
-#include "typed_keys.h"
+#include "presentation/textbox.h"
 #include "world_support.h"
 
 namespace {
@@ -72,6 +72,23 @@ int click_at(const std::function<int()>& screen, int x, int y) {
   drawqueue.clear();
   screen();
   feed_buttons(0);
+  take_pointer_events();
+  drawqueue.clear();
+  return screen();
+}
+
+// A click whose release opens a text box, with letters far beyond what any
+// box takes and then Enter typed after the release, before the tick that
+// takes it up: the screen's answer on that tick.
+int click_and_type_a_long_line(const std::function<int()>& screen, int x, int y) {
+  feed_pointer(x, y, 0);
+  feed_buttons(1);
+  take_pointer_events();
+  drawqueue.clear();
+  screen();
+  feed_buttons(0);
+  for (int i = 0; i < 200; i++) feed_key('a' + i % 26, KEY_A + i % 26);
+  feed_key(13, KEY_ENTER);
   take_pointer_events();
   drawqueue.clear();
   return screen();
@@ -147,8 +164,6 @@ class WidestValues : public playtest::Play {
 }  // namespace
 
 TEST_F(WidestValues, SurviveASaveAndALoad) {
-  typed_keys keyboard;
-
   // The player editor: its largest roster, then the last officer's texts as
   // long as its boxes take them and every power at the top its dialog offers.
   idle(playeredit);
@@ -157,10 +172,8 @@ TEST_F(WidestValues, SurviveASaveAndALoad) {
   click_at(playeredit, 320, 250);  // "OK" under the word that the roster is full
   const int last = officers - 1;
   const int d = 240 * (last % 2);  // its slot on the editor's last page
-  for (int button_y : {51, 65, 107}) {  // "Name", "Description", "Power Name"
-    typed_keys::type_a_long_line();
-    click_at(playeredit, 600, button_y + d);
-  }
+  for (int button_y : {51, 65, 107})  // "Name", "Description", "Power Name"
+    click_and_type_a_long_line(playeredit, 600, button_y + d);
   _character* o = character[last];
   EXPECT_GT(std::string(o->name).size(), 10u);
   click_at(playeredit, 600, 121 + d);  // "Power"
@@ -224,8 +237,7 @@ TEST_F(WidestValues, SurviveASaveAndALoad) {
 
   // Saved under the longest name the save dialog's box takes.
   idle(do_savemenu);
-  typed_keys::type_a_long_line();
-  ASSERT_EQ(click_at(do_savemenu, 320, 120), 0);  // slot 0
+  ASSERT_EQ(click_and_type_a_long_line(do_savemenu, 320, 120), 0);  // slot 0
   const std::string sav = testsupport::read_file("saves/game0.sav");
   const std::string officers_file = testsupport::read_file("saves/game0.sav.characters");
   ASSERT_FALSE(sav.empty());

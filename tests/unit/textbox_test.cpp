@@ -28,6 +28,20 @@ TEST(TextBox, WithoutAKeyboardItCancelsAtOnce) {
   drawqueue.clear();
 }
 
+// A box asked for without a click opens as it is asked: keys pressed before
+// then (a game key the screen behind never read) are not typed into it, and
+// without a keyboard it closes as Esc would.
+TEST(TextBox, KeysFromBeforeABoxOpenedWithoutAClickAreNotInIt) {
+  testsupport::headless_allegro();
+  testsupport::enter_empty_dir();
+  if (keyboard_driver) GTEST_SKIP() << "a keyboard is installed in this process";
+  for (char c : std::string("ab")) feed_key(c, KEY_A + c - 'a');
+  feed_key(13, KEY_ENTER);
+  char text[16] = "";
+  text_box(240, 200, 161, 35, text, 15, 0, "Save name:");
+  EXPECT_STREQ(text, "_CANCEL_");
+}
+
 // Every box the game opens, measured with the game's font: the prompt and a
 // line of any printable characters stand inside the box's 2-pixel outline,
 // one clear of the other.
