@@ -2,12 +2,17 @@
 // fixture map (or the map file given), with the default officers of the
 // roster, as the front end would leave it.  Every change of play state or
 // side to move is logged ("play: state S turn P"), and so is every change of
-// the view's top-left tile ("view: X Y"), so a test can wait for what it
-// caused.
+// the view's top-left tile ("view: X Y") and every start and end of a
+// computer side's battle ("computer: battle 1", "computer: battle 0"), so a
+// test can wait for what it caused.
 //
 //   play_harness [MAP]
+//
+// With PLAY_HARNESS_COMPUTER set to the sides' numbers ("1", "01"), those
+// sides are the computer's.
 #include <allegro.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -18,14 +23,19 @@
 #include "core/map.h"
 #include "core/player.h"
 #include "frontend/mapfile.h"
+#include "opponent/ai.h"
 #include "presentation/settings.h"
 #include "program/modes.h"
 
 static std::string map_file = std::string(DORVANE_SOURCE_DIR) + "/tests/fixtures/maps/duel.map";
 
 static int logged_logic() {
-  static int state = -1, turn = -1, viewx = -1, viewy = -1;
+  static int state = -1, turn = -1, viewx = -1, viewy = -1, battle = 0;
   const int r = logic();
+  if (in_battle != battle) {
+    battle = in_battle;
+    dordebug("computer: battle " + std::to_string(battle));
+  }
   if (var.state != state || pturn != turn) {
     state = var.state;
     turn = pturn;
@@ -46,10 +56,12 @@ static int set_up_match() {
     return LOOP_QUIT;
   }
   gameoptions.reset();
+  const char* computer = std::getenv("PLAY_HARNESS_COMPUTER");
+  const std::string computer_sides = computer ? computer : "";
   for (int p = 0; p < 2; p++) {
     player[p].number = p;
     player[p].team = p;
-    player[p].controller = CTRL_HUMAN;
+    player[p].controller = computer_sides.find(char('0' + p)) == std::string::npos ? CTRL_HUMAN : CTRL_COMPUTER;
     player[p].everplaying = 1;
     currentcharacter[p] = character.size() > (size_t)p ? character[p] : nullptr;
   }
