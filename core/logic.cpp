@@ -124,6 +124,10 @@ void pass_turn() {
   }
 }
 
+void watch_computer_turn_menu() {
+  if (computer_turn_under_way() && computer_menu().click.anywhere(1)) computer_menu().wanted = true;
+}
+
 void init_logic() {
   if (pturn < 0 || pturn > 3) pturn = 0;
   _player& side = player[pturn];
@@ -454,7 +458,7 @@ int logic() {
 
   draw_map_and_turn_clock();
   run_explosions_and_clock();
-  if (computer_turn_under_way() && computer_menu().click.anywhere(1)) computer_menu().wanted = true;
+  watch_computer_turn_menu();
 
   switch (var.state) {
     case PS_NOTHING_HAPPENING:

@@ -118,6 +118,9 @@ bool run_shared_play_state();
 // the sides are reset, the title music started.
 bool fade_to_menu(int& t);
 void ai();
+// Takes the right click that opens the computer turn's menu, once a tick of
+// every play loop, whatever the computer is doing in that tick.
+void watch_computer_turn_menu();
 void ai_menu();
 int battle();
 void windelay();

@@ -114,6 +114,7 @@ int do_mission() {
   draw_map_and_turn_clock();
   if (mis.mode & MODE_TIMED) days_banner();
   run_explosions_and_clock();
+  watch_computer_turn_menu();
 
   switch (var.state) {
     case PS_NOTHING_HAPPENING: {

@@ -494,6 +494,30 @@ TEST_F(MissionPlay, TheTurnResumedFromASaveIsNotCountedAgain) {
   EXPECT_EQ(days_shown(), "2 Days Left");
 }
 
+// A mission's computer side takes its right click as skirmish play does: a
+// tap in a tick of its turn opens the turn's menu, whose "Cancel" plays on.
+int endless_computer_turn(int, bool) { return AIRET_CONTINUE; }
+TEST_F(MissionPlay, ARightClickDuringTheComputersTurnOpensItsMenu) {
+  two_sides();
+  player[1].controller = CTRL_COMPUTER;
+  set_computer_turn(endless_computer_turn);
+  mis = _missiondata{0, MODE_STANDARD, -1, -1, -1, -1, -1, 1};
+  global.newgame = 1;
+  ASSERT_EQ(until_idle(), MISSION_INPROGRESS);
+  pass_turn();
+  var.newturn = 1;
+  for (int k = 0; k < 100 && var.state != PS_AI; k++) mtick();
+  ASSERT_EQ(var.state, PS_AI);
+  testsupport::rest_hand();
+  point(100, 100);
+  for (int k = 0; k < 5; k++) mtick();
+  feed_buttons(2);
+  feed_buttons(0);
+  for (int k = 0; k < 10 && var.state != PS_AI_MENU; k++) mtick();
+  EXPECT_EQ(var.state, PS_AI_MENU);
+  register_computer_turn();
+}
+
 TEST_F(MissionPlay, ALostProtectedUnitEndsTheMissionAtTheNextTest) {
   two_sides();
   const int apc = make(0, UNIT_APC, 3, 3);
