@@ -126,24 +126,27 @@ PRESS_WITH=hold_settled step 105 412 ai_closed || fail "Done never closed the pr
 
 # A unit: the Units tab, its first picture (player 1's first type), then a
 # press on tile (10, 9).  The palette shows no mark of the choice, so the
-# pair is repeated until the unit stands on the tile; the pause between the
-# two only keeps them apart.
+# pair is repeated until the saved map holds the unit: a change on the tile
+# alone may be the sea tile still chosen, laid where a busy machine lost the
+# press on the palette.  The pause between the two only keeps them apart.
 units_tab() { shot units.png; drawn units.png && differs_in units.png saved.png 23 390 594 32; }
 step 598 437 units_tab || fail "the Units tab never showed its pictures"
 settle units.png 320 288 32 32
 # The tile is judged in a frame that shows the pointer gone from it.
 unit_shown() { settle_pointer 600 20 && shot unit.png && differs_in unit.png units.png 320 288 32 32; }
 placed=0
+record="nothing saved"
 for try in 1 2 3; do
   hold 39 406
   sleep 0.3
   hold 336 300
-  if wait_until 10 unit_shown; then placed=1; break; fi
+  wait_until 10 unit_shown || continue
+  rm -f maps/E2EMap.map
+  step 598 457 saved || fail "the second Save Map wrote nothing"
+  record=$(tail -n5 maps/E2EMap.map | tr '\n' ' ')
+  if [ "$record" = "10 9 0 0 -1 " ]; then placed=1; break; fi
 done
-[ "$placed" = 1 ] || fail "no unit was placed on tile (10, 9)"
-rm -f maps/E2EMap.map
-step 598 457 saved || fail "the second Save Map wrote nothing"
-[ "$(tail -n5 maps/E2EMap.map | tr '\n' ' ')" = "10 9 0 0 -1 " ] || fail "unit record: $(tail -n5 maps/E2EMap.map | tr '\n' ' ')"
+[ "$placed" = 1 ] || fail "no unit was placed on tile (10, 9): unit record: $record"
 cp maps/E2EMap.map edited.map
 
 # Out again (the animated pointer at (600, 20) is left out of the
