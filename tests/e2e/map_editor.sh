@@ -129,14 +129,17 @@ PRESS_WITH=hold_settled step 105 412 ai_closed || fail "Done never closed the pr
 # pair is repeated until the saved map holds the unit: a change on the tile
 # alone may be the sea tile still chosen, laid where a busy machine lost the
 # press on the palette.  The pause between the two only keeps them apart.
-units_tab() { shot units.png; drawn units.png && differs_in units.png saved.png 23 390 594 32; }
-step 598 437 units_tab || fail "the Units tab never showed its pictures"
-settle units.png 320 288 32 32
+# The palette must differ from the sea tiles' own, not only from the frame
+# before: a press lost after the profile dialog leaves the sea tiles there.
+units_tab() { shot units.png; drawn units.png && differs_in units.png saved.png 23 390 594 32 && differs_in units.png tab.png 23 390 594 32; }
 # The tile is judged in a frame that shows the pointer gone from it.
-unit_shown() { settle_pointer 600 20 && shot unit.png && differs_in unit.png units.png 320 288 32 32; }
+unit_shown() { settle_pointer 600 20 && shot unit.png && differs_in unit.png before_unit.png 320 288 32 32; }
 placed=0
 record="nothing saved"
-for try in 1 2 3; do
+for try in 1 2 3 4 5; do
+  step 598 437 units_tab || fail "the Units tab never showed its pictures"
+  settle_pointer 600 20 || fail "the pointer never came aside"
+  shot before_unit.png
   hold 39 406
   sleep 0.3
   hold 336 300
