@@ -245,11 +245,10 @@ TEST_F(Commit, ARecordOfSecondNamesIsDroppedCutAndPlayedFromWhereverItStopped) {
       EXPECT_TRUE(recover_commit("data/players.dat"));
       EXPECT_FILES(snapshot(), new_roster);
       EXPECT_EQ(files_of_two_names(), "");
-      // A step taken whose file has a new inode and one name cannot be told
-      // from one lost; where the record says so, the files are whole all
-      // the same.
-      if (!moved) EXPECT_TRUE(take_recovery_notices().empty());
-      take_recovery_notices();
+      // A step taken whose file has a new inode and one name is known by
+      // the later step that took its source away: nothing was lost, and
+      // nothing is said.
+      EXPECT_TRUE(take_recovery_notices().empty());
     }
 }
 
@@ -689,21 +688,26 @@ const hostile hostiles[] = {
      {"data/player1.m.tmp"},
      {"data/player2.m", "data/player1.m.tmp"}},
     // Where the system refuses second names the roster copies its tunes, so
-    // a record may give large temporaries to read: one that left sparse ones
-    // behind costs the disk nothing and would cost the start a read of them.
-    {"a roster write putting four sparse 32 MB tunes in place", "data/players.dat",
+    // a record may give large temporaries to read: sparse ones cost whoever
+    // left them nothing on disk, and their holes cost the start no read.
+    // Eight tunes of the most a record may claim for one, not holding the
+    // bytes it gives: judged without a read, and dropped.
+    {"a roster write putting eight sparse 1 GB tunes in place", "data/players.dat",
      [] {
        std::string steps;
-       const std::string size_and_crc = zeros_crc_line(32 << 20);
-       for (int k = 1; k <= 4; k++) {
+       for (int k = 1; k <= 8; k++) {
          const std::string tune = "data/player" + std::to_string(k) + ".m";
          write_file(tune, "the officer's music");
-         sparse_at(tune + ".tmp", 32 << 20);
-         steps += "rename\n" + tune + ".tmp\n" + tune + "\n" + size_and_crc + "\n";
+         sparse_at(tune + ".tmp", 1ull << 30);
+         steps += "rename\n" + tune + ".tmp\n" + tune + "\n1073741824 0badf00d\n";
        }
        record("data/players.dat", steps);
      },
-     {"data/player1.m.tmp", "data/player2.m.tmp", "data/player3.m.tmp", "data/player4.m.tmp"}},
+     {"data/player1.m.tmp", "data/player2.m.tmp", "data/player3.m.tmp", "data/player4.m.tmp", "data/player5.m.tmp",
+      "data/player6.m.tmp", "data/player7.m.tmp", "data/player8.m.tmp"},
+     {},
+     {"data/player1.m.tmp", "data/player2.m.tmp", "data/player3.m.tmp", "data/player4.m.tmp", "data/player5.m.tmp",
+      "data/player6.m.tmp", "data/player7.m.tmp", "data/player8.m.tmp"}},
     {"more steps than the roster has files", "data/players.dat",
      [] {
        std::string steps;
@@ -780,8 +784,13 @@ TEST_P(HostileRecord, NothingOutsideTheCommitsOwnFilesChanges) {
     if (at_start)
       for (const std::string& p : h.cleaned) expected.erase(p);
     EXPECT_FILES(snapshot(left_out), expected);
+    const auto among = [](const std::vector<std::string>& list, const std::string& p) {
+      return std::find(list.begin(), list.end(), p) != list.end();
+    };
     for (const auto& [p, size] : sizes)
-      if (!at_start || std::find(h.cleaned.begin(), h.cleaned.end(), p) == h.cleaned.end())
+      if (among(h.dropped, p) || (at_start && among(h.cleaned, p)))
+        EXPECT_FALSE(fs::exists(p)) << p;
+      else
         EXPECT_EQ(fs::file_size(p), size) << p;
     EXPECT_FILES(files_under("../outside"), outside);
     // Refused or dropped, the player hears of it, not only the log.
