@@ -252,6 +252,55 @@ TEST_F(Commit, ARecordOfSecondNamesIsDroppedCutAndPlayedFromWhereverItStopped) {
     }
 }
 
+// The same removal after its folder was copied name by name, each name a
+// file of its own, and then its second portrait's temporary changed: with
+// nothing in place the write is dropped, and with a step taken nothing more
+// is moved; the player hears which file is not what the record says, and
+// that the files keep what was saved before only when they do.
+TEST_F(Commit, ACopiedRemovalWithADamagedTemporaryIsDroppedOrLeftAsItStands) {
+  const files old_roster = {{"data/players.dat", "old roster"},
+                            {"data/player1.bmp", "P0"},
+                            {"data/player2.bmp", "P1"},
+                            {"data/player3.bmp", "P2"}};
+  const std::string record = "commit 3\nlink\ndata/player2.bmp\ndata/player1.bmp.tmp\ndata/player1.bmp\n2 1\n"
+                             "link\ndata/player3.bmp\ndata/player2.bmp.tmp\ndata/player2.bmp\n2 2\n"
+                             "rename\ndata/players.dat.tmp\ndata/players.dat\n" +
+                             crc_line("new roster") + "\nremove\ndata/player3.bmp\nend\n";
+  const struct {
+    bool first_taken;
+    const char* told;
+  } rows[] = {
+      {false,
+       "An interrupted write of data/players.dat is dropped: its new data/player2.bmp was damaged. data/players.dat "
+       "keeps what was saved before."},
+      {true,
+       "An interrupted write of data/players.dat could not be finished: its new data/player2.bmp was damaged, and "
+       "part of it is in place. Nothing more of it was changed."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.first_taken ? "its first step taken" : "nothing of it taken");
+    lay_out(old_roster);
+    write_file("data/player1.bmp.tmp", "P1");
+    write_file("data/player2.bmp.tmp", "P?");
+    write_file("data/players.dat.tmp", "new roster");
+    if (row.first_taken) fs::rename("data/player1.bmp.tmp", "data/player1.bmp");
+    write_file("data/players.dat.commit", record);
+    const files stopped = snapshot();
+    recover_folders();
+    if (row.first_taken) {
+      EXPECT_FILES(snapshot(), stopped);
+      EXPECT_FALSE(recover_commit("data/players.dat"));
+      _commit later("data/players.dat");
+      EXPECT_TRUE(later.failed());
+    } else {
+      EXPECT_FILES(snapshot(), old_roster);
+    }
+    const std::vector<std::string> told = take_recovery_notices();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(), row.told);
+  }
+}
+
 TEST_F(Commit, CleanUpTouchesOnlyTheGameOwnNames) {
   // The player's files beside the game's, some with names close to them.
   const files theirs = {{"saves/notes.txt", "mine"},          {"saves/game3.sav.bak", "mine"},
