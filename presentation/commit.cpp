@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "kit/plainfile.h"
@@ -579,14 +580,20 @@ bool is_copy_of_source(const std::string& path, const planned_rename& step) {
 rename_survey survey(const record& r) {
   rename_survey s;
   std::vector<bool> standing;
-  for (const planned_rename& step : r.renames) standing.push_back(there(step.from));
+  // Whether the step that puts each file in place has been taken.
+  std::map<std::string, bool> taken;
+  for (const planned_rename& step : r.renames) {
+    standing.push_back(there(step.from));
+    taken.emplace(step.to, !standing.back());
+  }
+  const std::set<std::string> removed(r.removals.begin(), r.removals.end());
   // A later step of the record that has taken a source away: renamed over
   // it, or, once every rename is made, removed it.  The game takes the
   // steps in the record's order, so the step before was taken.
   const auto source_taken = [&](const planned_rename& step) {
-    for (size_t m = 0; m < r.renames.size(); m++)
-      if (r.renames[m].to == step.source) return !standing[m];
-    return !there(step.source) && std::find(r.removals.begin(), r.removals.end(), step.source) != r.removals.end();
+    const auto replacing = taken.find(step.source);
+    if (replacing != taken.end()) return replacing->second;
+    return removed.count(step.source) && !there(step.source);
   };
   for (size_t i = 0; i < r.renames.size(); i++) {
     const planned_rename& step = r.renames[i];
