@@ -431,20 +431,7 @@ files files_under(const std::string& dir) {
 // kill just after its record was made durable: what a power cut leaves.
 void save_stopped_after_its_record() {
   ASSERT_EQ(write_savegame("saves/game8.sav", "Good"), COMMIT_DONE);
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    commit_fault = [](commit_step step, const std::string&) {
-      if (step == CS_RENAME) raise(SIGKILL);
-      return 0;
-    };
-    write_savegame("saves/game8.sav", "Newer");
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(faulttest::killed_after_its_record([] { write_savegame("saves/game8.sav", "Newer"); }));
   ASSERT_TRUE(fs::exists("saves/game8.sav.commit"));
   ASSERT_TRUE(fs::exists("saves/game8.sav.tmp"));
 }

@@ -394,20 +394,7 @@ TEST_F(LargeRoster, AnImportedTuneKilledAfterItsRecordIsPutInPlaceWhole) {
       for (uint64_t i = 0; i < size; i++)
         if (i < size / 4 || i >= size / 2) song[i] = (char)(1 + (i * 13) % 251);
       testsupport::write_file("song.xm", song);
-      std::fflush(nullptr);
-      const pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        commit_fault = [](commit_step step, const std::string&) {
-          if (step == CS_RENAME) raise(SIGKILL);
-          return 0;
-        };
-        filecopy("song.xm", officer_music(1));
-        _exit(0);
-      }
-      int status = 0;
-      ASSERT_EQ(waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFSIGNALED(status));
+      ASSERT_TRUE(faulttest::killed_after_its_record([] { filecopy("song.xm", officer_music(1)); }));
       const std::string temporary = commit_temporary(officer_music(1));
       ASSERT_TRUE(fs::exists(commit_record(roster_commit)));
       ASSERT_EQ(fs::file_size(temporary), size);
