@@ -79,6 +79,7 @@ bool save_portrait(int k, const ol::Bitmap* picture);
 std::string take_unsaved_message(std::string* detail = nullptr, std::string* cause = nullptr);
 extern const char* const roster_kept_detail;
 extern const char* const roster_earlier_detail;
+extern const char* const roster_stuck_detail;
 extern const char* const roster_pending_message;
 extern const char* const roster_pending_detail;
 void note_unsaved(const std::string& message, const std::string& detail = roster_kept_detail,

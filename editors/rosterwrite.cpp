@@ -94,6 +94,7 @@ std::string portrait_file(int k) { return numbered("data/player%-1d.bmp", k + 1)
 
 const char* const roster_kept_detail = "The files keep what was saved before.";
 const char* const roster_earlier_detail = "An earlier change is finished at the next start.";
+const char* const roster_stuck_detail = "An earlier change lacks a file and is not finished.";
 const char* const roster_pending_message = "Saved, but not all in place yet";
 const char* const roster_pending_detail = "It is finished when the game next starts.";
 
@@ -104,6 +105,7 @@ const char* roster_failure_detail() {
   // Looked at, never opened: whatever stands under the name may block.
   struct stat st;
   const bool earlier = lstat(commit_record(roster_commit).c_str(), &st) == 0;
+  if (earlier && commit_is_stuck(roster_commit)) return roster_stuck_detail;
   return earlier || roster_read_unfinished() ? roster_earlier_detail : roster_kept_detail;
 }
 

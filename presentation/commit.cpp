@@ -1047,6 +1047,8 @@ bool recover_commit(const std::string& name) {
   return true;
 }
 
+bool commit_is_stuck(const std::string& name) { return judge(name).kind == STUCK; }
+
 std::string file_as_committed(const std::string& name, const std::string& path) {
   const verdict v = judge(name);
   // Only a record that recovery would play says where a file is to be:

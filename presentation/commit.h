@@ -131,6 +131,11 @@ class _commit {
 // then part old, part new.
 bool recover_commit(const std::string& name);
 
+// Whether a record of the commit named name stands that recovery leaves as
+// it is, part of it in place and a new file of it not what it says: no
+// start finishes it until that file is found back.
+bool commit_is_stuck(const std::string& name);
+
 // Settles the record of every commit of the game's (presentation/ownfiles.h)
 // in every folder the game writes, then removes the temporaries that nothing
 // will use and the leftovers of older builds.  Nothing else in the folders

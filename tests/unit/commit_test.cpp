@@ -25,6 +25,7 @@
 
 #include "core/gamefiles.h"
 #include "core/savegame.h"
+#include "editors/playeredit.h"
 #include "fault_support.h"
 #include "presentation/commit.h"
 #include "presentation/ownfiles.h"
@@ -292,6 +293,9 @@ TEST_F(Commit, ACopiedRemovalWithADamagedTemporaryIsDroppedOrLeftAsItStands) {
       EXPECT_FALSE(recover_commit("data/players.dat"));
       _commit later("data/players.dat");
       EXPECT_TRUE(later.failed());
+      // A roster change refused meanwhile says so, not that a start finishes it.
+      EXPECT_TRUE(commit_is_stuck("data/players.dat"));
+      EXPECT_EQ(std::string(roster_failure_detail()), roster_stuck_detail);
     } else {
       EXPECT_FILES(snapshot(), old_roster);
     }
