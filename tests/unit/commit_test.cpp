@@ -727,6 +727,22 @@ const hostile hostiles[] = {
      {},
      {"data/player1.m.tmp"},
      {"data/player2.m", "data/player1.m.tmp"}},
+    // A second name as a copied folder leaves it, a file of its own: two
+    // sparse tunes of the most a record may claim, their bytes not alike,
+    // told apart by their few bytes stored.
+    {"a copied second name of a sparse 1 GB tune, of other bytes", "data/players.dat",
+     [] {
+       write_file("data/player1.m", "the officer's music");
+       sparse_at("data/player2.m", 1ull << 30);
+       sparse_at("data/player1.m.tmp", 1ull << 30);
+       std::FILE* f = std::fopen("data/player1.m.tmp", "r+b");
+       std::fputs("not the tune", f);
+       std::fclose(f);
+       linking_record("data/players.dat", linked("data/player2.m", "data/player1.m", "data/player2.m"));
+     },
+     {"data/player1.m.tmp"},
+     {},
+     {"data/player2.m", "data/player1.m.tmp"}},
     // Where the system refuses second names the roster copies its tunes, so
     // a record may give large temporaries to read: sparse ones cost whoever
     // left them nothing on disk, and their holes cost the start no read.
