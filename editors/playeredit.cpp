@@ -4,10 +4,12 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/dorvane.h"
 #include "core/globals.h"
@@ -37,8 +39,10 @@ struct editor_state {
   short changing_music = -1;
   bool anyone = false;
   // What the last change could not save, shown in a box of its own until
-  // "OK"; the editor takes no other click meanwhile.
-  std::string unsaved, unsaved_detail;
+  // "OK"; the editor takes no other click meanwhile.  Its lines: what
+  // failed, which file stopped it and why, and what the files hold.
+  std::string unsaved;
+  std::vector<std::string> unsaved_lines;
   _button unsaved_ok;
   // "Remove" asks first: the officer goes from the files with its portrait
   // and music.  The roster index it asks about while it is open.
@@ -98,10 +102,35 @@ void layout(editor_state& s) {
   s.first = false;
 }
 
+// The box of a change not saved: 300 pixels wide, and as tall as its lines.
+constexpr int UNSAVED_LEFT = 170, UNSAVED_RIGHT = 470, UNSAVED_TOP = 190, UNSAVED_LINE = 15;
+// A cause that is no file's name and reason, and runs on, shows its start.
+constexpr size_t UNSAVED_MOST_LINES = 6;
+
+// Takes what the last change could not save, its lines wrapped to the box
+// with a margin each side, and puts "OK" below them.
+void take_unsaved(editor_state& s) {
+  if (!s.unsaved.empty()) return;
+  std::string detail, cause;
+  s.unsaved = take_unsaved_message(&detail, &cause);
+  s.unsaved_lines.clear();
+  if (s.unsaved.empty()) return;
+  const int width = UNSAVED_RIGHT - UNSAVED_LEFT - 20;
+  for (const std::string* text : {&s.unsaved, &cause, &detail})
+    for (const std::string& line : text->empty() ? std::vector<std::string>() : wrap_text(normal, *text, width))
+      if (s.unsaved_lines.size() < UNSAVED_MOST_LINES) s.unsaved_lines.push_back(line);
+  // Two lines at least, as most messages have: "OK" stays where it was.
+  const int lines = std::max(2, (int)s.unsaved_lines.size());
+  s.unsaved_ok.init(270, UNSAVED_TOP + UNSAVED_LINE * (lines + 1) + 5, 100, 20, "OK", 0);
+}
+
 void show_unsaved(editor_state& s) {
-  buffer_menuback(170, 190, 470, 270, makecol(64, 64, 64), makecol(128, 128, 128), makecol(192, 192, 192), 0.8f);
-  buffer_textout_centre_ex(normal, s.unsaved, 320, 205, makecol(0, 0, 0), 1.0f);
-  buffer_textout_centre_ex(normal, s.unsaved_detail, 320, 220, makecol(0, 0, 0), 1.0f);
+  const int bottom = s.unsaved_ok.y + s.unsaved_ok.h + 10;
+  buffer_menuback(UNSAVED_LEFT, UNSAVED_TOP, UNSAVED_RIGHT, bottom, makecol(64, 64, 64), makecol(128, 128, 128),
+                  makecol(192, 192, 192), 0.8f);
+  for (size_t k = 0; k < s.unsaved_lines.size(); k++)
+    buffer_textout_centre_ex(normal, s.unsaved_lines[k], 320, UNSAVED_TOP + UNSAVED_LINE * (1 + (int)k),
+                             makecol(0, 0, 0), 1.0f);
   s.unsaved_ok.check();
   if (s.unsaved_ok.clicked()) s.unsaved.clear();
 }
@@ -248,7 +277,7 @@ int playeredit() {
     return LOOP_PLAYEREDIT;
   }
 
-  if (s.unsaved.empty()) s.unsaved = take_unsaved_message(&s.unsaved_detail);
+  take_unsaved(s);
   const bool busy = s.changing_avatar != -1 || s.changing_music != -1 || !s.unsaved.empty() || s.asking.open;
   // The roster can only shrink through this screen, but a page past its end
   // would index outside it.
@@ -288,7 +317,7 @@ int playeredit() {
     }
   }
 
-  if (s.unsaved.empty()) s.unsaved = take_unsaved_message(&s.unsaved_detail);
+  take_unsaved(s);
   if (s.asking.open) {
     // A removal the files refuse leaves its message for the next tick.
     if (s.asking.check() == CONFIRM_YES && s.asked < first_mission_character) remove_officer(s, s.asked);

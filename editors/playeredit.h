@@ -49,9 +49,10 @@ int& import_ticks();
 void show_notice(const std::string& text);
 // Copies from to to, one of the roster's files, as a roster commit: to is
 // replaced only once the whole copy is on disk.  COMMIT_FAILED when from
-// cannot be read or to cannot be written, COMMIT_PENDING when part of it is
-// put in place at the next start.
-commit_outcome filecopy(std::string from, std::string to);
+// cannot be read or to cannot be written (fault, when given, says which
+// file and why), COMMIT_PENDING when part of it is put in place at the next
+// start.
+commit_outcome filecopy(std::string from, std::string to, std::string* fault = nullptr);
 
 // Every change below is one commit of the roster files, the portraits and
 // the music files (presentation/commit.h): all of it reaches the files or
@@ -73,13 +74,16 @@ bool update_playerdat();
 bool save_portrait(int k, const ol::Bitmap* picture);
 // What the last change could not save ("Unable to save the roster", ...),
 // or could save only in part, or "" when everything was saved, with the
-// line that says what the files hold; taking it clears it.
-std::string take_unsaved_message(std::string* detail = nullptr);
+// line that says what the files hold and, for a change refused, which file
+// stopped it and why; taking it clears it.
+std::string take_unsaved_message(std::string* detail = nullptr, std::string* cause = nullptr);
 extern const char* const roster_kept_detail;
 extern const char* const roster_earlier_detail;
+extern const char* const roster_stuck_detail;
 extern const char* const roster_pending_message;
 extern const char* const roster_pending_detail;
-void note_unsaved(const std::string& message, const std::string& detail = roster_kept_detail);
+void note_unsaved(const std::string& message, const std::string& detail = roster_kept_detail,
+                  const std::string& cause = "");
 // What the files hold after a roster change that failed: what was saved
 // before, or an earlier change that the next start finishes.
 const char* roster_failure_detail();

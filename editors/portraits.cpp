@@ -128,10 +128,11 @@ bool import_music(int i, const std::string& file) {
     show_notice("Music refused: the game cannot play this file");
     return false;
   }
-  const commit_outcome copied = filecopy(file, officer_music(i));
+  std::string fault;
+  const commit_outcome copied = filecopy(file, officer_music(i), &fault);
   if (copied == COMMIT_PENDING) note_unsaved(roster_pending_message, roster_pending_detail);
   if (copied != COMMIT_FAILED) return true;
-  note_unsaved("Unable to save the music", roster_failure_detail());
+  note_unsaved("Unable to save the music", roster_failure_detail(), fault);
   return false;
 }
 
@@ -149,10 +150,11 @@ int change_music(int i) {
   return -1;
 }
 
-commit_outcome filecopy(std::string from, std::string to) {
+commit_outcome filecopy(std::string from, std::string to, std::string* fault) {
   std::string bytes, why;
   if (!read_plain(from, bytes, file_cap(to), &why)) {
     if (why != NO_SUCH_FILE) dordebug("  Couldn't copy " + from + " to " + to + ": " + why);
+    if (fault) *fault = from + " cannot be read: " + why;
     return COMMIT_FAILED;
   }
   // The copy replaces the target only when whole, so a full disk, or a file
@@ -164,6 +166,7 @@ commit_outcome filecopy(std::string from, std::string to) {
   c.put(to, bytes);
   const commit_outcome copied = c.finish();
   if (copied == COMMIT_FAILED) dordebug("  Couldn't copy " + from + " to " + to + ": " + c.fault());
+  if (copied == COMMIT_FAILED && fault) *fault = c.fault();
   if (copied == COMMIT_PENDING) dordebug("  Copied " + from + " to " + to + " but for part of it: " + c.fault());
   return copied;
 }

@@ -34,7 +34,7 @@ std::vector<_character*>& retired() {
 }
 
 struct unsaved_note {
-  std::string message, detail;
+  std::string message, detail, cause;
 };
 unsaved_note& unsaved() {
   static unsaved_note note;
@@ -84,7 +84,7 @@ bool finish(_commit& c, const std::string& message) {
       break;
   }
   dordebug("  " + message + ": " + c.fault() + "; the files are left as they were");
-  note_unsaved(message, roster_failure_detail());
+  note_unsaved(message, roster_failure_detail(), c.fault());
   return false;
 }
 
@@ -94,6 +94,7 @@ std::string portrait_file(int k) { return numbered("data/player%-1d.bmp", k + 1)
 
 const char* const roster_kept_detail = "The files keep what was saved before.";
 const char* const roster_earlier_detail = "An earlier change is finished at the next start.";
+const char* const roster_stuck_detail = "An earlier change lacks a file and is not finished.";
 const char* const roster_pending_message = "Saved, but not all in place yet";
 const char* const roster_pending_detail = "It is finished when the game next starts.";
 
@@ -104,17 +105,21 @@ const char* roster_failure_detail() {
   // Looked at, never opened: whatever stands under the name may block.
   struct stat st;
   const bool earlier = lstat(commit_record(roster_commit).c_str(), &st) == 0;
+  if (earlier && commit_is_stuck(roster_commit)) return roster_stuck_detail;
   return earlier || roster_read_unfinished() ? roster_earlier_detail : roster_kept_detail;
 }
 
-std::string take_unsaved_message(std::string* detail) {
+std::string take_unsaved_message(std::string* detail, std::string* cause) {
   unsaved_note n;
   std::swap(n, unsaved());
   if (detail) *detail = n.detail;
+  if (cause) *cause = n.cause;
   return n.message;
 }
 
-void note_unsaved(const std::string& message, const std::string& detail) { unsaved() = {message, detail}; }
+void note_unsaved(const std::string& message, const std::string& detail, const std::string& cause) {
+  unsaved() = {message, detail, cause};
+}
 
 static void put_portrait(_commit& c, int k, const ol::Bitmap* picture) {
   if (!picture || !picture->IsValid()) {

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "kit/plainfile.h"
@@ -108,47 +109,79 @@ uint32_t crc_of(const std::string& bytes) {
   return (uint32_t)crc;
 }
 
-// Temporaries above this size are looked at for holes before they are read.
-constexpr uint64_t HOLE_CHECKED = 1 << 20;
+// The CRC-32 of crc's bytes followed by n zero bytes, worked out without
+// going through them: a hole in a file reads as zeros, and costs whoever
+// left it nothing on disk, so it costs the start nothing either.
+uLong crc_with_zeros(uLong crc, uint64_t n) {
+  // The CRC of 2^k zero bytes, for each k a length can have.
+  static uLong power[64];
+  static bool made = false;
+  if (!made) {
+    const Bytef zero = 0;
+    power[0] = crc32(crc32(0L, Z_NULL, 0), &zero, 1);
+    for (int k = 1; k < 63; k++) power[k] = crc32_combine64(power[k - 1], power[k - 1], (z_off64_t)1 << (k - 1));
+    made = true;
+  }
+  for (int k = 0; k < 63 && n; k++, n >>= 1)
+    if (n & 1) crc = crc32_combine64(crc, power[k], (z_off64_t)1 << k);
+  return crc;
+}
 
-// Whether path is a plain file holding exactly size bytes with that CRC.
-// Read a piece at a time through the seam, so that what judging a record
-// costs can be counted, and never past size.
-bool holds(const std::string& path, uint64_t size, uint32_t crc) {
+// The CRC-32 of the first size bytes of the open file fd (path for the
+// seam), from its first byte whatever its offset: what the file holds, its
+// holes as the zeros they read as.  Read a piece at a time through the seam,
+// so that what judging a record costs can be counted, and never past size.
+// What a file costs to judge is so bounded by what the record may claim for
+// it and by the bytes really stored; how the system lays the bytes out (as
+// holes, or compressed) changes what is read, never what is found.
+bool crc_of_open(int fd, const std::string& path, uint64_t size, uint32_t& crc) {
+  uLong sum = crc32(0L, Z_NULL, 0);
+  uint64_t at = 0;
+  char buf[CHUNK];
+  while (at < size) {
+    // Where the next bytes stored begin; a system that cannot say has
+    // stored them all.
+    off_t data = lseek(fd, (off_t)at, SEEK_DATA);
+    if (data < 0) data = errno == ENXIO ? (off_t)size : (off_t)at;
+    if ((uint64_t)data > size) data = (off_t)size;
+    if ((uint64_t)data > at) {
+      sum = crc_with_zeros(sum, (uint64_t)data - at);
+      at = (uint64_t)data;
+      continue;
+    }
+    off_t hole = lseek(fd, (off_t)at, SEEK_HOLE);
+    if (hole < 0 || (uint64_t)hole <= at || (uint64_t)hole > size) hole = (off_t)size;
+    while (at < (uint64_t)hole) {
+      if (gate(CS_READ, path) != 0) return false;
+      const ssize_t n = pread(fd, buf, (size_t)std::min<uint64_t>(sizeof buf, (uint64_t)hole - at), (off_t)at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      sum = crc32(sum, reinterpret_cast<const Bytef*>(buf), (uInt)n);
+      at += (uint64_t)n;
+    }
+  }
+  crc = (uint32_t)sum;
+  return true;
+}
+
+// The CRC-32 of path, a plain file that is the only name of its bytes and
+// holds exactly size bytes; false when it is anything else.
+bool crc_of_file(const std::string& path, uint64_t size, uint32_t& crc) {
   off_t now = 0;
   if (!is_plain(path, &now) || (uint64_t)now != size) return false;
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && (uint64_t)st.st_size == size;
-  // Every byte of a temporary the game wrote went through write(), so it has
-  // no holes.  One that has them costs whoever left it nothing on disk and
-  // would cost the start a read of all it claims (a record may name some
-  // thousands of tunes): it is no temporary of ours, and is not read.  Small
-  // files are left to the CRC, since some systems keep them in odd ways.
-  if (ok && size > HOLE_CHECKED) {
-    const off_t hole = lseek(fd, 0, SEEK_HOLE);
-    if (hole >= 0 && (uint64_t)hole < size) ok = false;
-  }
-  uLong sum = crc32(0L, Z_NULL, 0);
-  uint64_t seen = 0;
-  char buf[CHUNK];
-  while (ok && seen < size) {
-    if (gate(CS_READ, path) != 0) {
-      ok = false;
-      break;
-    }
-    const ssize_t n = read(fd, buf, (size_t)std::min<uint64_t>(sizeof buf, size - seen));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    sum = crc32(sum, reinterpret_cast<const Bytef*>(buf), (uInt)n);
-    seen += (uint64_t)n;
-  }
+  const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && (uint64_t)st.st_size == size &&
+                  crc_of_open(fd, path, size, crc);
   close(fd);
-  return ok && seen == size && (uint32_t)sum == crc;
+  return ok;
+}
+
+// Whether path is a plain file holding exactly size bytes with that CRC.
+bool holds(const std::string& path, uint64_t size, uint32_t crc) {
+  uint32_t found = 0;
+  return crc_of_file(path, size, found) && found == crc;
 }
 
 // Whether the system holds the file unchangeable (chattr +i or +a): a rename
@@ -509,52 +542,83 @@ std::string steps_refused(const std::string& name, const std::vector<planned_ren
 
 // What a record's renames found on disk.
 struct rename_survey {
-  std::vector<bool> done;        // renamed before the program stopped
-  std::vector<bool> damaged;     // temporary cut, changed, or gone
+  // Some rename was made before the program stopped; some temporary is cut,
+  // changed, or gone without its file holding what it held.
   bool any_done = false, any_damaged = false;
+  // The first new file that is not what the record says, and whether its
+  // temporary is gone (lost) rather than holding other bytes (damaged).
+  std::string first_damaged;
+  bool damaged_gone = false;
 };
 
 // Whether path and the source a linking step names are one plain file of
 // the step's size, under these two names and no third: the file the step
 // gave a second name, proven by the system itself, so that it is no file
 // with a name outside the game's folder.
-bool is_source_file(const std::string& path, const planned_rename& step, struct stat& st) {
-  struct stat source;
+bool is_source_file(const std::string& path, const planned_rename& step) {
+  struct stat st, source;
   return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (uint64_t)st.st_size == step.size &&
          st.st_nlink == 2 && lstat(step.source.c_str(), &source) == 0 && S_ISREG(source.st_mode) &&
          source.st_dev == st.st_dev && source.st_ino == st.st_ino;
 }
 
-// Whether a linking step whose temporary is gone was taken: its file is the
-// one the step named, by the inode the record gives or, where that number
-// changed (the folder put back from elsewhere), by being its source's
-// other name still.  Nothing of it is read.
-bool is_moved_in(const planned_rename& step) {
-  struct stat st;
-  if (is_source_file(step.to, step, st)) return true;
-  return lstat(step.to.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (uint64_t)st.st_ino == step.ino &&
-         (uint64_t)st.st_size == step.size;
+// Whether path and a linking step's source, each a plain file that is the
+// only name of its bytes, hold the same bytes of the step's size: the two
+// names of its file after the folder was copied by something that gives
+// every name a file of its own (a plain recursive copy, an archive, a
+// memory stick without links).  Recovery is rare, so this may read them.
+bool is_copy_of_source(const std::string& path, const planned_rename& step) {
+  uint32_t mine = 0, theirs = 0;
+  return crc_of_file(path, step.size, mine) && crc_of_file(step.source, step.size, theirs) && mine == theirs;
 }
 
 // A temporary that is there must hold what the record says, as a plain
 // file that is the only name of its bytes (or, for a second name, as the
-// two names of the file it names); one that is gone was renamed when its
-// file holds that, and was lost otherwise.
+// two names of the file it names, or as its copy where the folder was
+// copied); one that is gone was renamed when its file holds that, and was
+// lost otherwise.
 rename_survey survey(const record& r) {
   rename_survey s;
+  std::vector<bool> standing;
+  // Whether the step that puts each file in place has been taken.
+  std::map<std::string, bool> taken;
   for (const planned_rename& step : r.renames) {
+    standing.push_back(there(step.from));
+    taken.emplace(step.to, !standing.back());
+  }
+  const std::set<std::string> removed(r.removals.begin(), r.removals.end());
+  // A later step of the record that has taken a source away: renamed over
+  // it, or, once every rename is made, removed it.  The game takes the
+  // steps in the record's order, so the step before was taken.
+  const auto source_taken = [&](const planned_rename& step) {
+    const auto replacing = taken.find(step.source);
+    if (replacing != taken.end()) return replacing->second;
+    return removed.count(step.source) && !there(step.source);
+  };
+  for (size_t i = 0; i < r.renames.size(); i++) {
+    const planned_rename& step = r.renames[i];
     bool done = false, damaged = false;
-    struct stat st;
-    if (step.linked() && there(step.from))
-      damaged = !is_source_file(step.from, step, st);
-    else if (step.linked())
-      done = !(damaged = !is_moved_in(step));
-    else if (there(step.from))
+    if (step.linked() && standing[i]) {
+      damaged = !is_source_file(step.from, step) && (source_taken(step) || !is_copy_of_source(step.from, step));
+    } else if (step.linked()) {
+      // Taken: its file is the source's other name still, or of the inode
+      // the record gives; where the folder was copied or put back with new
+      // inode numbers, it holds what the source holds or, the source taken
+      // by a later step, it is of the size the record gives.
+      struct stat st;
+      const bool plain = lstat(step.to.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (uint64_t)st.st_size == step.size;
+      done = plain && (is_source_file(step.to, step) || (uint64_t)st.st_ino == step.ino ||
+                       (st.st_nlink == 1 && (source_taken(step) || is_copy_of_source(step.to, step))));
+      damaged = !done;
+    } else if (standing[i]) {
       damaged = !holds(step.from, step.size, step.crc);
-    else
+    } else {
       done = !(damaged = !holds(step.to, step.size, step.crc));
-    s.done.push_back(done);
-    s.damaged.push_back(damaged);
+    }
+    if (damaged && s.first_damaged.empty()) {
+      s.first_damaged = step.to;
+      s.damaged_gone = !standing[i];
+    }
     s.any_done |= done;
     s.any_damaged |= damaged;
   }
@@ -892,7 +956,7 @@ namespace {
 
 // What a record found on disk is, judged alike before a file of its
 // commit is read and when a reader asks which file holds what.
-enum verdict_kind { NO_RECORD, FOREIGN, UNFINISHED, DAMAGED, PLAYABLE };
+enum verdict_kind { NO_RECORD, FOREIGN, UNFINISHED, DAMAGED, STUCK, PLAYABLE };
 struct verdict {
   verdict_kind kind = NO_RECORD;
   std::string refused;  // why a foreign record is not the game's
@@ -916,7 +980,9 @@ verdict judge(const std::string& name) {
     v.s = survey(v.r);
     // A temporary cut or changed since the commit, and nothing renamed yet:
     // what it holds is not the new file, and the old files are all in place.
-    v.kind = v.s.any_damaged && !v.s.any_done ? DAMAGED : PLAYABLE;
+    // Part of it in place already, the old files are no longer whole
+    // either: neither can be had, and nothing more is moved.
+    v.kind = !v.s.any_damaged ? PLAYABLE : v.s.any_done ? STUCK : DAMAGED;
   }
   return v;
 }
@@ -943,31 +1009,32 @@ bool recover_commit(const std::string& name) {
     dordebug("  Dropped the unfinished write of " + name);
     return gone;
   }
+  // Which new file is not what the record says, and how.
+  const std::string what = "its new " + s.first_damaged + (s.damaged_gone ? " is gone" : " was damaged");
   if (v.kind == DAMAGED) {
     const std::string gone = retire_record(rec);
     for (const planned_rename& step : r.renames) do_remove(step.from);
-    dordebug("  Dropped the interrupted write of " + name + ": a new file of it is damaged; the old files are kept");
-    notice("An interrupted write of " + name + " was damaged and is dropped: " + name + " keeps what was saved before.");
+    dordebug("  Dropped the interrupted write of " + name + ": " + what + "; the old files are kept");
+    notice("An interrupted write of " + name + " is dropped: " + what + ". " + name + " keeps what was saved before.");
     return gone.empty() || !there(rec);
   }
-  std::vector<planned_rename> playable;
-  for (size_t i = 0; i < r.renames.size(); i++)
-    if (!s.damaged[i]) playable.push_back(r.renames[i]);
+  if (v.kind == STUCK) {
+    // Taking the rest would put a file in place that is not the new one;
+    // the record and its temporaries stay for a start that finds the file
+    // back, and nothing reads a temporary meanwhile.
+    dordebug("  The interrupted write of " + name + " could not be finished: " + what +
+             ", and part of it is in place; nothing more of it was changed");
+    notice("An interrupted write of " + name + " could not be finished: " + what +
+           ", and part of it is in place. Nothing more of it was changed.");
+    return false;
+  }
   std::set<std::string> changed;
-  const std::string fault = play_steps(playable, r.removals, changed);
+  const std::string fault = play_steps(r.renames, r.removals, changed);
   if (!fault.empty()) {
     dordebug("  The interrupted write of " + name + " could not be finished: " + fault);
     notice("An interrupted write of " + name + " could not be finished (" + fault +
            "). The game tries again when it next starts.");
     return false;
-  }
-  if (s.any_damaged) {
-    // Part of it was in place already: the rest is put beside it, but for
-    // what was damaged, which keeps its old file.
-    for (size_t i = 0; i < r.renames.size(); i++)
-      if (s.damaged[i]) do_remove(r.renames[i].from);
-    dordebug("  Finished the interrupted write of " + name + " but for its damaged files");
-    notice("An interrupted write of " + name + " was finished only in part: some of its new files were damaged.");
   }
   // Every file is in place.  A record that stays (a folder would not sync,
   // or it would not go) finds every step taken when it is played again.
@@ -975,10 +1042,12 @@ bool recover_commit(const std::string& name) {
   if (settle.empty()) settle = retire_record(rec);
   if (!settle.empty())
     dordebug("  Finished the interrupted write of " + name + "; its record stays for now: " + settle);
-  else if (!s.any_damaged)
+  else
     dordebug("  Finished the interrupted write of " + name);
   return true;
 }
+
+bool commit_is_stuck(const std::string& name) { return judge(name).kind == STUCK; }
 
 std::string file_as_committed(const std::string& name, const std::string& path) {
   const verdict v = judge(name);
@@ -987,7 +1056,7 @@ std::string file_as_committed(const std::string& name, const std::string& path) 
   if (v.kind != PLAYABLE) return path;
   const record& r = v.r;
   for (size_t i = 0; i < r.renames.size(); i++)
-    if (r.renames[i].to == path && !v.s.damaged[i] && there(r.renames[i].from)) return r.renames[i].from;
+    if (r.renames[i].to == path && there(r.renames[i].from)) return r.renames[i].from;
   for (const std::string& p : r.removals)
     if (p == path) return "";
   return path;

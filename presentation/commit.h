@@ -24,10 +24,16 @@
 // many and how large), and no file it names is a link: else nothing it names
 // is touched.  A temporary is put in place only when it is a whole plain file
 // of one link holding the size and CRC-32 its record gives, or when it and
-// the file the record moves are the two and only names of one file, of the
-// inode and size the record gives: never a file with a name elsewhere.
-// Judging it reads no more than the sizes it gives to written temporaries,
-// each bounded by the table, and nothing of a moved file.
+// the file the record moves are the two and only names of one file of the
+// size the record gives, or (the folder copied since, each name a file of
+// its own) two plain files of one name each holding the same bytes: never a
+// file with a name elsewhere.  A second name taken is known by the inode
+// the record gives, by its source's bytes, or, where a later step took the
+// source away, by the size.  Judging a record reads no more than the sizes
+// it gives, each bounded by the table, and of those only the bytes really
+// stored: a hole reads as zeros without being read.  Where part of a
+// commit is in place and a new file of it is not what its record says,
+// nothing more of it is moved and the player is told.
 #pragma once
 
 #include <cstdint>
@@ -118,11 +124,17 @@ class _commit {
 
 // Settles what a commit of that name left when the program stopped in it:
 // finishes it when its record is whole and its own, drops it when its
-// temporaries are damaged, refuses it when it names what it has no business
-// with, else removes its temporaries.  Called before a file of the commit
+// temporaries are damaged and nothing of it is in place, leaves it as it
+// stands when part of it is, refuses it when it names what it has no
+// business with, else removes its temporaries.  Called before a file of the commit
 // is read.  False when a whole record could not be played: the files are
 // then part old, part new.
 bool recover_commit(const std::string& name);
+
+// Whether a record of the commit named name stands that recovery leaves as
+// it is, part of it in place and a new file of it not what it says: no
+// start finishes it until that file is found back.
+bool commit_is_stuck(const std::string& name);
 
 // Settles the record of every commit of the game's (presentation/ownfiles.h)
 // in every folder the game writes, then removes the temporaries that nothing

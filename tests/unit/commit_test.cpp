@@ -25,6 +25,7 @@
 
 #include "core/gamefiles.h"
 #include "core/savegame.h"
+#include "editors/playeredit.h"
 #include "fault_support.h"
 #include "presentation/commit.h"
 #include "presentation/ownfiles.h"
@@ -245,12 +246,63 @@ TEST_F(Commit, ARecordOfSecondNamesIsDroppedCutAndPlayedFromWhereverItStopped) {
       EXPECT_TRUE(recover_commit("data/players.dat"));
       EXPECT_FILES(snapshot(), new_roster);
       EXPECT_EQ(files_of_two_names(), "");
-      // A step taken whose file has a new inode and one name cannot be told
-      // from one lost; where the record says so, the files are whole all
-      // the same.
-      if (!moved) EXPECT_TRUE(take_recovery_notices().empty());
-      take_recovery_notices();
+      // A step taken whose file has a new inode and one name is known by
+      // the later step that took its source away: nothing was lost, and
+      // nothing is said.
+      EXPECT_TRUE(take_recovery_notices().empty());
     }
+}
+
+// The same removal after its folder was copied name by name, each name a
+// file of its own, and then its second portrait's temporary changed: with
+// nothing in place the write is dropped, and with a step taken nothing more
+// is moved; the player hears which file is not what the record says, and
+// that the files keep what was saved before only when they do.
+TEST_F(Commit, ACopiedRemovalWithADamagedTemporaryIsDroppedOrLeftAsItStands) {
+  const files old_roster = {{"data/players.dat", "old roster"},
+                            {"data/player1.bmp", "P0"},
+                            {"data/player2.bmp", "P1"},
+                            {"data/player3.bmp", "P2"}};
+  const std::string record = "commit 3\nlink\ndata/player2.bmp\ndata/player1.bmp.tmp\ndata/player1.bmp\n2 1\n"
+                             "link\ndata/player3.bmp\ndata/player2.bmp.tmp\ndata/player2.bmp\n2 2\n"
+                             "rename\ndata/players.dat.tmp\ndata/players.dat\n" +
+                             crc_line("new roster") + "\nremove\ndata/player3.bmp\nend\n";
+  const struct {
+    bool first_taken;
+    const char* told;
+  } rows[] = {
+      {false,
+       "An interrupted write of data/players.dat is dropped: its new data/player2.bmp was damaged. data/players.dat "
+       "keeps what was saved before."},
+      {true,
+       "An interrupted write of data/players.dat could not be finished: its new data/player2.bmp was damaged, and "
+       "part of it is in place. Nothing more of it was changed."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.first_taken ? "its first step taken" : "nothing of it taken");
+    lay_out(old_roster);
+    write_file("data/player1.bmp.tmp", "P1");
+    write_file("data/player2.bmp.tmp", "P?");
+    write_file("data/players.dat.tmp", "new roster");
+    if (row.first_taken) fs::rename("data/player1.bmp.tmp", "data/player1.bmp");
+    write_file("data/players.dat.commit", record);
+    const files stopped = snapshot();
+    recover_folders();
+    if (row.first_taken) {
+      EXPECT_FILES(snapshot(), stopped);
+      EXPECT_FALSE(recover_commit("data/players.dat"));
+      _commit later("data/players.dat");
+      EXPECT_TRUE(later.failed());
+      // A roster change refused meanwhile says so, not that a start finishes it.
+      EXPECT_TRUE(commit_is_stuck("data/players.dat"));
+      EXPECT_EQ(std::string(roster_failure_detail()), roster_stuck_detail);
+    } else {
+      EXPECT_FILES(snapshot(), old_roster);
+    }
+    const std::vector<std::string> told = take_recovery_notices();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(), row.told);
+  }
 }
 
 TEST_F(Commit, CleanUpTouchesOnlyTheGameOwnNames) {
@@ -383,20 +435,7 @@ files files_under(const std::string& dir) {
 // kill just after its record was made durable: what a power cut leaves.
 void save_stopped_after_its_record() {
   ASSERT_EQ(write_savegame("saves/game8.sav", "Good"), COMMIT_DONE);
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    commit_fault = [](commit_step step, const std::string&) {
-      if (step == CS_RENAME) raise(SIGKILL);
-      return 0;
-    };
-    write_savegame("saves/game8.sav", "Newer");
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(faulttest::killed_after_its_record([] { write_savegame("saves/game8.sav", "Newer"); }));
   ASSERT_TRUE(fs::exists("saves/game8.sav.commit"));
   ASSERT_TRUE(fs::exists("saves/game8.sav.tmp"));
 }
@@ -688,22 +727,43 @@ const hostile hostiles[] = {
      {},
      {"data/player1.m.tmp"},
      {"data/player2.m", "data/player1.m.tmp"}},
+    // A second name as a copied folder leaves it, a file of its own: two
+    // sparse tunes of the most a record may claim, their bytes not alike,
+    // told apart by their few bytes stored.
+    {"a copied second name of a sparse 1 GB tune, of other bytes", "data/players.dat",
+     [] {
+       write_file("data/player1.m", "the officer's music");
+       sparse_at("data/player2.m", 1ull << 30);
+       sparse_at("data/player1.m.tmp", 1ull << 30);
+       std::FILE* f = std::fopen("data/player1.m.tmp", "r+b");
+       std::fputs("not the tune", f);
+       std::fclose(f);
+       linking_record("data/players.dat", linked("data/player2.m", "data/player1.m", "data/player2.m"));
+     },
+     {"data/player1.m.tmp"},
+     {},
+     {"data/player2.m", "data/player1.m.tmp"}},
     // Where the system refuses second names the roster copies its tunes, so
-    // a record may give large temporaries to read: one that left sparse ones
-    // behind costs the disk nothing and would cost the start a read of them.
-    {"a roster write putting four sparse 32 MB tunes in place", "data/players.dat",
+    // a record may give large temporaries to read: sparse ones cost whoever
+    // left them nothing on disk, and their holes cost the start no read.
+    // Eight tunes of the most a record may claim for one, not holding the
+    // bytes it gives: judged without a read, and dropped.
+    {"a roster write putting eight sparse 1 GB tunes in place", "data/players.dat",
      [] {
        std::string steps;
-       const std::string size_and_crc = zeros_crc_line(32 << 20);
-       for (int k = 1; k <= 4; k++) {
+       for (int k = 1; k <= 8; k++) {
          const std::string tune = "data/player" + std::to_string(k) + ".m";
          write_file(tune, "the officer's music");
-         sparse_at(tune + ".tmp", 32 << 20);
-         steps += "rename\n" + tune + ".tmp\n" + tune + "\n" + size_and_crc + "\n";
+         sparse_at(tune + ".tmp", 1ull << 30);
+         steps += "rename\n" + tune + ".tmp\n" + tune + "\n1073741824 0badf00d\n";
        }
        record("data/players.dat", steps);
      },
-     {"data/player1.m.tmp", "data/player2.m.tmp", "data/player3.m.tmp", "data/player4.m.tmp"}},
+     {"data/player1.m.tmp", "data/player2.m.tmp", "data/player3.m.tmp", "data/player4.m.tmp", "data/player5.m.tmp",
+      "data/player6.m.tmp", "data/player7.m.tmp", "data/player8.m.tmp"},
+     {},
+     {"data/player1.m.tmp", "data/player2.m.tmp", "data/player3.m.tmp", "data/player4.m.tmp", "data/player5.m.tmp",
+      "data/player6.m.tmp", "data/player7.m.tmp", "data/player8.m.tmp"}},
     {"more steps than the roster has files", "data/players.dat",
      [] {
        std::string steps;
@@ -780,8 +840,13 @@ TEST_P(HostileRecord, NothingOutsideTheCommitsOwnFilesChanges) {
     if (at_start)
       for (const std::string& p : h.cleaned) expected.erase(p);
     EXPECT_FILES(snapshot(left_out), expected);
+    const auto among = [](const std::vector<std::string>& list, const std::string& p) {
+      return std::find(list.begin(), list.end(), p) != list.end();
+    };
     for (const auto& [p, size] : sizes)
-      if (!at_start || std::find(h.cleaned.begin(), h.cleaned.end(), p) == h.cleaned.end())
+      if (among(h.dropped, p) || (at_start && among(h.cleaned, p)))
+        EXPECT_FALSE(fs::exists(p)) << p;
+      else
         EXPECT_EQ(fs::file_size(p), size) << p;
     EXPECT_FILES(files_under("../outside"), outside);
     // Refused or dropped, the player hears of it, not only the log.

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "presentation/commit.h"
@@ -74,5 +77,25 @@ inline void kill_at_call(int at) {
 }
 // Whether the planned call was reached.
 inline bool fault_met() { return plan().calls >= plan().at; }
+
+// write run in a child process killed at its first rename: what a power
+// cut leaves just after a commit's record is on disk.  True when it was
+// killed there.
+template <class Write>
+bool killed_after_its_record(Write write) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    commit_fault = [](commit_step step, const std::string&) {
+      if (step == CS_RENAME) raise(SIGKILL);
+      return 0;
+    };
+    write();
+    _exit(0);
+  }
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
 
 }  // namespace faulttest

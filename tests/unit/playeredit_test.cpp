@@ -794,6 +794,19 @@ void answer_yes() {
   key[KEY_ENTER] = 0;
 }
 
+// "OK" of the box a change not saved shows, wherever its lines put it.
+void click_ok() {
+  screen_rest();
+  for (size_t k = 0; k + 1 < drawqueue.size(); k++) {
+    const drawthing& b = drawqueue[k];
+    if (b.type == DQ_RECTROUNDED && drawqueue[k + 1].text == "OK") {
+      screen_click(b.x + b.w / 2, b.y + b.h / 2);
+      return;
+    }
+  }
+  ADD_FAILURE() << "no \"OK\" shown";
+}
+
 int page_shown() {
   for (int p = 1; p < 50; p++)
     if (queued_text("Page " + std::to_string(p))) return p;
@@ -989,6 +1002,24 @@ TEST_F(PlayerEditScreen, AChangeThatCannotBeSavedIsShownInABoxUntilOK) {
   const layouttest::rect said = layouttest::ink_of("Unable to remove the officer");
   EXPECT_TRUE(said.inside({0, 0, 640, 480})) << said;
   EXPECT_GT(said.r - said.l, 0) << "no ink";
+  // Which file stopped it and why, then what the files hold: lines queued
+  // after the first, up to "OK", each within the box's 300 pixels.
+  {
+    const std::vector<layouttest::inked> texts = layouttest::queued_texts();
+    auto line = std::find_if(texts.begin(), texts.end(),
+                             [](const layouttest::inked& t) { return t.text == "Unable to remove the officer"; });
+    std::vector<layouttest::inked> box;
+    for (; line != texts.end() && !(line->caption && line->text == "OK"); ++line) box.push_back(*line);
+    ASSERT_NE(line, texts.end()) << "no \"OK\" below the message";
+    ASSERT_GE(box.size(), 4u) << "the cause takes two lines at the least";
+    std::string cause;
+    for (size_t k = 1; k + 1 < box.size(); k++) cause += (cause.empty() ? "" : " ") + box[k].text;
+    EXPECT_EQ(cause, "data/players.dat.tmp cannot be created (File exists)");
+    EXPECT_EQ(box.back().text, "The files keep what was saved before.");
+    for (const layouttest::inked& t : box)
+      EXPECT_TRUE(t.ink.inside({171, 191, 470, line->box.t})) << "\"" << t.text << "\" inks " << t.ink;
+    layouttest::expect_whole("the box of a removal not saved", 6);
+  }
   EXPECT_EQ(queued_text("P0"), 1) << "the officer is still there, as in the files";
   EXPECT_EQ(first_mission_character, 3);
   EXPECT_EQ(read_file("data/players.dat"), players);
@@ -997,7 +1028,7 @@ TEST_F(PlayerEditScreen, AChangeThatCannotBeSavedIsShownInABoxUntilOK) {
   EXPECT_EQ(screen_click(45, 466), LOOP_PLAYEREDIT);  // "Done"
   screen_click(25, 55);                               // "Remove"
   EXPECT_EQ(first_mission_character, 3);
-  screen_click(320, 250);  // "OK"
+  click_ok();
   screen_rest();
   EXPECT_EQ(queued_text("Unable to remove the officer"), 0);
   // Once the way is clear the same click removes it.
@@ -1025,7 +1056,7 @@ TEST_F(PlayerEditScreen, NoNewPlayerPastTheThousandthOfficer) {
   EXPECT_EQ(read_file("data/players.dat"), players);
   EXPECT_FALSE(fs::exists("data/player1001.bmp"));
   EXPECT_EQ(queued_text("The roster is full: it holds 1000 officers"), 1);
-  screen_click(320, 250);  // "OK"
+  click_ok();
   screen_rest();
   EXPECT_EQ(queued_text("The roster is full: it holds 1000 officers"), 0);
 }
@@ -1044,7 +1075,7 @@ TEST_F(PlayerEditScreen, AStrengthThatCannotBeSavedIsPutBack) {
   EXPECT_EQ(queued_text("The files keep what was saved before."), 1);
   EXPECT_EQ(character[1]->strength, CAT_LAND_UNITS);
   EXPECT_EQ(read_file("data/players.dat"), players);
-  screen_click(320, 250);  // "OK"
+  click_ok();
   screen_rest();
   EXPECT_EQ(queued_text("Strength: Land Units"), 2);
 }
@@ -1080,7 +1111,7 @@ TEST_F(PlayerEditScreen, AChangeCarriedForwardSaysItIsFinishedAtTheNextStart) {
   layouttest::expect_whole("the box of a change carried forward", 8);
   EXPECT_EQ(queued_text("P0"), 0) << "the officer is gone, as it will be from the files";
   EXPECT_EQ(first_mission_character, 2);
-  screen_click(320, 250);  // "OK"
+  click_ok();
   // The next start puts it all in place.
   recover_game_files();
   delete_characters();
@@ -1249,7 +1280,7 @@ TEST_F(PlayerEditScreen, ATextThatCannotBeSavedIsPutBackAndSaysSo) {
   EXPECT_EQ(queued_text("The files keep what was saved before."), 1);
   EXPECT_STREQ(character[0]->name, "P0");
   EXPECT_EQ(read_file("data/players.dat"), players);
-  screen_click(320, 250);  // "OK"
+  click_ok();
   screen_rest();
   EXPECT_EQ(queued_text("P0"), 1);
 }

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -259,44 +260,162 @@ TEST_F(LargeRoster, RemovingTheFirstOfTheLargestRosterMovesEveryOfficersFiles) {
   EXPECT_EQ(first_mission_character, ROSTER_FILE_MAX - 1);
 }
 
-// Killed at every system call of that removal, where the largest files of
-// all three kinds stand behind the officer: the next start finds every old
-// file or every new one, each the only name of its bytes, and nothing else.
+// How the folder is carried over between a kill and the next start: left
+// as it is, copied by a tool that gives every name a file of its own (a
+// plain recursive copy, rsync without -H, a zip, a FAT stick), or by one
+// that keeps a file's names together under new inode numbers (cp -a, tar).
+enum carried { LEFT_AS_IT_IS, COPIED_NAME_BY_NAME, COPIED_WITH_NEW_INODES };
+
+// The working folder replaced by a copy of itself made file by file, each
+// name a file of its own or, keeping names, the second name of a file a
+// link to the first copy of it.
+void copy_folder(bool keep_names) {
+  const fs::path here = fs::current_path();
+  const fs::path copy = here.parent_path() / (here.filename().string() + ".copy");
+  fs::remove_all(copy);
+  std::map<std::pair<dev_t, ino_t>, fs::path> copied;
+  for (const auto& e : fs::recursive_directory_iterator(".")) {
+    const fs::path to = copy / e.path().lexically_relative(".");
+    if (e.is_directory()) {
+      fs::create_directories(to);
+      continue;
+    }
+    fs::create_directories(to.parent_path());
+    struct stat st;
+    ASSERT_EQ(lstat(e.path().c_str(), &st), 0);
+    const auto known = copied.find({st.st_dev, st.st_ino});
+    if (keep_names && known != copied.end()) {
+      fs::create_hard_link(known->second, to);
+    } else {
+      fs::copy_file(e.path(), to);
+      copied[{st.st_dev, st.st_ino}] = to;
+    }
+  }
+  for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+  for (const auto& e : fs::directory_iterator(copy)) fs::rename(e.path(), here / e.path().filename());
+  fs::remove_all(copy);
+}
+
+struct sweep_row {
+  const char* what;
+  roster_row roster;
+  bool links;
+  carried folder;
+  // Told apart by the first and last 64 kB of each file (each has a text of
+  // its own there), where byte-for-byte would take too long.
+  bool quick;
+};
+
+const sweep_row sweeps[] = {
+    {"", {"13 player officers, the second with a 1.5 MB portrait and a 17 MB tune", 13, 4, LARGEST_IMPORT, 17 * MiB, true},
+     true, LEFT_AS_IT_IS, true},
+    // Where the system links no files every tune is copied, and a copy of
+    // more than 1 MB is what recovery puts in place.
+    {", on a file system without links", {"3 officers with tunes of 1 MB and a byte", 3, 0, MiB + 1, 0, false}, false,
+     LEFT_AS_IT_IS, false},
+    {", the folder then copied name by name",
+     {"5 player and 2 mission officers with 1.5 MB tunes, the second with a 1.5 MB portrait", 5, 2, 3 * MiB / 2, 0,
+      true},
+     true, COPIED_NAME_BY_NAME, false},
+    {", the folder then copied with new inode numbers",
+     {"5 player and 2 mission officers with 1.5 MB tunes, the second with a 1.5 MB portrait", 5, 2, 3 * MiB / 2, 0,
+      true},
+     true, COPIED_WITH_NEW_INODES, false},
+};
+
+// Killed at every system call of removing the first officer, and the
+// folder carried over as the row says: the next start finds every old file
+// or every new one, each the only name of its bytes, and nothing else, and
+// tells the player of nothing, since nothing was lost.
 TEST_F(LargeRoster, KilledAtEveryStepOfTheRemovalTheNextStartFindsAllOldOrAllNew) {
-  const roster_row r = {"13 player officers, the second with a 1.5 MB portrait and a 17 MB tune", 13, 4,
-                        LARGEST_IMPORT, 17 * MiB, true};
-  lay_out(r);
-  ASSERT_FALSE(HasFatalFailure());
-  const prints old_files = folder_prints(true);
-  ASSERT_TRUE(remove_character(0));
-  const prints new_files = folder_prints(true);
-  ASSERT_EQ(officer_files(new_files), officer_files(moved_down(old_files, r)));
-  int killed_at = 0;
-  for (int n = 1;; n++) {
-    SCOPED_TRACE("killed at step " + std::to_string(n));
+  for (const sweep_row& row : sweeps) {
+    const roster_row& r = row.roster;
+    SCOPED_TRACE(std::string(r.what) + row.what);
     lay_out(r);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(folder_prints(true), old_files);
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      faulttest::kill_at_call(n);
-      remove_character(0);
-      _exit(0);
+    const prints old_files = folder_prints(row.quick);
+    faulttest::links_refused() = !row.links;
+    commit_fault = [](commit_step step, const std::string&) { return faulttest::refusing_links(step); };
+    ASSERT_TRUE(remove_character(0));
+    commit_fault = nullptr;
+    faulttest::links_refused() = false;
+    const prints new_files = folder_prints(row.quick);
+    ASSERT_EQ(officer_files(new_files), officer_files(moved_down(old_files, r)));
+    int killed_at = 0;
+    for (int n = 1;; n++) {
+      SCOPED_TRACE("killed at step " + std::to_string(n));
+      lay_out(r);
+      ASSERT_FALSE(HasFatalFailure());
+      ASSERT_EQ(folder_prints(row.quick), old_files);
+      std::fflush(nullptr);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        faulttest::links_refused() = !row.links;
+        faulttest::kill_at_call(n);
+        remove_character(0);
+        _exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+      ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+      if (row.folder != LEFT_AS_IT_IS) copy_folder(row.folder == COPIED_WITH_NEW_INODES);
+      ASSERT_FALSE(HasFatalFailure());
+      take_recovery_notices();
+      recover_game_files();
+      const prints now = folder_prints(row.quick);
+      EXPECT_TRUE(now == old_files || now == new_files) << "the folder holds\n"
+                                                        << describe(now) << "neither the old files nor the new ones";
+      const std::vector<std::string> told = take_recovery_notices();
+      EXPECT_TRUE(told.empty()) << told.front();
+      if (!killed) break;
+      killed_at = n;
+      ASSERT_LT(n, 1000);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
-    recover_game_files();
-    const prints now = folder_prints(true);
-    EXPECT_TRUE(now == old_files || now == new_files) << "the folder holds\n"
-                                                      << describe(now) << "neither the old files nor the new ones";
-    if (!killed) break;
-    killed_at = n;
-    ASSERT_LT(n, 1000);
+    // Every link and every rename of the removal was a step a kill met.
+    const int officers = r.players + r.missions;
+    EXPECT_GT(killed_at, 2 * (r.players - 1 + officers - 1) + 30);
   }
-  // Every link and every rename of the removal was a step a kill met.
-  EXPECT_GT(killed_at, 2 * (12 + 16) + 30);
+}
+
+// A tune imported over an officer's, killed once its record is on disk: the
+// next start puts it in place whole at any size the import takes, and so
+// too where the file system keeps its runs of zeros as holes.
+TEST_F(LargeRoster, AnImportedTuneKilledAfterItsRecordIsPutInPlaceWhole) {
+  const roster_row r = {"3 officers", 3, 0, 100 * 1000, 0, false};
+  for (uint64_t size : {MiB + 1, 3 * MiB, LARGEST_IMPORT})
+    for (bool holes : {false, true}) {
+      SCOPED_TRACE(std::to_string(size) + " bytes" + (holes ? ", its zeros kept as holes" : ""));
+      lay_out(r);
+      ASSERT_FALSE(HasFatalFailure());
+      // A tune with a run of zeros in its middle, as sound files have.
+      std::string song(size, '\0');
+      for (uint64_t i = 0; i < size; i++)
+        if (i < size / 4 || i >= size / 2) song[i] = (char)(1 + (i * 13) % 251);
+      testsupport::write_file("song.xm", song);
+      ASSERT_TRUE(faulttest::killed_after_its_record([] { filecopy("song.xm", officer_music(1)); }));
+      const std::string temporary = commit_temporary(officer_music(1));
+      ASSERT_TRUE(fs::exists(commit_record(roster_commit)));
+      ASSERT_EQ(fs::file_size(temporary), size);
+      if (holes) {
+        const int fd = open(temporary.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        const int punched = fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, (off_t)(size / 4 + 4096),
+                                      (off_t)(size / 4 - 8192));
+        close(fd);
+        if (punched != 0) {
+          std::printf("  (no holes punched: %s)\n", std::strerror(errno));
+          continue;
+        }
+        ASSERT_EQ(testsupport::read_file(temporary), song);
+      }
+      take_recovery_notices();
+      recover_game_files();
+      EXPECT_TRUE(testsupport::read_file(officer_music(1)) == song);
+      EXPECT_FALSE(fs::exists(temporary));
+      EXPECT_FALSE(fs::exists(commit_record(roster_commit)));
+      const std::vector<std::string> told = take_recovery_notices();
+      EXPECT_TRUE(told.empty()) << told.front();
+    }
 }

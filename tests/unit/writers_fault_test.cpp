@@ -72,6 +72,9 @@ struct writer {
   std::function<std::string()> read_back;
   const char* old_read = nullptr;
   const char* new_read = nullptr;
+  // Files over a megabyte, which the system may keep in its own ways: many
+  // more calls to sweep, and a disk of more room to fill.
+  bool large = false;
 };
 
 void PrintTo(const writer& w, std::ostream* os) { *os << w.name; }
@@ -170,6 +173,27 @@ void roster() {
   for (int k = 0; k < 3; k++) write_file(officer_music(k), "music of P" + std::to_string(k));
 }
 
+// A megabyte and a byte: one byte past where files were once judged by
+// their holes, and a piece of its own to write.
+constexpr size_t LARGE = (1 << 20) + 1;
+
+// Music of that size, a text of its own at each end and a run of zeros in
+// the middle, as sound files have.
+std::string large_music(const std::string& mark) {
+  std::string m(LARGE, '\0');
+  for (size_t i = 0; i < LARGE / 4; i++) m[i] = (char)('a' + i % 26);
+  m.replace(0, mark.size(), mark);
+  m.replace(LARGE - mark.size(), mark.size(), mark);
+  return m;
+}
+
+// The roster with the mission officer's music of that size: it moves when
+// a player officer comes or goes.
+void roster_of_large_music() {
+  roster();
+  write_file(officer_music(3), large_music("music of M0"));
+}
+
 const writer writers[] = {
     {"GameSave", [] { world(); write_savegame("saves/game3.sav", "Old"); }, new_game,
      [] { return (int)write_savegame("saves/game3.sav", "New"); }, false,
@@ -223,6 +247,26 @@ const writer writers[] = {
        write_file("song.xm", std::string(5000, 'x'));
      },
      [] {}, [] { return (int)filecopy("song.xm", officer_music(1)); }},
+    // The same writers with files over a megabyte, where the roster's music
+    // is copied rather than linked.
+    {"LargeMusic",
+     [] {
+       roster_of_large_music();
+       write_file("song.xm", large_music("the new song"));
+     },
+     [] {}, [] { return (int)filecopy("song.xm", officer_music(1)); }, false, nullptr, nullptr, nullptr, true},
+    {"RemoveOfficerOfLargeMusic", roster_of_large_music, [] {}, [] { return (int)remove_character(0); }, true,
+     nullptr, nullptr, nullptr, true},
+    {"RemoveOfficerOfLargeMusicWithoutLinks", roster_of_large_music, [] {},
+     [] { return faulttest::without_links([] { return (int)remove_character(0); }); }, true, nullptr, nullptr, nullptr,
+     true},
+    {"NewOfficerOfLargeMusicWithoutLinks", roster_of_large_music, [] {},
+     [] {
+       return faulttest::without_links([] {
+         return (int)new_player_character("Nova", "", 1, 2, nullptr, "Blaze", rostertest::solid_portrait(9, 9, 9));
+       });
+     },
+     true, nullptr, nullptr, nullptr, true},
 };
 
 class Writers : public worldtest::World, public ::testing::WithParamInterface<writer> {
@@ -300,7 +344,7 @@ TEST_P(Writers, AFaultAtEachStepLeavesTheOldFilesOrTheWholeNewOnes) {
         EXPECT_NE(saved, 0) << "no fault was met, yet the write failed";
         break;
       }
-      ASSERT_LT(n, 200);
+      ASSERT_LT(n, GetParam().large ? 2000 : 200);
     }
 }
 
@@ -325,7 +369,7 @@ TEST_P(Writers, KilledAtEachStepTheNextStartFindsTheOldFilesOrTheWholeNewOnes) {
     recover_game_files();
     expect_old_or_new(killed ? -1 : 1, when);
     if (!killed) break;
-    ASSERT_LT(n, 500);
+    ASSERT_LT(n, GetParam().large ? 2000 : 500);
   }
 }
 
@@ -365,11 +409,15 @@ TEST_P(Writers, OnANearlyFullDiskTheWriterSaysWhatTheFilesHold) {
     if (unshare(CLONE_NEWNS) != 0) refuse("a mount namespace of its own was refused");
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) refuse("making the mounts private was refused");
     fs::create_directories("disk");
-    if (mount("tmpfs", "disk", "tmpfs", 0, "size=1m") != 0) refuse("mounting a tmpfs of 1 MB was refused");
+    // Room for the old files and a write of the row's size, met by the
+    // disk filling at every step of it.
+    const int step = GetParam().large ? 16 : 1;
+    if (mount("tmpfs", "disk", "tmpfs", 0, GetParam().large ? "size=16m" : "size=1m") != 0)
+      refuse("mounting a tmpfs was refused");
     if (chdir("disk") != 0) refuse("the tmpfs could not be entered");
     int failures = 0;
     bool saved_once = false;
-    for (int pages = 0; pages <= 64 && !saved_once; pages++) {
+    for (int pages = 0; pages <= 64 * step && !saved_once; pages += step) {
       arrange();
       const std::string filler = fill_disk_but(pages);
       const int saved = GetParam().write();
@@ -378,7 +426,7 @@ TEST_P(Writers, OnANearlyFullDiskTheWriterSaysWhatTheFilesHold) {
       saved_once = saved != 0 && snapshot() == new_files;
       if (pages == 0) EXPECT_FALSE(saved_once) << "the disk was not full";
     }
-    EXPECT_TRUE(saved_once) << "the write never went through, even with 64 pages free";
+    EXPECT_TRUE(saved_once) << "the write never went through, even with " << 64 * step << " pages free";
     failures += ::testing::Test::HasFailure();
     _exit(failures ? 1 : 0);
   }
