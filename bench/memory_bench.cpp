@@ -1,13 +1,16 @@
 // Peak memory: the real program in a real window, four computer sides
 // playing the largest shipped map ("Continent", 50 x 50) for a number of
 // turns with battle animations and particles on; prints the peak resident
-// size (VmHWM) when it ends.
+// size (VmHWM) when it ends, with the sizes of the four officers' tunes
+// heard at their turn starts (bench/run-benchmarks.sh runs it with the
+// shipped tunes, with tunes of 100 kB and with tunes of 16 MiB).
 //
 //   cd GAME_DIR && run-in-xvfb.sh memory_bench [turns]
 #include <allegro.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -19,6 +22,7 @@
 #include "frontend/mapfile.h"
 #include "opponent/ai_types.h"
 #include "presentation/settings.h"
+#include "presentation/sound.h"
 #include "program/modes.h"
 
 static int turns_to_play = 8;
@@ -31,13 +35,24 @@ static std::string peak() {
   return "VmHWM: unknown";
 }
 
+static std::string tune_sizes() {
+  std::string sizes;
+  for (int k = 0; k < 4; k++) {
+    std::error_code ec;
+    const auto n = std::filesystem::file_size(officer_music(k), ec);
+    sizes += (k ? ", " : "") + (ec ? std::string("none") : std::to_string(n));
+  }
+  return sizes;
+}
+
 static int counted_logic() {
   static int last = -1, turns = 0;
   const int r = logic();
   if (pturn != last) {
     last = pturn;
     if (++turns > turns_to_play) {
-      std::printf("%d turns on Continent: %s\n", turns_to_play, peak().c_str());
+      std::printf("%d turns on Continent, officers' tunes of %s bytes: %s\n", turns_to_play, tune_sizes().c_str(),
+                  peak().c_str());
       std::fflush(stdout);
       return LOOP_QUIT;
     }

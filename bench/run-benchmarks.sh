@@ -14,7 +14,25 @@ echo "== start-up"
 echo "== one tick of play (200 units in view, particles), 2 cores"
 LP_NUM_THREADS=2 taskset -c 0,1 "$xvfb" "$build/bench/logic_bench" "$build/game" 500
 echo "== peak memory, four computer sides on the largest map"
-work=$(mktemp -d)
-cp -r "$build/game"/. "$work"/
-(cd "$work" && SDL_AUDIODRIVER=dummy "$xvfb" "$build/bench/memory_bench" 8)
-rm -rf "$work"
+# The four officers' tunes as shipped, then four of 100 kB, then four as
+# large as the import takes (16 MiB): a long tune is read from its file as
+# it plays, so the last two rows should be within a few per cent.  Ogg
+# Vorbis at a fixed bit rate, as near those sizes as its pages allow, made
+# alike on every run.
+tunes=$(mktemp -d)
+ogg_tune() { # SECONDS KBPS SERIAL FILE
+  sox -R -n -r 44100 -c 2 -b 16 -t wav - synth "$1" pinknoise vol 0.5 2>/dev/null |
+    oggenc -Q -s "$3" --managed -b "$2" -m "$2" -M "$2" -o "$4" -
+}
+ogg_tune 12 64 1 "$tunes/100k"
+ogg_tune 296 448 2 "$tunes/16M"
+for row in shipped 100k 16M; do
+  work=$(mktemp -d)
+  cp -r "$build/game"/. "$work"/
+  if [ "$row" != shipped ]; then
+    for k in 1 2 3 4; do cp "$tunes/$row" "$work/data/player$k.m"; done
+  fi
+  (cd "$work" && SDL_AUDIODRIVER=dummy "$xvfb" "$build/bench/memory_bench" 8)
+  rm -rf "$work"
+done
+rm -rf "$tunes"

@@ -2,10 +2,15 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,9 +27,12 @@ void (*song_requested)(const std::string& path) = nullptr;
 // decoded into memory whole.
 const uint64_t MAX_EFFECT_FILE = 4u * 1024 * 1024;
 
-// The title music and the officers' tunes the game ships are under 500 kB;
-// the import takes an officer's tune up to the cap its file is held to.
-uint64_t music_file_cap() { return file_cap(officer_music(0)); }
+// The title music and the officers' tunes the game ships are under 500 kB,
+// and the import takes a tune up to 16 MiB; but the roster keeps an older
+// build's tune far larger than that with its officer, and what it keeps is
+// heard.  The mixer reads music from the file as it plays, so a long tune
+// costs no more memory than a short one.
+uint64_t music_file_cap() { return most_kept(*commit_file("data/players.dat", officer_music(0))); }
 
 namespace {
 // All 32 mixing channels belong to the effects group; music plays on the
@@ -37,10 +45,10 @@ constexpr int effects_group = 1;
 bool device_open = false;
 int effects_volume = MIX_MAX_VOLUME;
 
+// The music playing, or ready to be restarted by the tick: the mixer reads
+// it from its file through the source it was given, and closes that source
+// itself when the music is freed.
 Mix_Music* musicfile = nullptr;
-// The bytes of the music file, which the mixer reads as it plays: they stay
-// until the music is freed.
-std::string musicbytes;
 
 // The effects in the mixer's format.  SDL_mixer converts a file in a buffer
 // several times the size of the converted samples and keeps that buffer, so
@@ -51,32 +59,119 @@ struct effect {
 };
 std::vector<effect> soundeffects;
 
+// One open of a sound file, which the mixer reads through (on its own thread,
+// for music): at no more than the size the file had when it was opened, so a
+// file that grows, or is written over in place, is never read past what was
+// judged.  One replaced under its name is not seen at all.  Plain data: the
+// program's exit destroys nothing the mixer may still be reading.
+struct opened_file {
+  int fd;
+  Sint64 size;
+  Sint64 at;
+};
+
+opened_file& file_of(SDL_RWops* rw) { return *static_cast<opened_file*>(rw->hidden.unknown.data1); }
+
+Sint64 file_size(SDL_RWops* rw) { return file_of(rw).size; }
+
+Sint64 file_seek(SDL_RWops* rw, Sint64 offset, int whence) {
+  opened_file& f = file_of(rw);
+  Sint64 base;
+  switch (whence) {
+    case RW_SEEK_SET: base = 0; break;
+    case RW_SEEK_CUR: base = f.at; break;
+    case RW_SEEK_END: base = f.size; break;
+    default: return SDL_SetError("unknown seek origin %d", whence);
+  }
+  // Held within the file, as SDL's own memory source holds a seek.
+  if (offset < -base) offset = -base;
+  if (offset > f.size - base) offset = f.size - base;
+  f.at = base + offset;
+  return f.at;
+}
+
+size_t file_read(SDL_RWops* rw, void* to, size_t size, size_t count) {
+  opened_file& f = file_of(rw);
+  if (size == 0 || count == 0) return 0;
+  const uint64_t left = (uint64_t)(f.size - f.at);
+  const uint64_t wanted = count > left / size ? left : (uint64_t)size * count;
+  size_t got = 0;
+  while (got < wanted) {
+    const ssize_t n = pread(f.fd, static_cast<char*>(to) + got, (size_t)(wanted - got), f.at + (Sint64)got);
+    if (n < 0 && errno == EINTR) continue;
+    // A file cut short since it was opened ends where it now ends.
+    if (n <= 0) break;
+    got += (size_t)n;
+  }
+  f.at += (Sint64)got;
+  return got / size;
+}
+
+size_t file_write(SDL_RWops*, const void*, size_t, size_t) {
+  SDL_SetError("a sound file is only read");
+  return 0;
+}
+
+int file_close(SDL_RWops* rw) {
+  opened_file* f = &file_of(rw);
+  close(f->fd);
+  delete f;
+  SDL_FreeRW(rw);
+  return 0;
+}
+
+std::string cap_text(uint64_t cap) {
+  constexpr uint64_t MiB = 1024 * 1024, GiB = 1024 * MiB;
+  return cap % GiB == 0 ? std::to_string(cap / GiB) + " GiB" : std::to_string(cap / MiB) + " MiB";
+}
+
 // The mixer is never given a name to open: a named pipe, a device or a
 // folder there would hold it up, and a file of any size would go to its
 // decoders whole (a sparse file of 40 GB brought the game down).  Each file
-// is read within its cap from one open of it, so that what is put under the
-// name after it was looked at is held to the cap all the same, and the mixer
-// reads those bytes.  "" when bytes holds the file; otherwise why not, logged
-// unless nothing is there.
-std::string read_sound(const std::string& path, uint64_t cap, const char* kind, std::string& bytes) {
-  std::string why;
-  if (read_plain(path, bytes, cap, &why)) return "";
-  if (why == TOO_LARGE_FILE)
-    why = std::string("it is larger than any ") + kind + " the game plays (" + std::to_string(cap >> 20) + " MiB)";
-  if (why != NO_SUCH_FILE) dordebug("  Refused " + path + ": " + why);
-  return why;
-}
-
-// What the mixer reads bytes through; they must outlive it.
-SDL_RWops* from_memory(const std::string& bytes) {
-  return bytes.empty() ? nullptr : SDL_RWFromConstMem(bytes.data(), (int)bytes.size());
+// is looked at, opened once without blocking and judged again as opened,
+// and the mixer reads that open file within its cap.  "" with rw set (null
+// for an empty file, which no decoder is given: some play silence from
+// one); otherwise why not, logged unless nothing is there.
+std::string open_sound(const std::string& path, uint64_t cap, const char* kind, SDL_RWops*& rw) {
+  rw = nullptr;
+  std::string why = not_plain_file(path);
+  int fd = -1;
+  struct stat st;
+  if (why.empty()) {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) why = std::string("it cannot be opened (") + std::strerror(errno) + ")";
+  }
+  if (why.empty()) {
+    if (fstat(fd, &st) != 0)
+      why = std::string("it cannot be looked at (") + std::strerror(errno) + ")";
+    else if (!S_ISREG(st.st_mode))
+      why = "it is not a file";
+    else if ((uint64_t)st.st_size > cap)
+      why = std::string("it is larger than any ") + kind + " the game plays (" + cap_text(cap) + ")";
+  }
+  if (why.empty() && st.st_size > 0) {
+    rw = SDL_AllocRW();
+    if (!rw) why = std::string("it cannot be read (") + SDL_GetError() + ")";
+  }
+  if (!rw) {
+    if (fd >= 0) close(fd);
+    if (!why.empty() && why != NO_SUCH_FILE) dordebug("  Refused " + path + ": " + why);
+    return why;
+  }
+  rw->size = file_size;
+  rw->seek = file_seek;
+  rw->read = file_read;
+  rw->write = file_write;
+  rw->close = file_close;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = new opened_file{fd, (Sint64)st.st_size, 0};
+  return "";
 }
 
 effect load_effect(const std::string& path) {
   effect e;
-  std::string bytes;
-  if (!read_sound(path, MAX_EFFECT_FILE, "sound effect", bytes).empty()) return e;
-  SDL_RWops* rw = from_memory(bytes);
+  SDL_RWops* rw = nullptr;
+  if (!open_sound(path, MAX_EFFECT_FILE, "sound effect", rw).empty()) return e;
   Mix_Chunk* loaded = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
   if (!loaded || loaded->alen == 0) {
     e.chunk = loaded;
@@ -139,6 +234,38 @@ void start_music() {
   if (!musicfile) return;
   if (Mix_PlayMusic(musicfile, -1) == 0) apply_music_volume(global.musicvolume);
 }
+
+// The song last asked for ("-" before the first), the file that stood under
+// its name then, and why it does not play ("" when it does).
+std::string currentsong = "-";
+file_mark currentfile;
+std::string refusal;
+
+void free_music() {
+  Mix_HaltMusic();
+  if (musicfile) Mix_FreeMusic(musicfile);
+  musicfile = nullptr;
+}
+
+// Stops everything the mixer plays and closes the device, which ends the
+// mixer's thread: only then are the effects' samples freed.  At the
+// program's exit this runs before the sound layer's own data is destroyed,
+// whichever way the program ends.
+void close_mixer() {
+  if (!device_open) return;
+  free_music();
+  Mix_HaltChannel(-1);
+  for (effect& e : soundeffects)
+    if (e.chunk) Mix_FreeChunk(e.chunk);
+  Mix_CloseAudio();
+  soundeffects.clear();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  device_open = false;
+  currentsong = "-";
+  currentfile = file_mark();
+  refusal.clear();
+}
 }  // namespace
 
 bool init_sound() {
@@ -155,6 +282,8 @@ bool init_sound() {
   Mix_AllocateChannels(channel_count);
   Mix_GroupChannels(0, channel_count - 1, effects_group);
   device_open = true;
+  static bool hooked = false;
+  if (!hooked) hooked = std::atexit(close_mixer) == 0;
   global.sfxvolume = checked(global.sfxvolume);
   global.musicvolume = checked(global.musicvolume);
   apply_sfx_volume(global.sfxvolume);
@@ -193,29 +322,25 @@ void play_sound(int i) {
 }
 
 std::string play_song(const std::string& path) {
-  static std::string currentsong = "-";
-  static file_mark currentfile;
-  static std::string refusal;
   if (song_requested) song_requested(path);
   if (!available()) return "";
   const file_mark file = mark_of(path);
   if (path == currentsong && file == currentfile) return refusal;
   currentsong = path;
   currentfile = file;
-  Mix_HaltMusic();
-  if (musicfile) Mix_FreeMusic(musicfile);
-  musicfile = nullptr;
-  refusal = read_sound(path, music_file_cap(), "music", musicbytes);
+  // Freeing the music stops it first and then closes its source, so the
+  // mixer's thread reads nothing of it afterwards.
+  free_music();
+  SDL_RWops* rw = nullptr;
+  refusal = open_sound(path, music_file_cap(), "music", rw);
   if (refusal.empty()) {
-    SDL_RWops* rw = from_memory(musicbytes);
     musicfile = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
     if (!musicfile) {
-      refusal = musicbytes.empty() ? "the file is empty" : "the game cannot play this file";
-      const std::string detail = musicbytes.empty() ? "" : std::string(" (") + Mix_GetError() + ")";
+      refusal = rw ? "the game cannot play this file" : "the file is empty";
+      const std::string detail = rw ? std::string(" (") + Mix_GetError() + ")" : "";
       dordebug("  Couldn't play " + path + ": " + refusal + detail);
     }
   }
-  if (!musicfile) musicbytes.clear();
   start_music();
   return refusal;
 }
@@ -245,25 +370,27 @@ void set_music_volume(int v) {
 }
 
 void shutdown_sound() {
-  if (!available()) return;
-  dordebug("Unloading sound...");
+  if (available()) dordebug("Unloading sound...");
+  close_mixer();
 }
 
 bool music_file_plays(const std::string& path, std::string* why) {
-  std::string bytes;
-  std::string refused = read_sound(path, music_file_cap(), "music", bytes);
+  SDL_RWops* rw = nullptr;
+  std::string refused = open_sound(path, music_file_cap(), "music", rw);
   // Some decoders take an empty file and play silence from it.
-  if (refused.empty() && bytes.empty()) refused = "the file is empty";
+  if (refused.empty() && !rw) refused = "the file is empty";
   // Without sound, whether a file is there is the copy's to judge.
-  if (refused.empty() || refused == NO_SUCH_FILE) {
-    if (!available()) return true;
-    SDL_RWops* rw = from_memory(bytes);
-    Mix_Music* m = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+  if ((refused.empty() || refused == NO_SUCH_FILE) && !available()) {
+    if (rw) SDL_RWclose(rw);
+    return true;
+  }
+  if (rw) {
+    Mix_Music* m = Mix_LoadMUS_RW(rw, 1);
     if (m) {
       Mix_FreeMusic(m);
       return true;
     }
-    if (refused.empty()) refused = Mix_GetError();
+    refused = Mix_GetError();
   }
   if (why) *why = refused;
   return false;

@@ -35,15 +35,16 @@ constexpr int SFX_COUNT = 22;
 // false when no device opens.  Call after Allegro has started.
 bool init_sound();
 // The most bytes a sound file may hold to reach the mixer: an effect, and a
-// track or an officer's tune.  A larger one is refused unread, said in the
-// log, and stays silent.
+// track or an officer's tune (as large as any the roster keeps with its
+// officer).  A larger one is refused unread, said in the log, and stays
+// silent.
 extern const uint64_t MAX_EFFECT_FILE;
 uint64_t music_file_cap();
-// Loads the 22 effects from "data/sfx/" into memory.
+// Loads the 22 effects from "data/sfx/", each decoded into memory.
 void load_sounds();
 // Plays effect i once on a free channel at the effects volume.
 void play_sound(int i);
-// Starts path as looping music, unless it is the song last started and its
+// Starts path as looping music, read from the file as it plays, unless it is the song last started and its
 // file has not changed since: a track replaced under the same name (an
 // officer's new music) is opened again.  "" when it plays (or sound is off);
 // otherwise why it cannot, and the music is silent.
@@ -59,6 +60,10 @@ void ensure_music_is_playing();
 // A value outside 0-100 becomes 0.
 void set_sfx_volume(int v);
 void set_music_volume(int v);
+// Stops the music and the effects and closes the device, so that the
+// mixer's thread reads nothing while the program ends; the program's exit
+// does the same when shut-down was never reached.  init_sound opens it
+// again.
 void shutdown_sound();
 
 // The music of roster officer k (0-based), heard at its side's turn start and

@@ -10,9 +10,11 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/player.h"
 #include "editors/playeredit.h"
+#include "presentation/ownfiles.h"
 #include "support/disk_audio.h"
 #include "support/testdir.h"
 
@@ -375,9 +377,41 @@ constexpr uint64_t forty_gb = 40ull * 1000 * 1000 * 1000;
 // A WAV of exactly so many bytes (an even number, 44 or more).
 std::string wav_of(uint64_t bytes) { return square_wav_frames((uint32_t)((bytes - 44) / 2), loud); }
 
+// A WAV of so many bytes that opens with a second of loud square wave and
+// is silent after, the silence a hole in the file: one as large as the
+// music cap takes no disk.
+void sparse_wav(const std::string& path, uint64_t bytes) {
+  std::string head = square_wav(1.0, loud);
+  auto u32 = [&](size_t at, uint64_t v) {
+    for (int i = 0; i < 4; i++) head[at + i] = (char)(v >> (8 * i));
+  };
+  u32(4, bytes - 8);
+  u32(40, bytes - 44);
+  testsupport::write_file(path, head);
+  std::filesystem::resize_file(path, bytes);
+}
+
 bool logged(const std::string& line) {
   return testsupport::read_file("dordebug.txt").find(line + "\n") != std::string::npos;
 }
+
+// How many of this process's open files are path, or what stood under its
+// name before it was replaced or removed.
+int times_open(const std::string& path) {
+  namespace fs = std::filesystem;
+  const std::string target = fs::absolute(path).lexically_normal().string();
+  int n = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code lec;
+    const std::string to = fs::read_symlink(it->path(), lec).string();
+    if (to == target || to == target + " (deleted)") n++;
+  }
+  return n;
+}
+
+// The officers' tunes and the title music as the caps judge them.
+const std::string music_why = "it is larger than any music the game plays (1 GiB)";
 
 }  // namespace
 
@@ -385,13 +419,13 @@ bool logged(const std::string& line) {
 // sparse file of 40 GB, or one byte over the cap, in the place of an effect,
 // the title music or an officer's tune is refused unread, the log names it
 // and says why, it stays silent and the rest plays on.  A file at the cap
-// plays, and the cap of a tune is what the import takes.
+// plays.  The cap of a tune is what the roster keeps with its officer (an
+// older build's tune of up to 1 GiB), above what the import takes.
 TEST_F(SoundOutput, ASoundFileOverItsCapIsRefusedUnreadAndTheRestPlays) {
   testsupport::enter_game_copy();
   ASSERT_EQ(load_characters(), 0);
   const std::string effect_why = "it is larger than any sound effect the game plays (4 MiB)";
-  const std::string music_why =
-      "it is larger than any music the game plays (" + std::to_string(music_file_cap() >> 20) + " MiB)";
+  ASSERT_EQ(music_file_cap(), 1024ull * 1024 * 1024);
 
   sparse_file("data/sfx/05_click.wav", forty_gb);
   testsupport::write_file("data/sfx/19_win.wav", wav_of(MAX_EFFECT_FILE) + '\0');
@@ -428,16 +462,17 @@ TEST_F(SoundOutput, ASoundFileOverItsCapIsRefusedUnreadAndTheRestPlays) {
        },
        "Music not played: " + music_why},
   };
-  for (const auto& r : songs)
+  for (const auto& r : songs) {
     for (bool sparse : {true, false}) {
       SCOPED_TRACE(std::string(r.what) + (sparse ? ", 40 GB" : ", one byte over the cap"));
       if (sparse) sparse_file(r.path, forty_gb);
-      else testsupport::write_file(r.path, wav_of(music_file_cap()) + '\0');
+      else sparse_wav(r.path, music_file_cap() + 1);
       ASSERT_EQ(play_song("data/music/other"), "");
       dordebug("-CLEAR-");
       EXPECT_EQ(r.play(), r.told);
       EXPECT_FALSE(Mix_PlayingMusic());
       EXPECT_TRUE(logged("  Refused " + r.path + ": " + music_why)) << testsupport::read_file("dordebug.txt");
+      EXPECT_EQ(times_open(r.path), 0) << "the refused file was left open";
       // Asked again, it is still refused, and says so.
       EXPECT_EQ(r.play(), r.told);
       ensure_music_is_playing();
@@ -446,13 +481,23 @@ TEST_F(SoundOutput, ASoundFileOverItsCapIsRefusedUnreadAndTheRestPlays) {
       at = mark();
       EXPECT_NEAR(peak(samples(at, 0.3)), loud / 2, 300) << "no music after the refusal";
     }
+    SCOPED_TRACE(std::string(r.what) + ", at the cap");
+    sparse_wav(r.path, music_file_cap());
+    dordebug("-CLEAR-");
+    at = mark();
+    EXPECT_EQ(r.play(), "");
+    EXPECT_GT(peak(samples(at, 0.3)), loud - 300) << "the largest tune the game keeps was not heard";
+    EXPECT_EQ(testsupport::read_file("dordebug.txt"), "");
+  }
 
-  // The largest tune the import takes plays; one byte more, or 40 GB, the
-  // import refuses before the mixer is asked.
-  testsupport::write_file("chosen.wav", wav_of(music_file_cap()) + '\0');
+  // The import takes a tune up to its own, smaller cap; one byte more, or
+  // 40 GB, it refuses before the mixer is asked.
+  const uint64_t import_cap = file_cap(officer_music(0));
+  ASSERT_EQ(import_cap, 16u * 1024 * 1024);
+  testsupport::write_file("chosen.wav", wav_of(import_cap) + '\0');
   EXPECT_FALSE(import_music(0, "chosen.wav"));
   EXPECT_EQ(import_notice(), "Music refused: the file is larger than any the game keeps");
-  testsupport::write_file("chosen.wav", wav_of(music_file_cap()));
+  testsupport::write_file("chosen.wav", wav_of(import_cap));
   ASSERT_TRUE(import_music(0, "chosen.wav"));
   import_notice().clear();
   play_officer_music(0);
@@ -462,10 +507,146 @@ TEST_F(SoundOutput, ASoundFileOverItsCapIsRefusedUnreadAndTheRestPlays) {
   sparse_file("chosen.ogg", forty_gb);
   EXPECT_FALSE(import_music(0, "chosen.ogg"));
   EXPECT_EQ(import_notice(), "Music refused: the file is larger than any the game keeps");
-  EXPECT_EQ(testsupport::read_file(officer_music(0)), wav_of(music_file_cap()));
+  EXPECT_EQ(testsupport::read_file(officer_music(0)), wav_of(import_cap));
   import_ticks() = 0;
   import_notice().clear();
   stop_music();
   for (const char* big : {"data/sfx/05_click.wav", "chosen.ogg", "data/music/title"}) std::filesystem::remove(big);
   delete_characters();
+}
+
+// An older build took an officer's music of any size, and the roster moves
+// it with its officer: a tune of 17 MiB, over what the import takes now, is
+// heard at its officer's turn as it was before.
+TEST_F(SoundOutput, AnOlderBuildsLongTuneIsHeard) {
+  testsupport::enter_game_copy();
+  ASSERT_EQ(load_characters(), 0);
+  const std::string older = "data/music/player1";
+  const uint64_t size = 17u * 1024 * 1024;
+  ASSERT_GT(size, file_cap(officer_music(0)));
+  testsupport::write_file(older, wav_of(size));
+  std::filesystem::remove(officer_music(0));
+  ASSERT_EQ(adopt_older_music(), 1);
+  ASSERT_EQ(std::filesystem::file_size(officer_music(0)), size);
+  dordebug("-CLEAR-");
+  import_notice().clear();
+  long at = mark();
+  play_officer_music(0);
+  EXPECT_EQ(import_notice(), "");
+  EXPECT_GT(peak(samples(at, 0.5)), loud - 300) << "the older build's tune was not heard";
+  EXPECT_EQ(testsupport::read_file("dordebug.txt").find("player1"), std::string::npos)
+      << testsupport::read_file("dordebug.txt");
+  stop_music();
+  delete_characters();
+}
+
+// The mixer reads a tune from the file it opened as it plays, never past the
+// size the file had then: what is written over it in place is heard, what
+// is added after its end is not, and a file cut short, replaced or removed
+// while it plays neither brings the game down nor keeps the next tune from
+// being heard.  Each file the mixer let go of is closed.
+TEST_F(SoundOutput, ATuneIsReadFromItsFileWithinTheSizeItHadWhenOpened) {
+  const std::string song = "data/music/growing";
+  // Two seconds are claimed, one is there: the second half arrives after
+  // the open, louder than anything before it.
+  std::string wav = square_wav(2.0, loud / 4);
+  wav.resize(44 + rate * 2);
+  testsupport::write_file(song, wav);
+  ASSERT_EQ(play_song(song), "");
+  EXPECT_EQ(times_open(song), 1);
+  {
+    std::FILE* f = std::fopen(song.c_str(), "ab");
+    ASSERT_TRUE(f);
+    const std::string later = square_wav(1.0, loud);
+    std::fwrite(later.data() + 44, 1, later.size() - 44, f);
+    std::fclose(f);
+  }
+  long at = mark();
+  std::vector<int16_t> s = samples(at, 2.5);
+  EXPECT_LT(peak(s), loud / 2) << "the mixer read past the size the file had when it was opened";
+  EXPECT_GT(peak(s), loud / 8) << "the tune was not heard";
+
+  // Written over in place, the same bytes of the same file play louder.
+  {
+    std::FILE* f = std::fopen(song.c_str(), "r+b");
+    ASSERT_TRUE(f);
+    const std::string louder = square_wav(1.0, loud / 2);
+    ASSERT_EQ(std::fseek(f, 44, SEEK_SET), 0);
+    std::fwrite(louder.data() + 44, 1, louder.size() - 44, f);
+    std::fclose(f);
+  }
+  at = mark();
+  EXPECT_NEAR(peak(samples(at, 2.0)), loud / 2, 300) << "the tune is not read from its file";
+
+  const struct {
+    const char* how;
+    void (*make)(const std::string& path);
+  } changes[] = {
+      {"cut short", [](const std::string& path) { std::filesystem::resize_file(path, 50); }},
+      {"emptied", [](const std::string& path) { std::filesystem::resize_file(path, 0); }},
+      {"replaced by a rename",
+       [](const std::string& path) {
+         testsupport::write_file(path + ".new", square_wav(0.5, loud / 8));
+         std::filesystem::rename(path + ".new", path);
+       }},
+      {"removed", [](const std::string& path) { std::filesystem::remove(path); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.how);
+    testsupport::write_file(song, square_wav(1.0, loud / 2));
+    ASSERT_EQ(play_song(song), "");
+    ASSERT_TRUE(Mix_PlayingMusic());
+    c.make(song);
+    // Played on for a while from what is left, whatever that is.
+    samples(mark(), 1.5);
+    const std::string next = "data/music/next";
+    testsupport::write_file(next, square_wav(1.0, loud));
+    ASSERT_EQ(play_song(next), "");
+    at = mark();
+    EXPECT_GT(peak(samples(at, 0.3)), loud - 300) << "the next tune was not heard";
+    EXPECT_EQ(times_open(song), 0) << "the tune the mixer let go of is still open";
+    EXPECT_EQ(times_open(next), 1);
+  }
+
+  // Files the mixer refuses, or the import only asks about, are closed too.
+  testsupport::write_file("data/music/junk", "these are no sound at all");
+  EXPECT_EQ(play_song("data/music/junk"), "the game cannot play this file");
+  EXPECT_EQ(times_open("data/music/junk"), 0);
+  std::string why;
+  EXPECT_FALSE(music_file_plays("data/music/junk", &why));
+  EXPECT_TRUE(music_file_plays("data/music/next"));
+  EXPECT_EQ(times_open("data/music/junk") + times_open("data/music/next"), 0);
+  stop_music();
+}
+
+// Shut-down stops the music and the effects and closes the device, so that
+// nothing of the mixer's runs while the program ends and frees what it held;
+// sound started again afterwards plays as before.
+TEST_F(SoundOutput, ShutDownLetsGoOfEverythingTheMixerPlays) {
+  testsupport::enter_game_copy();
+  load_sounds();
+  const std::string song = "data/music/long";
+  sparse_wav(song, 16u * 1024 * 1024);
+  ASSERT_EQ(play_song(song), "");
+  play_sound(SFX_EXPLOSION);
+  ASSERT_TRUE(Mix_PlayingMusic());
+  dordebug("-CLEAR-");
+  shutdown_sound();
+  EXPECT_EQ(testsupport::read_file("dordebug.txt"), "Unloading sound...\n");
+  EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "the device is still open";
+  EXPECT_EQ(times_open(song), 0) << "the tune is still open";
+  // Nothing is left to stop or restart.
+  stop_music();
+  ensure_music_is_playing();
+  play_sound(SFX_EXPLOSION);
+  shutdown_sound();
+
+  ASSERT_TRUE(open());
+  load_sounds();
+  long at = mark();
+  EXPECT_EQ(play_song(song), "") << "the song asked for before the shut-down is not started again";
+  EXPECT_GT(peak(samples(at, 0.5)), loud - 300);
+  play_sound(SFX_EXPLOSION);
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  stop_music();
 }
