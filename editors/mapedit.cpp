@@ -417,7 +417,8 @@ int mnew() {
   if (option[3].mousedown()) height = std::max(15.0f, height - option[3].held_step(0.25f, 1.0f));
   if (option[4].clicked()) {
     if (!edited_map_unsaved()) return create_new_map(v);
-    ask_to_discard_map(v.discarding, 320, 240);
+    // Below the size panel, which stays whole above it.
+    ask_to_discard_map(v.discarding, 320, 330);
   }
   if (option[5].clicked()) {
     v.drawfirst = 1;

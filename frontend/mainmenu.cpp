@@ -183,8 +183,8 @@ int do_first() {
     return MENU_MAIN;
   }
   if (s.quitting.open) {
-    for (int i = 0; i < 7; i++)
-      if (links[i].offered) start[i].draw();
+    // In place of the links, as the notice is: none of them peeks out
+    // around the box.
     const int answer = s.quitting.check();
     // The Esc that answered, held on, must not ask again.
     s.esc_from_before = key[KEY_ESC] != 0;
