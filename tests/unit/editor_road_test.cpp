@@ -60,6 +60,30 @@ class EditorRoad : public playtest::Play {
     forget_minimap_preview();
     global.mode = LOOP_MENU;
   }
+  // The map being edited as a save writes it, with its name and profile.
+  struct edited {
+    std::string map, name, ai;
+  };
+  static edited as_edited() { return {map_file_text(), worldmap.get_name(), ai_profile_text(theai)}; }
+  // From the main menu as the run starts it: a map edited, as it stood
+  // then, and the editing screen's "Back" to the entry screen.
+  void edit_a_map_and_go_back(edited& before) {
+    rearm_all();
+    edit_a_map();
+    if (HasFatalFailure()) return;
+    before = as_edited();
+    press(20, 460);  // the editing screen's "Back"
+    ASSERT_EQ(mapedit_vars().status, MAPEDIT_ENTRY);
+  }
+  // "Continue Map" on the entry screen edits the map as it was.
+  void continue_map_as(const edited& before) {
+    press(460, 460);  // "Continue Map"
+    ASSERT_EQ(mapedit_vars().status, MAPEDIT_EDIT);
+    idle();
+    EXPECT_EQ(map_file_text(), before.map) << "tiles, size and units";
+    EXPECT_EQ(worldmap.get_name(), before.name);
+    EXPECT_EQ(ai_profile_text(theai), before.ai);
+  }
   // Esc or Enter held over n ticks, then let go for one.
   void hold_key(int scancode, int n = 1) {
     key[scancode] = 1;
@@ -163,9 +187,6 @@ struct meanwhile {
 };
 
 TEST_F(EditorRoad, ContinueMapBringsBackTheMapBeingEditedWhateverWasPlayedMeanwhile) {
-  struct edited {
-    std::string map, name, ai;
-  };
   const meanwhile rows[] = {
       {"nothing, the editor left with Esc", true, [] {}},
       {"a skirmish played over two turns", false,
@@ -209,13 +230,9 @@ TEST_F(EditorRoad, ContinueMapBringsBackTheMapBeingEditedWhateverWasPlayedMeanwh
   };
   for (const meanwhile& r : rows) {
     SCOPED_TRACE(r.what);
-    rearm_all();
-    edit_a_map();
+    edited before;
+    edit_a_map_and_go_back(before);
     if (HasFatalFailure()) return;
-    const edited before{map_file_text(), worldmap.get_name(), ai_profile_text(theai)};
-
-    press(20, 460);  // the editing screen's "Back"
-    ASSERT_EQ(mapedit_vars().status, MAPEDIT_ENTRY);
     if (r.esc) {
       key[KEY_ESC] = 1;
       idle();
@@ -230,13 +247,8 @@ TEST_F(EditorRoad, ContinueMapBringsBackTheMapBeingEditedWhateverWasPlayedMeanwh
     press(292, 378);  // "Map Editor"
     ASSERT_TRUE(until_mode(LOOP_MAPEDIT, 3));
     idle();
-    press(460, 460);  // "Continue Map"
-    ASSERT_EQ(mapedit_vars().status, MAPEDIT_EDIT);
-    idle();
-
-    EXPECT_EQ(map_file_text(), before.map) << "tiles, size and units";
-    EXPECT_EQ(worldmap.get_name(), before.name);
-    EXPECT_EQ(ai_profile_text(theai), before.ai);
+    continue_map_as(before);
+    if (HasFatalFailure()) return;
     int marked = 0;  // tiles that still name a unit of the game played
     for (int x = 0; x < MAP_MAX_L; x++)
       for (int y = 0; y < MAP_MAX_H; y++) marked += worldmap.tiles[x][y].unit_here() != -1;
@@ -391,9 +403,6 @@ struct answer {
 TEST_F(UnsavedMap, OnlyDiscardThrowsTheEditsAway) {
   layouttest::game_fonts fonts;
   ASSERT_TRUE(fonts.loaded);
-  struct edited {
-    std::string map, name, ai;
-  };
   const answer answers[] = {
       {"Keep", [this] { press_caption("Keep"); }, false},
       {"Esc, held on after the box closed", [this] { hold_key(KEY_ESC, 10); }, false},
@@ -404,12 +413,9 @@ TEST_F(UnsavedMap, OnlyDiscardThrowsTheEditsAway) {
   for (const dropping& way : ways()) {
     for (const answer& a : answers) {
       SCOPED_TRACE(std::string(way.what) + ", answered " + a.what);
-      rearm_all();
-      edit_a_map();
+      edited before;
+      edit_a_map_and_go_back(before);
       if (HasFatalFailure()) return;
-      const edited before{map_file_text(), worldmap.get_name(), ai_profile_text(theai)};
-      press(20, 460);  // the editing screen's "Back"
-      ASSERT_EQ(mapedit_vars().status, MAPEDIT_ENTRY);
       way.ask();
       if (HasFatalFailure()) return;
       idle();
@@ -427,11 +433,8 @@ TEST_F(UnsavedMap, OnlyDiscardThrowsTheEditsAway) {
       way.back();
       ASSERT_EQ(mapedit_vars().status, MAPEDIT_ENTRY);
       idle();
-      press(460, 460);  // "Continue Map"
-      ASSERT_EQ(mapedit_vars().status, MAPEDIT_EDIT);
-      EXPECT_EQ(map_file_text(), before.map) << "tiles, size and units";
-      EXPECT_EQ(worldmap.get_name(), before.name);
-      EXPECT_EQ(ai_profile_text(theai), before.ai);
+      continue_map_as(before);
+      if (HasFatalFailure()) return;
     }
   }
 }
@@ -534,10 +537,11 @@ TEST_F(UnsavedMap, EveryKindOfEditOfASavedMapAsks) {
     if (HasFatalFailure()) return;
     press(598, 457);  // "Save Map"
     idle();
-    const std::string saved = map_file_text() + worldmap.get_name() + ai_profile_text(theai);
+    const edited saved = as_edited();
     e.edit();
     idle();
-    EXPECT_EQ(map_file_text() + worldmap.get_name() + ai_profile_text(theai) != saved, e.asks)
+    const edited now = as_edited();
+    EXPECT_EQ(now.map != saved.map || now.name != saved.name || now.ai != saved.ai, e.asks)
         << "the edit was not made as the row means";
     press(20, 460);  // "Back"
     press(240, 460);  // "New Map"
