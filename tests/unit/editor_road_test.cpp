@@ -84,7 +84,7 @@ class EditorRoad : public playtest::Play {
     EXPECT_EQ(worldmap.get_name(), before.name);
     EXPECT_EQ(ai_profile_text(theai), before.ai);
   }
-  // Esc or Enter held over n ticks, then let go for one.
+  // A key held over n ticks, then let go for one.
   void hold_key(int scancode, int n = 1) {
     key[scancode] = 1;
     idle(n);
@@ -391,24 +391,34 @@ class UnsavedMap : public EditorRoad {
   }
 };
 
+enum { KEEPS, DISCARDS, QUITS };
 struct answer {
   const char* what;
   std::function<void()> give;
-  bool discards;
+  int gives;
 };
 
 // Edits made and not saved go only when the player says "Discard": every
 // other answer leaves them whole and the player on the screen they were on,
-// and "Continue Map" edits them still.
+// and "Continue Map" edits them still.  Left Ctrl+B ends the program at
+// once, as it does everywhere.
 TEST_F(UnsavedMap, OnlyDiscardThrowsTheEditsAway) {
   layouttest::game_fonts fonts;
   ASSERT_TRUE(fonts.loaded);
   const answer answers[] = {
-      {"Keep", [this] { press_caption("Keep"); }, false},
-      {"Esc, held on after the box closed", [this] { hold_key(KEY_ESC, 10); }, false},
-      {"a click away from the box", [this] { press(600, 440); }, false},
-      {"Enter, the pointer on neither button", [this] { hold_key(KEY_ENTER); }, false},
-      {"Discard", [this] { press_caption("Discard"); }, true},
+      {"Keep", [this] { press_caption("Keep"); }, KEEPS},
+      {"Esc, held on after the box closed", [this] { hold_key(KEY_ESC, 10); }, KEEPS},
+      {"a click away from the box", [this] { press(600, 440); }, KEEPS},
+      {"Enter, the pointer on neither button", [this] { hold_key(KEY_ENTER); }, KEEPS},
+      {"Discard", [this] { press_caption("Discard"); }, DISCARDS},
+      // The program's own key asks nothing, box or not.
+      {"Left Ctrl+B",
+       [this] {
+         key[KEY_LCONTROL] = 1;
+         hold_key(KEY_B);
+         key[KEY_LCONTROL] = 0;
+       },
+       QUITS},
   };
   for (const dropping& way : ways()) {
     for (const answer& a : answers) {
@@ -423,10 +433,9 @@ TEST_F(UnsavedMap, OnlyDiscardThrowsTheEditsAway) {
       ASSERT_TRUE(way.on_screen());
       expect_box_whole(way.what);
       a.give();
-      if (a.discards) {
-        way.gone();
-        continue;
-      }
+      if (a.gives == DISCARDS) way.gone();
+      if (a.gives == QUITS) EXPECT_EQ(global.mode, LOOP_QUIT) << "the program did not end at once";
+      if (a.gives != KEEPS) continue;
       idle(5);
       EXPECT_FALSE(find_text(DISCARD_QUESTION)) << "the box stayed";
       EXPECT_TRUE(way.on_screen()) << "not back on the screen the player was on";
