@@ -11,6 +11,7 @@
 #include "core/dorvane.h"
 #include "core/map.h"
 #include "core/minimap.h"
+#include "frontend/mainmenu.h"
 #include "frontend/mapfile.h"
 #include "frontend/maplist.h"
 #include "frontend/mapunit.h"
@@ -68,6 +69,16 @@ void hold_edited_map() {
   h.held = true;
 }
 
+// What a save would write for the map as it was last created, loaded or
+// saved, its name first.
+std::string& saved_form() {
+  static std::string form;
+  return form;
+}
+std::string form_of(const _map& m, const _mapunit* units, const _ai_type& ai) {
+  return m.get_name() + "\n" + map_file_text(m, units) + ai_profile_text(ai);
+}
+
 void restore_edited_map() {
   _held_map& h = held_map();
   if (!h.held) return;
@@ -82,12 +93,24 @@ void restore_edited_map() {
 }
 }  // namespace
 
+void mark_map_saved() { saved_form() = form_of(worldmap, mapunit, theai); }
+
+bool edited_map_unsaved() {
+  // Before its first visit of the run the editor holds nothing of the player's.
+  if (mapedit_vars().firstentry == 1) return false;
+  const _held_map& h = held_map();
+  const std::string now = h.held ? form_of(h.map, h.units, h.ai) : form_of(worldmap, mapunit, theai);
+  return now != saved_form();
+}
+
 static void draw_background() {
   if (glb.count > 13) glb.draw(13, 0, 0, 1.0f);
 }
 
 void mapedit_rearm() {
   held_map().held = false;
+  saved_form().clear();
+  map_edits_unsaved() = false;
   mapedit_vars() = _mapedit_vars();
   mfirst_vars() = _mfirst_vars();
   mload_vars() = _mload_vars();
@@ -108,6 +131,7 @@ int mapedit() {
     dropped_map_units().clear();
     load_default_ai();
     minimap.create();
+    mark_map_saved();
     v.firstentry = 0;
   } else if (v.away) {
     restore_edited_map();
@@ -124,6 +148,9 @@ int mapedit() {
       v.status = MAPEDIT_ENTRY;
       hold_edited_map();
       v.away = true;
+      // The map cannot change while the editor is left: what the main
+      // menu's Quit asks about is known now.
+      map_edits_unsaved() = edited_map_unsaved();
       return LOOP_MENU;
     default: break;
   }
@@ -194,7 +221,26 @@ bool load_editor_map(const std::string& name, std::string* why) {
   dropped_map_units() = doubled;
   load_ai(name);
   minimap.create();
+  mark_map_saved();
   return true;
+}
+
+// Loads a name of the list over the map being edited; false, with the
+// reason said in the preview box, when it cannot be loaded.
+static bool take_listed_map(_mload_vars& v, const std::string& name) {
+  std::string why;
+  if (load_editor_map(name, &why)) {
+    held_map().held = false;
+    v.lscroll = 0;
+    v.first = true;
+    v.looked.clear();
+    v.said.clear();
+    return true;
+  }
+  // Said in the box on the next tick, for as long as the pointer stays.
+  v.looked = name;
+  v.why = why;
+  return false;
 }
 
 int mload() {
@@ -204,6 +250,7 @@ int mload() {
     // The files may have changed since the last visit.
     v.looked.clear();
     v.asking.close();
+    v.discarding.close();
     refresh_maplist();
     v.mapnum = (int)maplist.size();
     if (v.mapnum > 22) {
@@ -223,6 +270,13 @@ int mload() {
     buffer_textout_ex(normal, maplist[v.lscroll + k], 200, 20 + 15 * k, makecol(255, 255, 255), 1.0f);
   if (v.mapnum == 0) buffer_textout_ex(normal, "No maps found", 200, 20, makecol(255, 0, 0), 1.0f);
 
+  if (v.discarding.open) {
+    for (int k = 0; k < (v.mapnum > 22 ? 3 : 1); k++) option[k].draw();
+    const int answer = v.discarding.check();
+    if (answer == CONFIRM_YES && take_listed_map(v, v.chosen)) return MAPEDIT_EDIT;
+    draw_mouse();
+    return MAPEDIT_LOAD;
+  }
   if (v.asking.open) {
     for (int k = 0; k < (v.mapnum > 22 ? 3 : 1); k++) option[k].draw();
     if (v.asking.check() == CONFIRM_YES) {
@@ -293,19 +347,13 @@ int mload() {
     const int index = v.lscroll + k;
     if (index >= v.mapnum || index >= (int)maplist.size() || maplist[index].empty()) continue;
     const std::string name = maplist[index];
+    if (load && edited_map_unsaved()) {
+      v.chosen = name;
+      ask_to_discard_map(v.discarding, 480, 190);
+      break;
+    }
     if (load) {
-      std::string why;
-      if (load_editor_map(name, &why)) {
-        held_map().held = false;
-        v.lscroll = 0;
-        v.first = true;
-        v.looked.clear();
-        v.said.clear();
-        return MAPEDIT_EDIT;
-      }
-      // Said in the box on the next tick, for as long as the pointer stays.
-      v.looked = name;
-      v.why = why;
+      if (take_listed_map(v, name)) return MAPEDIT_EDIT;
     } else if (remove && v.delay == 0) {
       // The map is the player's work: the box names it and only a
       // deliberate answer deletes it, with its profile.
@@ -317,6 +365,19 @@ int mload() {
   if (v.delay > 0) v.delay--;
   draw_mouse();
   return MAPEDIT_LOAD;
+}
+
+// The map being edited gives way to a plain one of the size chosen.
+static int create_new_map(_mnew_vars& v) {
+  worldmap.reset();
+  worldmap.length = (int)length;
+  worldmap.height = (int)height;
+  v.drawfirst = 1;
+  clear_all_units();
+  dropped_map_units().clear();
+  minimap.create();
+  mark_map_saved();
+  return MAPEDIT_EDIT;
 }
 
 int mnew() {
@@ -341,6 +402,12 @@ int mnew() {
   buffer_textout_centre_ex(normal, text, 290, 178, makecol(0, 0, 0), 1.0f);
   snprintf(text, sizeof text, "%-1d", (int)height);
   buffer_textout_centre_ex(normal, text, 350, 178, makecol(0, 0, 0), 1.0f);
+  if (v.discarding.open) {
+    for (int i = 0; i < 6; i++) option[i].draw();
+    if (v.discarding.check() == CONFIRM_YES) return create_new_map(v);
+    draw_mouse();
+    return MAPEDIT_NEW;
+  }
   for (int i = 0; i < 6; i++) option[i].check();
 
   // Held, a counter grows a unit every fourth tick; a tap grows it one unit.
@@ -349,14 +416,9 @@ int mnew() {
   if (option[2].mousedown() && height < 50) height = std::min(50.0f, height + option[2].held_step(0.25f, 1.0f));
   if (option[3].mousedown()) height = std::max(15.0f, height - option[3].held_step(0.25f, 1.0f));
   if (option[4].clicked()) {
-    worldmap.reset();
-    worldmap.length = (int)length;
-    worldmap.height = (int)height;
-    v.drawfirst = 1;
-    clear_all_units();
-    dropped_map_units().clear();
-    minimap.create();
-    return MAPEDIT_EDIT;
+    if (!edited_map_unsaved()) return create_new_map(v);
+    // Below the size panel, which stays whole above it.
+    ask_to_discard_map(v.discarding, 320, 330);
   }
   if (option[5].clicked()) {
     v.drawfirst = 1;

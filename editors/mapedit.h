@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/map.h"
 #include "frontend/mapfile.h"
+#include "frontend/mapunit.h"
 #include "presentation/button.h"
 #include "presentation/commit.h"
 #include "presentation/confirm.h"
@@ -64,9 +66,15 @@ struct _mload_vars {
   std::string asked;
   // What the last deletion could not do, said until the list is left.
   std::string said;
+  // A name chosen while the map being edited has changes not saved: the
+  // box asks before it is loaded over them.
+  _confirmbox discarding;
+  std::string chosen;
 };
 struct _mnew_vars {
   int drawfirst = 1;
+  // "Create New" over changes not saved asks first.
+  _confirmbox discarding;
 };
 struct _medit_vars {
   int drawfirst = 1;
@@ -129,6 +137,18 @@ int base_exists(int player);
 int map_player_count();
 // The text of the map file the editor writes for the world map and records.
 std::string map_file_text();
+// The same for another map and its records.
+std::string map_file_text(const _map& map, const _mapunit* units);
+
+// The map being edited, its units, name and profile as they stand are what
+// the disk has: the map was just created, loaded or saved.
+void mark_map_saved();
+// Whether the editor holds a map (being edited, or set aside while the load
+// list or the rest of the game has the world map) that differs from what was
+// last created, loaded or saved in anything a save writes: its name, size,
+// tiles, units or profile.  Judged by what a save would write rather than by
+// marks at each kind of edit, so no way of changing the map is missed.
+bool edited_map_unsaved();
 // Writes "maps/" + name + ".map" and ".ai" as one commit
 // (presentation/commit.h), so the earlier files stay whole and together
 // unless both new ones are in place.  COMMIT_FAILED (with a log line) when
@@ -147,7 +167,8 @@ _save_vars& save_vars();
 int& mcheck_checked();
 // Puts every screen of the editor back as the run starts it, each to be
 // built anew; the map, its units and its profile are left as they are, and
-// a map held aside while the editor was left or the load list open is let go.
+// a map held aside while the editor was left or the load list open is let go,
+// with what the editor knew of its changes.
 void mapedit_rearm();
 
 // The computer-opponent profile dialog: 1 while open, 0 when "Done" closes it.

@@ -25,12 +25,15 @@ int& mcheck_checked() {
   return checked;
 }
 
-int HQ_exists(int player) {
-  for (int x = 0; x < worldmap.length && x < MAP_MAX_L; x++)
-    for (int y = 0; y < worldmap.height && y < MAP_MAX_H; y++)
-      if (worldmap.tiles[x][y].is_HQ() && worldmap.tiles[x][y].owned_by(player)) return 1;
-  return 0;
+// Whether a tile inside the map's width and height holds an HQ of the player.
+static bool has_HQ(const _map& m, int player) {
+  for (int x = 0; x < m.length && x < MAP_MAX_L; x++)
+    for (int y = 0; y < m.height && y < MAP_MAX_H; y++)
+      if (m.tiles[x][y].is_HQ() && m.tiles[x][y].owned_by(player)) return true;
+  return false;
 }
+
+int HQ_exists(int player) { return has_HQ(worldmap, player) ? 1 : 0; }
 
 int base_exists(int player) {
   for (int x = 0; x < worldmap.length && x < MAP_MAX_L; x++)
@@ -39,28 +42,32 @@ int base_exists(int player) {
   return 0;
 }
 
-int map_player_count() { return HQ_exists(3) ? 4 : HQ_exists(2) ? 3 : 2; }
+static int player_count(const _map& m) { return has_HQ(m, 3) ? 4 : has_HQ(m, 2) ? 3 : 2; }
 
-std::string map_file_text() {
+int map_player_count() { return player_count(worldmap); }
+
+std::string map_file_text(const _map& m, const _mapunit* units) {
   std::ostringstream out;
-  const int w = worldmap.length < MAP_MAX_L ? worldmap.length : MAP_MAX_L;
-  const int h = worldmap.height < MAP_MAX_H ? worldmap.height : MAP_MAX_H;
+  const int w = m.length < MAP_MAX_L ? m.length : MAP_MAX_L;
+  const int h = m.height < MAP_MAX_H ? m.height : MAP_MAX_H;
   out << w << "\n" << h << "\n";
   // Players 1 and 2 are always there; the count says only how far it reaches.
-  out << map_player_count() << "\n";
+  out << player_count(m) << "\n";
   for (int y = 0; y < h; y++) {
     for (int x = 0; x < w; x++) {
-      const _tile& t = worldmap.tiles[x][y];
+      const _tile& t = m.tiles[x][y];
       out << t.get_set() * 100 + t.get_number() << " ";
     }
     out << "\n";
   }
   int i = 0;
-  for (; i < MAPUNIT_MAX && mapunit[i].exists == 1; i++)
-    out << mapunit[i].x << "\n" << mapunit[i].y << "\n" << mapunit[i].type << "\n" << mapunit[i].player << "\n";
+  for (; i < MAPUNIT_MAX && units[i].exists == 1; i++)
+    out << units[i].x << "\n" << units[i].y << "\n" << units[i].type << "\n" << units[i].player << "\n";
   if (i < MAPUNIT_MAX) out << "-1\n";
   return out.str();
 }
+
+std::string map_file_text() { return map_file_text(worldmap, mapunit); }
 
 commit_outcome write_map_files(const std::string& name) {
   if (name.empty() || !ai_name_is_safe(name)) {
@@ -135,8 +142,12 @@ int save_map() {
   if (!s.failure) {
     const commit_outcome saved = name.empty() ? COMMIT_FAILED : write_map_files(name);
     counter = 0;  // the time spent saving is not caught up
-    // The saved file holds the units as they are now.
-    if (saved != COMMIT_FAILED) dropped_map_units().clear();
+    // The saved file holds the units as they are now; a save finished at
+    // the next start is the player's all the same.
+    if (saved != COMMIT_FAILED) {
+      dropped_map_units().clear();
+      mark_map_saved();
+    }
     if (saved == COMMIT_DONE) {
       create_particle(320 - normal.Width("Map Saved") / 2, 200, PART_TEXT, makecol(0, 0, 0), "Map Saved");
       medit();

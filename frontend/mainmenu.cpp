@@ -61,6 +61,8 @@ struct first_state {
   // the links until "OK".
   std::vector<std::string> notice;
   _button notice_ok;
+  // Quit asked while the map editor holds changes not saved.
+  _confirmbox quitting;
 };
 
 constexpr int NOTICE_WIDTH = 440, NOTICE_LINES = 22;
@@ -180,12 +182,29 @@ int do_first() {
     if (!justinit) draw_mouse();
     return MENU_MAIN;
   }
+  if (s.quitting.open) {
+    // In place of the links, as the notice is: none of them peeks out
+    // around the box.
+    const int answer = s.quitting.check();
+    // The Esc that answered, held on, must not ask again.
+    s.esc_from_before = key[KEY_ESC] != 0;
+    if (answer == CONFIRM_YES) {
+      s.first = true;
+      return LOOP_QUIT;
+    }
+    draw_mouse();
+    return MENU_MAIN;
+  }
   for (int i = 0; i < 7; i++)
     if (links[i].offered) start[i].check();
   // Index order is the order the clicks are looked for: the first hit decides.
   for (int i = 0; i < 7; i++) {
     if (!links[i].offered) continue;
     const bool hit = start[i].clicked() || (i == 2 && key[KEY_ESC] && !s.esc_from_before);
+    if (hit && links[i].result == LOOP_QUIT && map_edits_unsaved()) {
+      ask_to_discard_map(s.quitting, 320, 240);
+      break;
+    }
     if (hit) {
       s.first = true;
       return links[i].result;
@@ -198,4 +217,14 @@ int do_first() {
 void menu_rearm() {
   machine() = menu_state_t();
   mainscreen() = first_state();
+}
+
+bool& map_edits_unsaved() {
+  static bool unsaved = false;
+  return unsaved;
+}
+
+void ask_to_discard_map(_confirmbox& box, int cx, int cy) {
+  box.ask({"Discard the unsaved map?", "Changes since the last save are lost."}, cx, cy, "Discard", "Keep",
+          CONFIRM_NO);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "presentation/button.h"
+#include "presentation/confirm.h"
 
 // Front-end states: the value `menu` holds names the screen it runs.
 enum {
@@ -38,3 +39,11 @@ int menu_state();
 // Puts the front end back as the run starts it: the main menu, to be built
 // anew, and the title music still to come.
 void menu_rearm();
+
+// The map editor, left, holds a map with changes not saved.  The editor sets
+// it each time it is left, so the main menu's Quit asks before they go: the
+// front end cannot look into the editor, which is built on it.
+bool& map_edits_unsaved();
+// Opens `box`, centred on (cx, cy), on the question put before such a map
+// is thrown away: "Discard" or "Keep", Keep lit.
+void ask_to_discard_map(_confirmbox& box, int cx, int cy);

@@ -17,6 +17,7 @@
 #include "core/savegame.h"
 #include "editors/mapedit.h"
 #include "frontend/loadgame.h"
+#include "frontend/mainmenu.h"
 #include "frontend/matchsettings.h"
 #include "frontend/mapunit.h"
 #include "play_support.h"
@@ -100,6 +101,8 @@ class DoubleClick : public playtest::Play {
   void TearDown() override {
     // The load-game screen keeps its state between openings: "Back" re-arms it.
     click_on(do_gameload, 60, 465);
+    mapedit_rearm();
+    menu_rearm();
     Play::TearDown();
   }
 
@@ -118,6 +121,22 @@ class DoubleClick : public playtest::Play {
     at(editor, 3 * 32 + 16, 3 * 32 + 16, 1);
     at(editor, 3 * 32 + 16, 3 * 32 + 16, 0);
     ASSERT_EQ(tile_code(3, 3), 7);
+  }
+  // The map laid as edit_new_map lays it, and the editor's "Back" to its
+  // entry screen: its changes are not saved.
+  static void unsaved_map_at_entry() {
+    edit_new_map();
+    click_on(mapedit, 60, 465);
+    ASSERT_EQ(mapedit_vars().status, MAPEDIT_ENTRY);
+  }
+  // The box that asks before the map goes is up, and answered by a click
+  // away from it; the map is still the one edited.
+  static void asked_and_kept(const screen_fn& screen) {
+    still(screen, 0);
+    EXPECT_TRUE(shown("Discard the unsaved map?")) << "the second click answered the box";
+    click_on(screen, 600, 440);
+    still(screen, 0);
+    EXPECT_FALSE(shown("Discard the unsaved map?"));
   }
   // Slots 3 and 6 hold saves.
   static void two_saves() {
@@ -148,6 +167,50 @@ TEST_F(DoubleClick, TheSecondPressActsOnlyOnWhatTookTheFirst) {
          click_on(mapedit, 500, 465);  // "Continue Map"
          EXPECT_EQ(mapedit_vars().status, MAPEDIT_EDIT);
          EXPECT_EQ(tile_code(3, 3), 7);
+       }},
+      {"Create New, over the box that asks before the edits go",
+       [] {
+         unsaved_map_at_entry();
+         click_on(mapedit, 280, 465);  // "New Map"
+       },
+       mapedit, 320, 225,
+       [](const std::vector<int>&) {
+         EXPECT_EQ(mapedit_vars().status, MAPEDIT_NEW);
+         asked_and_kept(mapedit);
+         click_on(mapedit, 320, 260);  // "Cancel"
+         click_on(mapedit, 500, 465);  // "Continue Map"
+         EXPECT_EQ(tile_code(3, 3), 7) << "the edits were thrown away";
+       }},
+      {"a name of the load list, over the box that asks before the edits go",
+       [] {
+         testsupport::write_file("maps/Other.map", testsupport::fixture_map("duel.map"));
+         unsaved_map_at_entry();
+         click_on(mapedit, 390, 465);  // "Load Map"
+         at(mapedit, 630, 5, 0);
+       },
+       mapedit, 250, 22,
+       [](const std::vector<int>&) {
+         EXPECT_EQ(mapedit_vars().status, MAPEDIT_LOAD);
+         asked_and_kept(mapedit);
+         click_on(mapedit, 60, 465);   // the list's "Back"
+         click_on(mapedit, 500, 465);  // "Continue Map"
+         EXPECT_NE(worldmap.get_name(), "Other");
+         EXPECT_EQ(tile_code(3, 3), 7) << "the edits were thrown away";
+       }},
+      {"the main menu's Quit, over the box that asks before the edits go",
+       [] {
+         unsaved_map_at_entry();
+         click_on(mapedit, 60, 465);  // the entry screen's "Back"
+         ASSERT_EQ(at(mapedit, 630, 5, 0), LOOP_MENU);
+         menu_rearm();
+         at(menu, 630, 5, 0);
+       },
+       menu, 324, 270,
+       [](const std::vector<int>& r) {
+         EXPECT_FALSE(returned(r, LOOP_QUIT)) << "the program quit";
+         EXPECT_EQ(menu_state(), MENU_MAIN);
+         asked_and_kept(menu);
+         for (int k = 0; k < 5; k++) EXPECT_EQ(still(menu, 0), LOOP_MENU);
        }},
       {"the delete box's Delete, over the sixth slot's name",
        [] {

@@ -16,8 +16,10 @@
 #include "frontend/mainmenu.h"
 #include "frontend/mapselect.h"
 #include "frontend/mapunit.h"
+#include "frontend/maplist.h"
 #include "frontend/mission.h"
 #include "opponent/ai_types.h"
+#include "layout_support.h"
 #include "play_support.h"
 #include "presentation/commit.h"
 #include "presentation/textbox.h"
@@ -57,6 +59,37 @@ class EditorRoad : public playtest::Play {
     theai = defaultai;
     forget_minimap_preview();
     global.mode = LOOP_MENU;
+  }
+  // The map being edited as a save writes it, with its name and profile.
+  struct edited {
+    std::string map, name, ai;
+  };
+  static edited as_edited() { return {map_file_text(), worldmap.get_name(), ai_profile_text(theai)}; }
+  // From the main menu as the run starts it: a map edited, as it stood
+  // then, and the editing screen's "Back" to the entry screen.
+  void edit_a_map_and_go_back(edited& before) {
+    rearm_all();
+    edit_a_map();
+    if (HasFatalFailure()) return;
+    before = as_edited();
+    press(20, 460);  // the editing screen's "Back"
+    ASSERT_EQ(mapedit_vars().status, MAPEDIT_ENTRY);
+  }
+  // "Continue Map" on the entry screen edits the map as it was.
+  void continue_map_as(const edited& before) {
+    press(460, 460);  // "Continue Map"
+    ASSERT_EQ(mapedit_vars().status, MAPEDIT_EDIT);
+    idle();
+    EXPECT_EQ(map_file_text(), before.map) << "tiles, size and units";
+    EXPECT_EQ(worldmap.get_name(), before.name);
+    EXPECT_EQ(ai_profile_text(theai), before.ai);
+  }
+  // A key held over n ticks, then let go for one.
+  void hold_key(int scancode, int n = 1) {
+    key[scancode] = 1;
+    idle(n);
+    key[scancode] = 0;
+    idle();
   }
 
   // One tick of the program's loop with the pointer at (x, y) and buttons b.
@@ -154,9 +187,6 @@ struct meanwhile {
 };
 
 TEST_F(EditorRoad, ContinueMapBringsBackTheMapBeingEditedWhateverWasPlayedMeanwhile) {
-  struct edited {
-    std::string map, name, ai;
-  };
   const meanwhile rows[] = {
       {"nothing, the editor left with Esc", true, [] {}},
       {"a skirmish played over two turns", false,
@@ -200,13 +230,9 @@ TEST_F(EditorRoad, ContinueMapBringsBackTheMapBeingEditedWhateverWasPlayedMeanwh
   };
   for (const meanwhile& r : rows) {
     SCOPED_TRACE(r.what);
-    rearm_all();
-    edit_a_map();
+    edited before;
+    edit_a_map_and_go_back(before);
     if (HasFatalFailure()) return;
-    const edited before{map_file_text(), worldmap.get_name(), ai_profile_text(theai)};
-
-    press(20, 460);  // the editing screen's "Back"
-    ASSERT_EQ(mapedit_vars().status, MAPEDIT_ENTRY);
     if (r.esc) {
       key[KEY_ESC] = 1;
       idle();
@@ -221,13 +247,8 @@ TEST_F(EditorRoad, ContinueMapBringsBackTheMapBeingEditedWhateverWasPlayedMeanwh
     press(292, 378);  // "Map Editor"
     ASSERT_TRUE(until_mode(LOOP_MAPEDIT, 3));
     idle();
-    press(460, 460);  // "Continue Map"
-    ASSERT_EQ(mapedit_vars().status, MAPEDIT_EDIT);
-    idle();
-
-    EXPECT_EQ(map_file_text(), before.map) << "tiles, size and units";
-    EXPECT_EQ(worldmap.get_name(), before.name);
-    EXPECT_EQ(ai_profile_text(theai), before.ai);
+    continue_map_as(before);
+    if (HasFatalFailure()) return;
     int marked = 0;  // tiles that still name a unit of the game played
     for (int x = 0; x < MAP_MAX_L; x++)
       for (int y = 0; y < MAP_MAX_H; y++) marked += worldmap.tiles[x][y].unit_here() != -1;
@@ -265,6 +286,280 @@ TEST_F(EditorRoad, TheFirstVisitShowsNoneOfAMapChosenForASkirmishBefore) {
   EXPECT_EQ(worldmap.height, 15);
   EXPECT_EQ(find_free_unit(), 0) << "no unit of the previewed map";
   EXPECT_EQ(ai_profile_text(theai), ai_profile_text(defaultai));
+}
+
+// ---- the question before the map being edited is thrown away ----
+
+const char* const DISCARD_QUESTION = "Discard the unsaved map?";
+const char* const DISCARD_REASON = "Changes since the last save are lost.";
+
+// A way to throw the edited map away, from the editor's entry screen.
+struct dropping {
+  const char* what;
+  std::function<void()> ask;        // up to the moment the box would open
+  std::function<bool()> on_screen;  // still on the screen the way began on
+  std::function<void()> gone;       // checks what the way gives without the map
+  std::function<void()> back;       // from that screen to the entry screen
+};
+
+class UnsavedMap : public EditorRoad {
+ protected:
+  const std::vector<dropping>& ways() {
+    static std::vector<dropping> w;
+    w = {
+        {"Create New",
+         [this] {
+           press(240, 460);  // "New Map"
+           idle();
+           press(300, 225);  // "Create New"
+         },
+         [] { return global.mode == LOOP_MAPEDIT && mapedit_vars().status == MAPEDIT_NEW; },
+         [this] {
+           EXPECT_EQ(mapedit_vars().status, MAPEDIT_EDIT);
+           EXPECT_EQ(map_file_text(), plain_map()) << "a plain 20 x 15 map without units";
+           EXPECT_EQ(worldmap.get_name(), "");
+         },
+         [this] { press(300, 260); }},  // "Cancel"
+        {"a map chosen in the load list",
+         [this] {
+           press(390, 465);  // "Load Map"
+           idle();
+           ASSERT_FALSE(maplist.empty());
+           press(250, 22);  // the first name
+         },
+         [] { return global.mode == LOOP_MAPEDIT && mapedit_vars().status == MAPEDIT_LOAD; },
+         [] {
+           EXPECT_EQ(mapedit_vars().status, MAPEDIT_EDIT);
+           EXPECT_EQ(worldmap.get_name(), maplist[0]);
+         },
+         [this] { press(20, 460); }},  // the list's "Back"
+        {"Quit on the main menu",
+         [this] {
+           press(20, 460);  // the entry screen's "Back"
+           ASSERT_TRUE(until_mode(LOOP_MENU, 3));
+           idle();
+           press(324, 270);  // "Quit"
+         },
+         [] { return global.mode == LOOP_MENU && menu_state() == MENU_MAIN; },
+         [this] { EXPECT_TRUE(until_mode(LOOP_QUIT, 3)) << "the program did not end"; },
+         [this] {
+           press(292, 378);  // "Map Editor"
+           ASSERT_TRUE(until_mode(LOOP_MAPEDIT, 3));
+           idle();
+         }},
+        {"Esc on the main menu",
+         [this] {
+           press(20, 460);
+           ASSERT_TRUE(until_mode(LOOP_MENU, 3));
+           idle();
+           hold_key(KEY_ESC);
+         },
+         [] { return global.mode == LOOP_MENU && menu_state() == MENU_MAIN; },
+         [this] { EXPECT_TRUE(until_mode(LOOP_QUIT, 3)) << "the program did not end"; },
+         [this] {
+           press(292, 378);
+           ASSERT_TRUE(until_mode(LOOP_MAPEDIT, 3));
+           idle();
+         }},
+    };
+    return w;
+  }
+  // What a fresh 20 x 15 map writes.
+  static std::string plain_map() {
+    std::string text = "20\n15\n2\n";
+    for (int y = 0; y < 15; y++) {
+      for (int x = 0; x < 20; x++) text += "3 ";
+      text += "\n";
+    }
+    return text + "-1\n";
+  }
+  // The box in the last frame, cut from what the screen behind queued under
+  // it: its lines whole, inside it, clear of its buttons and of each other.
+  static void expect_box_whole(const std::string& where) {
+    size_t at = drawqueue.size();
+    for (size_t k = 0; k < drawqueue.size(); k++)
+      if (drawqueue[k].type == DQ_MENUBACK) at = k;
+    ASSERT_LT(at, drawqueue.size()) << where << ": no box";
+    const std::vector<drawthing> frame = drawqueue;
+    const drawthing panel = frame[at];
+    drawqueue.erase(drawqueue.begin(), drawqueue.begin() + (long)at);
+    layouttest::expect_whole(where, 4);
+    const layouttest::rect box{panel.x, panel.y, panel.x + panel.w, panel.y + panel.h};
+    for (const char* line : {DISCARD_QUESTION, DISCARD_REASON, "Discard", "Keep"})
+      EXPECT_TRUE(layouttest::ink_of(line).inside(box)) << where << ": \"" << line << "\" outside " << box;
+    drawqueue = frame;
+  }
+};
+
+enum { KEEPS, DISCARDS, QUITS };
+struct answer {
+  const char* what;
+  std::function<void()> give;
+  int gives;
+};
+
+// Edits made and not saved go only when the player says "Discard": every
+// other answer leaves them whole and the player on the screen they were on,
+// and "Continue Map" edits them still.  Left Ctrl+B ends the program at
+// once, as it does everywhere.
+TEST_F(UnsavedMap, OnlyDiscardThrowsTheEditsAway) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  const answer answers[] = {
+      {"Keep", [this] { press_caption("Keep"); }, KEEPS},
+      {"Esc, held on after the box closed", [this] { hold_key(KEY_ESC, 10); }, KEEPS},
+      {"a click away from the box", [this] { press(600, 440); }, KEEPS},
+      {"Enter, the pointer on neither button", [this] { hold_key(KEY_ENTER); }, KEEPS},
+      {"Discard", [this] { press_caption("Discard"); }, DISCARDS},
+      // The program's own key asks nothing, box or not.
+      {"Left Ctrl+B",
+       [this] {
+         key[KEY_LCONTROL] = 1;
+         hold_key(KEY_B);
+         key[KEY_LCONTROL] = 0;
+       },
+       QUITS},
+  };
+  for (const dropping& way : ways()) {
+    for (const answer& a : answers) {
+      SCOPED_TRACE(std::string(way.what) + ", answered " + a.what);
+      edited before;
+      edit_a_map_and_go_back(before);
+      if (HasFatalFailure()) return;
+      way.ask();
+      if (HasFatalFailure()) return;
+      idle();
+      ASSERT_TRUE(find_text(DISCARD_QUESTION)) << "nothing asked";
+      ASSERT_TRUE(way.on_screen());
+      expect_box_whole(way.what);
+      a.give();
+      if (a.gives == DISCARDS) way.gone();
+      if (a.gives == QUITS) EXPECT_EQ(global.mode, LOOP_QUIT) << "the program did not end at once";
+      if (a.gives != KEEPS) continue;
+      idle(5);
+      EXPECT_FALSE(find_text(DISCARD_QUESTION)) << "the box stayed";
+      EXPECT_TRUE(way.on_screen()) << "not back on the screen the player was on";
+      way.back();
+      ASSERT_EQ(mapedit_vars().status, MAPEDIT_ENTRY);
+      idle();
+      continue_map_as(before);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// A map saved and not changed since is on the disk as it stands: nothing
+// asks, whichever way it goes.
+TEST_F(UnsavedMap, ASavedMapGoesWithoutAQuestion) {
+  for (const dropping& way : ways()) {
+    SCOPED_TRACE(way.what);
+    rearm_all();
+    edit_a_map();
+    if (HasFatalFailure()) return;
+    press(598, 457);  // "Save Map", which writes on the next tick
+    idle();
+    ASSERT_EQ(testsupport::read_file("maps/Harbour.map"), map_file_text());
+    press(20, 460);  // the editing screen's "Back"
+    ASSERT_EQ(mapedit_vars().status, MAPEDIT_ENTRY);
+    way.ask();
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(find_text(DISCARD_QUESTION));
+    way.gone();
+  }
+}
+
+// Each kind of edit of a saved map is a change not saved, and only what
+// changes what a save writes is: a tile laid and laid back again asks
+// nothing.
+TEST_F(UnsavedMap, EveryKindOfEditOfASavedMapAsks) {
+  const auto tile = [this](int x, int y) { press(x * 32 + 16, y * 32 + 16); };
+  const struct {
+    const char* what;
+    std::function<void()> edit;
+    bool asks;
+  } edits[] = {
+      {"nothing", [] {}, false},
+      {"a tile laid",
+       [&] {
+         press(260, 437);  // "Sea"
+         press(23 + 33 * 2 + 5, 400);
+         tile(10, 3);
+       },
+       true},
+      {"a tile laid and laid back",
+       [&] {
+         press(260, 437);
+         press(23 + 33 * 2 + 5, 400);
+         tile(10, 3);
+         press(88, 437);  // "Land"
+         press(23 + 33 * 3 + 5, 400);  // plain land, as the map had
+         tile(10, 3);
+       },
+       false},
+      {"a unit placed",
+       [&] {
+         press(598, 437);  // "Units"
+         press(23 + 33 + 5, 400);
+         tile(12, 3);
+       },
+       true},
+      {"a unit removed",
+       [&] {
+         key[KEY_LCONTROL] = 1;
+         tile(8, 9);
+         key[KEY_LCONTROL] = 0;
+       },
+       true},
+      {"a resize",
+       [this] {
+         press(258, 457);  // "Resize Map"
+         press(290, 167);  // width "+"
+         press(320, 225);  // "Resize"
+       },
+       true},
+      {"a paste",
+       [&] {
+         press(343, 457);  // "Copy Tiles"
+         tile(2, 4);
+         tile(3, 5);
+         tile(10, 10);
+       },
+       true},
+      {"a profile change",
+       [this] {
+         press(530, 457);  // "AI"
+         press(320, 75);   // the Anti-Air weight's ">"
+         press(70, 410);   // "Done"
+       },
+       true},
+      {"a new name",
+       [this] {
+         feed_text_box("Bay");
+         press(480, 457);  // "Name"
+       },
+       true},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.what);
+    rearm_all();
+    edit_a_map();
+    if (HasFatalFailure()) return;
+    press(598, 457);  // "Save Map"
+    idle();
+    const edited saved = as_edited();
+    e.edit();
+    idle();
+    const edited now = as_edited();
+    EXPECT_EQ(now.map != saved.map || now.name != saved.name || now.ai != saved.ai, e.asks)
+        << "the edit was not made as the row means";
+    press(20, 460);  // "Back"
+    press(240, 460);  // "New Map"
+    idle();
+    press(300, 225);  // "Create New"
+    idle();
+    EXPECT_EQ(find_text(DISCARD_QUESTION) != nullptr, e.asks);
+    EXPECT_EQ(mapedit_vars().status, e.asks ? MAPEDIT_NEW : MAPEDIT_EDIT);
+  }
 }
 
 }  // namespace

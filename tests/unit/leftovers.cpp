@@ -11,6 +11,7 @@
 
 #include "core/ingamemenu.h"
 #include "core/player.h"
+#include "frontend/mainmenu.h"
 #include "frontend/mapunit.h"
 #include "presentation/commit.h"
 #include "presentation/confirm.h"
@@ -42,6 +43,8 @@ std::vector<std::string> leftovers() {
     left.push_back("the pointer held inside (" + std::to_string(r.x1) + ", " + std::to_string(r.y1) + ")-(" +
                    std::to_string(r.x2) + ", " + std::to_string(r.y2) + "), as by a menu or box left open");
   if (quit_asked()) left.push_back("the question whether to quit the game open");
+  // The next test's main menu would ask before its Quit.
+  if (map_edits_unsaved()) left.push_back("the map editor left holding changes not saved");
   // The main menu shows them in a box in place of its links.
   const std::vector<std::string> notices = take_recovery_notices();
   if (!notices.empty()) left.push_back("a notice of the saved files for the main menu: \"" + notices[0] + "\"");
@@ -52,7 +55,8 @@ std::vector<std::string> leftovers() {
 // free and not fed, no press or key pending, the hand rested past a
 // double-click, no side playing or led by an officer (a fixture's officers
 // are gone with it), no map preview kept by its file's name (the next test's
-// file of that name is another), and the settings and flags as they start.
+// file of that name is another), no edited map for the main menu to ask
+// about, and the settings and flags as they start.
 void clear() {
   close_ingame_menus();
   free_pointer();
@@ -65,6 +69,7 @@ void clear() {
   }
   for (_character*& c : currentcharacter) c = nullptr;
   forget_minimap_preview();
+  map_edits_unsaved() = false;
   global = _globals{};
   for (int k = 0; k < KEY_MAX; k++) key[k] = 0;
   settle_spent_keys();

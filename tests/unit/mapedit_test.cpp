@@ -62,6 +62,8 @@ class MapEditTest : public worldtest::World {
   void TearDown() override {
     commit_fault = nullptr;
     release_all();
+    // A map the editor was left holding would make the next test's Quit ask.
+    mapedit_rearm();
     minimap.destroy();
     World::TearDown();
   }
