@@ -281,7 +281,11 @@ int mload() {
     for (int k = 0; k < (v.mapnum > 22 ? 3 : 1); k++) option[k].draw();
     if (v.asking.check() == CONFIRM_YES) {
       std::string fault;
-      v.said = deletion_notice("The map \"" + v.asked + "\"", delete_map(v.asked, &fault), fault);
+      const commit_outcome gone = delete_map(v.asked, &fault);
+      v.said = deletion_notice("The map \"" + v.asked + "\"", gone, fault);
+      // The map being edited is saved nowhere once its own file is deleted:
+      // giving it up now asks first.
+      if (gone != COMMIT_FAILED && held_map().held && held_map().map.get_name() == v.asked) saved_form().clear();
       // The preview must read whatever now stands under that name.
       forget_minimap_preview();
       v.looked.clear();

@@ -6,6 +6,8 @@
 // runs through the program's own loop and its table of modes.
 #include <allegro.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -434,7 +436,9 @@ TEST_F(UnsavedMap, OnlyDiscardThrowsTheEditsAway) {
       expect_box_whole(way.what);
       a.give();
       if (a.gives == DISCARDS) way.gone();
-      if (a.gives == QUITS) EXPECT_EQ(global.mode, LOOP_QUIT) << "the program did not end at once";
+      if (a.gives == QUITS) {
+        EXPECT_EQ(global.mode, LOOP_QUIT) << "the program did not end at once";
+      }
       if (a.gives != KEEPS) continue;
       idle(5);
       EXPECT_FALSE(find_text(DISCARD_QUESTION)) << "the box stayed";
@@ -466,6 +470,40 @@ TEST_F(UnsavedMap, ASavedMapGoesWithoutAQuestion) {
     EXPECT_FALSE(find_text(DISCARD_QUESTION));
     way.gone();
   }
+}
+
+// A saved map whose file the player then deletes from the load list is saved
+// nowhere: giving it up asks again.
+TEST_F(UnsavedMap, AMapWhoseFileIsDeletedAsksAgain) {
+  edit_a_map();
+  if (HasFatalFailure()) return;
+  press(598, 457);  // "Save Map"
+  idle();
+  ASSERT_EQ(testsupport::read_file("maps/Harbour.map"), map_file_text());
+  press(20, 460);  // the editing screen's "Back"
+  ASSERT_EQ(mapedit_vars().status, MAPEDIT_ENTRY);
+  press(390, 465);  // "Load Map"
+  idle();
+  const auto at = std::find(maplist.begin(), maplist.end(), "Harbour");
+  ASSERT_NE(at, maplist.end());
+  const int row = (int)(at - maplist.begin());
+  ASSERT_LT(row, 22) << "the list scrolls before Harbour";
+  press(250, 20 + 15 * row + 7, 2);  // a right click on its name
+  idle();
+  ASSERT_TRUE(find_text("Delete the map \"Harbour\" and its profile?"));
+  press_caption("Delete");
+  idle();
+  ASSERT_FALSE(std::filesystem::exists("maps/Harbour.map"));
+  press(20, 460);  // the list's "Back"
+  ASSERT_EQ(mapedit_vars().status, MAPEDIT_ENTRY);
+  press(240, 460);  // "New Map"
+  idle();
+  press(300, 225);  // "Create New"
+  idle();
+  EXPECT_TRUE(find_text(DISCARD_QUESTION)) << "the map whose file is gone went without a question";
+  press_caption("Keep");
+  idle();
+  EXPECT_EQ(worldmap.get_name(), "Harbour");
 }
 
 // Each kind of edit of a saved map is a change not saved, and only what

@@ -89,9 +89,10 @@ inline void expect_whole(const std::string& screen, size_t min_texts) {
   const rect whole_screen{0, 0, 640, 480};
   for (const inked& t : texts) {
     EXPECT_TRUE(t.ink.inside(whole_screen)) << screen << ": \"" << t.text << "\" inks " << t.ink << ", off the screen";
-    if (t.caption)
+    if (t.caption) {
       EXPECT_TRUE(t.ink.inside(t.box)) << screen << ": caption \"" << t.text << "\" inks " << t.ink
                                        << ", outside its button's " << t.box;
+    }
   }
   for (size_t i = 0; i < texts.size(); i++)
     for (size_t j = i + 1; j < texts.size(); j++)
