@@ -143,6 +143,15 @@ bool ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h);
 int DrawCallsLastFrame();
 }  // namespace Canvas
 
+// For tests, which share one process and its window: drawing goes on as in a
+// process that has just opened it.  What is batched goes out, the frame's
+// draw count starts again from nothing, and the next ShareTexture begins a
+// page of its own (pictures shared before stay where they are and keep
+// working).
+namespace Testing {
+void StartAfresh();
+}  // namespace Testing
+
 class Rect {
  public:
   Rect(float x, float y, float w, float h, float line_width = 1.0f, float roundness = 0.0f,

@@ -445,6 +445,8 @@ void grow(Page& p, int need_h) {
 
 }  // namespace
 
+void detail::close_shared_page() { open_page() = OpenPage{}; }
+
 void Bitmap::ShareTexture(const std::vector<Bitmap*>& bitmaps) {
   std::vector<Bitmap*> items;
   for (Bitmap* b : bitmaps)

@@ -720,4 +720,11 @@ int DrawCallsLastFrame() { return st().calls_last; }
 
 }  // namespace Canvas
 
+void Testing::StartAfresh() {
+  auto& s = st();
+  detail::flush();
+  s.calls = s.calls_last = 0;
+  detail::close_shared_page();
+}
+
 }  // namespace ol

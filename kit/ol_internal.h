@@ -74,6 +74,8 @@ Vertex* emit(Page* page, int n, bool opaque = false);
 void flush();
 // The page currently collecting vertices (null when the batch is empty).
 Page* pending_page();
+// The next ShareTexture starts a page of its own.
+void close_shared_page();
 
 void set_colour(Vertex& v, const Rgba& c);
 void set_colour(Vertex& v, const Rgba& c, const Rgba& add);

@@ -9,6 +9,7 @@ ol::Bitmap* mapunits[72];
 std::vector<animtiles> animated_tiles;
 
 void bitmapdat::load(DATAFILE* dat) {
+  destroy();  // a set loaded again holds only the new pictures
   int n = 0;
   for (int i = 0; dat && dat[i].type != DAT_END; i++)
     if (dat[i].type == DAT_BITMAP) n++;

@@ -47,6 +47,7 @@ class KitPagesGl : public ::testing::Test {
     ol::Canvas::SetToScreen();
     ol::Canvas::DisableClipping();
     ol::Settings::SetOrthographicProjection(640, 480);
+    ol::Testing::StartAfresh();
     ol::Canvas::Fill(ol::Rgba::BLACK);
     for (int i = 0; i < 6; ++i) {
       own_.push_back(picture(20 + i, 24, colour_of(i)));

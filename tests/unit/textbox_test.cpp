@@ -10,12 +10,14 @@
 #include "layout_support.h"
 #include "presentation/draw.h"
 #include "presentation/textbox.h"
+#include "support/own_process.h"
 #include "support/testdir.h"
 
 TEST(TextBox, WithoutAKeyboardItCancelsAtOnce) {
+  if (!testsupport::in_own_process()) return;
   testsupport::headless_allegro();
   testsupport::enter_empty_dir();
-  if (keyboard_driver) GTEST_SKIP() << "a keyboard is installed in this process";
+  ASSERT_EQ(keyboard_driver, nullptr);
   drawqueue.clear();
   buffer_rect(1, 2, 3, 4, 0, 1.0f);
   char text[16] = "typed";
@@ -32,9 +34,10 @@ TEST(TextBox, WithoutAKeyboardItCancelsAtOnce) {
 // then (a game key the screen behind never read) are not typed into it, and
 // without a keyboard it closes as Esc would.
 TEST(TextBox, KeysFromBeforeABoxOpenedWithoutAClickAreNotInIt) {
+  if (!testsupport::in_own_process()) return;
   testsupport::headless_allegro();
   testsupport::enter_empty_dir();
-  if (keyboard_driver) GTEST_SKIP() << "a keyboard is installed in this process";
+  ASSERT_EQ(keyboard_driver, nullptr);
   for (char c : std::string("ab")) feed_key(c, KEY_A + c - 'a');
   feed_key(13, KEY_ENTER);
   char text[16] = "";
