@@ -59,6 +59,14 @@ TEST_F(ImageSets, LoadKeepsFileOrderAndMakesMagentaTransparent) {
   EXPECT_EQ(drawqueue[0].x, 64);
   EXPECT_EQ(drawqueue[0].y, 96);
   drawqueue.clear();
+
+  // Loaded again (start-up after a test, art loaded anew): only the new pictures.
+  fake_set g({48, 96});
+  set.load(g.dat());
+  ASSERT_EQ(set.count, 2);
+  ASSERT_EQ(set.bitmaps.size(), 2u);
+  EXPECT_EQ(set.bmp(0)->Width(), 48);
+  EXPECT_EQ(set.bmp(1)->Width(), 96);
   set.destroy();
   EXPECT_EQ(set.count, 0);
 }
