@@ -1,6 +1,7 @@
 # Shared helpers of the end-to-end tests.  A test script sources this file
 # first; it then runs on an X display of its own (Xvfb) inside a temporary
-# copy of the game's folder.
+# copy of the game's folder, and ends with a reason once none of its steps
+# has passed for minutes (progress.sh).
 set -u
 if [ -z "${E2E_ON_DISPLAY:-}" ]; then
   export E2E_ON_DISPLAY=1
