@@ -18,7 +18,6 @@ if ! xset q 2>/dev/null | grep -q "auto repeat: *off"; then
 fi
 
 source "$(dirname "${BASH_SOURCE[0]}")/progress.sh"
-watch_progress
 
 WORK=$(mktemp -d /tmp/dorvane-e2e-XXXXXX)
 cp -r "$GAME_DIR"/. "$WORK"/
@@ -45,6 +44,8 @@ stop_app() {
   kill -9 "$APP_PID" 2>/dev/null
 }
 trap 'stop_app; allow_writes; end_progress_watch; cd /; rm -rf "$WORK"' EXIT
+# From here on the test's steps are watched.
+watch_progress
 
 # refuse_writes DIR: makes the folder refuse every new file and change, as a
 # read-only folder does for the player (root passes over permission bits, so

@@ -8,8 +8,8 @@
 # after it that may take many seconds on a busy machine).
 
 E2E_STALL_SECONDS=${E2E_STALL_SECONDS:-600}
-PROGRESS_DIR=$(mktemp -d /tmp/dorvane-e2e-progress-XXXXXX)
-PROGRESS=$PROGRESS_DIR/steps
+PROGRESS_DIR=""
+PROGRESS=/dev/null
 PROGRESS_WATCH=""
 # The folder of the helpers, as the test named it when it sourced them.
 E2E_LIB_DIR=${BASH_SOURCE[0]%/*}
@@ -58,6 +58,8 @@ descendants_of() {
 # up, and whatever that shell was waiting on.
 watch_progress() {
   local test_shell=$$
+  PROGRESS_DIR=$(mktemp -d /tmp/dorvane-e2e-progress-XXXXXX)
+  PROGRESS=$PROGRESS_DIR/steps
   printf 'the start of %s\n' "${0##*/}" >"$PROGRESS"
   mkfifo "$PROGRESS_DIR/tick"
   (
@@ -86,5 +88,6 @@ watch_progress() {
 end_progress_watch() {
   [ -n "$PROGRESS_WATCH" ] && kill "$PROGRESS_WATCH" 2>/dev/null && wait "$PROGRESS_WATCH" 2>/dev/null
   PROGRESS_WATCH=""
-  rm -rf "$PROGRESS_DIR"
+  [ -n "$PROGRESS_DIR" ] && rm -rf "$PROGRESS_DIR"
+  PROGRESS_DIR="" PROGRESS=/dev/null
 }
