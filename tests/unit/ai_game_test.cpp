@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "core/rules.h"
 #include "frontend/mapfile.h"
 #include "support/ai_game.h"
+#include "support/stall_watch.h"
 #include "support/testdir.h"
 
 namespace {
@@ -21,6 +23,13 @@ namespace {
 // Enough for fifty units that each glide, wait, walk and fight; a turn that
 // runs longer is stuck.
 constexpr int TURN_TICK_BOUND = 20000;
+
+// A game whose ticks stop coming is stuck, however busy the machine: a
+// tick, planning included, takes well under a second even in the sanitizer
+// build on two cores shared with a dozen other tasks each.  The test's own
+// time-out (tests/CMakeLists.txt) is only the outer bound of a game that
+// crawls on.
+constexpr std::chrono::seconds STALL_LIMIT{300};
 
 // The long soak sets DORVANE_AI_GAME_TURNS; CI keeps to about 30 turns a
 // map, or the case's own limit.
@@ -112,6 +121,8 @@ TEST_F(AiGameWorld, StartsWithTheProfileBesideTheMapWhenAskedFor) {
 TEST_P(AiGame, PlaysToAWinnerOrTheTurnLimitWithEveryCodeOnItsTile) {
   const game_case c = GetParam();
   const int limit = turn_limit(c.turns);
+  testsupport::stall_watch stall("the computer-versus-computer game on " + c.map, "tick", STALL_LIMIT);
+  long ticks = 0;
   ASSERT_TRUE(aigame::install_map(std::string(DORVANE_SOURCE_DIR) + "/" + c.folder + "/" + c.map + ".map", c.map));
   ASSERT_TRUE(aigame::start_game("maps/" + c.map + ".map", c.map, o, c.own_profile));
   int sides = 0;
@@ -130,6 +141,7 @@ TEST_P(AiGame, PlaysToAWinnerOrTheTurnLimitWithEveryCodeOnItsTile) {
   int side_turns[4] = {0, 0, 0, 0};
   int last_pturn = -1;
   const aigame::result r = aigame::play(limit, TURN_TICK_BOUND, true, [&] {
+    stall.pat(++ticks);
     if (var.state == PS_AI && pturn != last_pturn) {
       side_turns[pturn]++;
       last_pturn = pturn;

@@ -1,6 +1,7 @@
 # Shared helpers of the end-to-end tests.  A test script sources this file
 # first; it then runs on an X display of its own (Xvfb) inside a temporary
-# copy of the game's folder.
+# copy of the game's folder, and ends with a reason once none of its steps
+# has passed for minutes (progress.sh).
 set -u
 if [ -z "${E2E_ON_DISPLAY:-}" ]; then
   export E2E_ON_DISPLAY=1
@@ -15,6 +16,8 @@ if ! xset q 2>/dev/null | grep -q "auto repeat: *off"; then
   echo "FAIL: the test display repeats held keys" >&2
   exit 1
 fi
+
+source "$(dirname "${BASH_SOURCE[0]}")/progress.sh"
 
 WORK=$(mktemp -d /tmp/dorvane-e2e-XXXXXX)
 cp -r "$GAME_DIR"/. "$WORK"/
@@ -40,7 +43,9 @@ stop_app() {
   done
   kill -9 "$APP_PID" 2>/dev/null
 }
-trap 'stop_app; allow_writes; cd /; rm -rf "$WORK"' EXIT
+trap 'stop_app; allow_writes; end_progress_watch; cd /; rm -rf "$WORK"' EXIT
+# From here on the test's steps are watched.
+watch_progress
 
 # refuse_writes DIR: makes the folder refuse every new file and change, as a
 # read-only folder does for the player (root passes over permission bits, so
@@ -79,6 +84,7 @@ start() {
     "$@" >app.out 2>&1 &
   fi
   APP_PID=$!
+  mark "started $*"
 }
 
 # wait_until SECONDS COMMAND...: polls until the command succeeds, and
@@ -94,6 +100,7 @@ wait_until() {
     [ $SECONDS -ge $end ] && late=1
     sleep 0.05
   done
+  mark "$*"
 }
 
 app_running() { kill -0 "$APP_PID" 2>/dev/null; }
@@ -186,6 +193,7 @@ hover_until() {
     nudge=$((1 - nudge))
     aim $((x + nudge)) "$y"
   done
+  mark "$*"
 }
 
 # press_here [BUTTON]: a press held across several ticks where the pointer
@@ -220,6 +228,7 @@ press_until() {
     "${PRESS_WITH:-press}" "$x" "$y"
     wait_until 10 "$@" && return 0
   done
+  mark "$*"
 }
 
 # pointer_seen [FILE]: finds the game's own pointer as the window "$wid"
@@ -254,7 +263,7 @@ ticks_seen() {
   local n=$1 turned=0 seen end=$((SECONDS + 120)); shift
   while :; do
     if [ $# -gt 0 ]; then "$@" || return 1; fi
-    [ $turned -ge "$n" ] && return 0
+    [ $turned -ge "$n" ] && { mark "$n pictures of the arrow${1:+ with $*}"; return 0; }
     [ $SECONDS -ge $end ] && return 1
     seen=$("$BUILD_DIR/tests/find_arrow" data/dorvane.dat --window "$wid" --turns $((n - turned)) 10 2>/dev/null)
     turned=$((turned + ${seen:-0}))
@@ -305,6 +314,7 @@ settle_pointer() {
     move_by $((x - AX)) $((y - AY))
     wait_until 10 pointer_moved_from "$from" || aim "$x" "$y"
   done
+  mark "the pointer settled at ($x, $y)"
 }
 
 # press_settled X Y [BUTTON]: settle_pointer, then a click where the pointer
@@ -338,6 +348,7 @@ shot() {
     [ $tries -ge 50 ] && fail "the window could not be read"
     sleep 0.1
   done
+  mark "frame $1"
   if [ -n "$SHOTS" ]; then mkdir -p "$SHOTS" && cp "$1" "$SHOTS/"; fi
 }
 
