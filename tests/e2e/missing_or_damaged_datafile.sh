@@ -34,14 +34,29 @@ expect_refusal() {
   wid=$(window_id Dorvane) && [ -n "$wid" ] || fail "$1: no window"
   wait_until 60 failure_shown || fail "$1: the window never showed the failure"
   app_running || fail "$1: the program ended without showing why in its window"
-  if [ "${3:-}" = click ]; then
-    xdotool mousedown --window "$wid" 1
-    sleep 0.1
-    xdotool mouseup --window "$wid" 1 2>/dev/null
-  else
-    xdotool key --window "$wid" space
+  # Once in a while the X server refuses the window's id to an event sent
+  # to it (BadWindow on a busy display, the window still listed): nothing
+  # reached the program, so the key or click goes the way a player's does,
+  # through the server's input to the window under the pointer.
+  if ! dismiss "$wid" "${3:-}"; then
+    echo "$1: the window refused the event sent to it; pressed through the server's input" >&2
+    xdotool mousemove --window "$wid" 320 240 2>/dev/null
+    dismiss "" "${3:-}" || fail "$1: no key or click could be given to the window"
   fi
   expect_end "$@"
+}
+# dismiss WID [click]: a key (or a click) sent to the window, or with no
+# WID given through the server's input; fails when the X server took none.
+dismiss() {
+  local to=()
+  [ -n "$1" ] && to=(--window "$1")
+  if [ "${2:-}" = click ]; then
+    xdotool mousedown "${to[@]}" 1 || return 1
+    sleep 0.1
+    xdotool mouseup "${to[@]}" 1 2>/dev/null
+    return 0
+  fi
+  xdotool key "${to[@]}" space
 }
 
 # expect_end WHAT PREFIX: the run ends with status 1 and the line PREFIX...
