@@ -90,14 +90,21 @@ check '[ "$(head -n 1 "$dir/mixed/ran")" = "build 0,1" ]' "the build before the 
 check 'grep -qE "^[0-9]+ 0,1 --cpu 4" "$dir/mixed/hogs"' "the hogs did not run on cores 0,1"
 check '[ -f "$dir/mixed/build/under-load-2.log" ]' "round 2 left no log in the copy's build folder"
 
-# The hogs end with the script (within a generous while).
-hog=$(cut -d" " -f1 "$dir/mixed/hogs" 2>/dev/null | head -n 1)
-for _ in $(seq 300); do
-  [ -n "$hog" ] && kill -0 "$hog" 2>/dev/null || break
-  sleep 0.1
-done
-check '[ -n "$hog" ] && ! kill -0 "$hog" 2>/dev/null' "the hogs outlived the script"
-[ -n "$hog" ] && kill "$hog" 2>/dev/null
+# hogs_end COPY: the stand-in hogs the copy's script started, once they
+# have ended (within a generous while) or been given up on and stopped.
+hogs_end() {
+  hog=$(cut -d" " -f1 "$1/hogs" 2>/dev/null | head -n 1)
+  for _ in $(seq 300); do
+    [ -n "$hog" ] && kill -0 "$hog" 2>/dev/null || break
+    sleep 0.1
+  done
+  hogs_outlived=0
+  [ -n "$hog" ] && kill -0 "$hog" 2>/dev/null && hogs_outlived=1 && kill "$hog" 2>/dev/null
+  [ -n "$hog" ]
+}
+
+# The hogs end with the script.
+check 'hogs_end "$dir/mixed" && [ $hogs_outlived = 0 ]' "the hogs outlived the script"
 
 copy "$dir/green"
 ROOT=$dir/green CORES=2,3 PATH="$dir/bin:$PATH" timeout 120 bash "$dir/green/scripts/test-under-load.sh" 2 >"$dir/green.out" 2>&1
@@ -106,10 +113,5 @@ cat "$dir/green.out"
 check '[ $rc = 0 ]' "a run whose rounds all held exited with status $rc"
 check '[ "$(tail -n 1 "$dir/green.out")" = "test-under-load: 2 of 2 rounds held" ]' "the last line of a green run is wrong"
 check '[ "$(grep -c "^test 2,3 $" "$dir/green/ran")" = 2 ]' "CORES=2,3 did not pin the suite there"
-hog=$(cut -d" " -f1 "$dir/green/hogs" 2>/dev/null | head -n 1)
-for _ in $(seq 300); do
-  [ -n "$hog" ] && kill -0 "$hog" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$hog" ] && kill "$hog" 2>/dev/null
+hogs_end "$dir/green"
 exit $failed
