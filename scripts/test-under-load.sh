@@ -40,7 +40,6 @@ held=0
 failed_rounds=""
 for run in $(seq 1 "$runs"); do
   log="$here/build/under-load-$run.log"
-  mkdir -p "$here/build"
   start=$SECONDS
   taskset -c "$cores" bash "$here/scripts/test.sh" "$@" >"$log" 2>&1
   rc=$?

@@ -5,6 +5,7 @@
 // count moves.  Every wait is on the watch's own looks or alarm.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -68,13 +69,20 @@ TEST(StallWatch, StaysQuietForManyLimitsWhileTheCountMoves) {
   // watch that went by the time since it started, not since the count last
   // moved, would ring here.
   const long looks = 3 * (1000ms / watch->slice());
+  // The longest the count really stood still: a machine busy enough to keep
+  // this thread from patting for a whole limit makes the alarm right.
+  auto last = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::duration longest{0};
   for (long i = 1; watch->looks() < looks && !watch->rang(); i++) {
+    const auto now = std::chrono::steady_clock::now();
+    longest = std::max(longest, now - last);
+    last = now;
     watch->pat(i);
     const long n = watch->looks();
     ASSERT_TRUE(watch->wait_for_looks(n + 2, PATIENCE)) << "the watch stopped looking after " << n << " looks";
   }
   watch.reset();
-  EXPECT_FALSE(seen.rang) << seen.message.get();
+  EXPECT_FALSE(seen.rang && longest < 1000ms) << seen.message.get();
 }
 
 // A watch let go before its limit ends at once and never rings: a test that
