@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The end-to-end helpers' progress watch (tests/e2e/lib/progress.sh), on a
 # script of the real helpers that passes one wait and then hangs inside the
-# next: with a stall limit of a few seconds the watch ends it, saying after
+# next, starting processes as it hangs: with a stall limit of a few seconds the watch ends it, saying after
 # which step it stalled, and stops what it hung on; the script's own
 # tidying still runs.  Needs the end-to-end tests' environment (E2E_LIB and
 # the rest, from tests/CMakeLists.txt).
@@ -12,7 +12,9 @@ cat >"$dir/hangs.sh" <<'SCRIPT'
 source "$E2E_LIB"
 trap 'stop_app; allow_writes; end_progress_watch; cd /; rm -rf "$WORK"; echo tidied >"$HANG_DIR/tidied"' EXIT
 wait_until 30 true
-hang() { sleep 3600 & echo $! >"$HANG_DIR/sleeper"; wait $!; }
+# It hangs starting long sleeps one after another: whatever it started up
+# to the moment it is stopped must be stopped with it.
+hang() { while :; do sleep 3600 & echo $! >>"$HANG_DIR/sleepers"; sleep 0.01; done; }
 # In a subshell, as a look whose answer is read: the sleep is a grandchild.
 look() { [ "$(hang)" = yes ]; }
 wait_until 60 look
@@ -31,12 +33,13 @@ check 'grep -qxF "FAIL: no progress for 3 s after hangs.sh line 3: true" "$dir/o
 check '! grep -q "ended by itself" "$dir/out"' "the script went on past its hang"
 check '[ -f "$dir/tidied" ]' "the script's EXIT trap did not run"
 # What the stalled shell waited on is stopped too, within a generous while.
-sleeper=$(cat "$dir/sleeper" 2>/dev/null)
+sleepers=$(cat "$dir/sleepers" 2>/dev/null)
+running() { local p; for p in $sleepers; do kill -0 "$p" 2>/dev/null && return 0; done; return 1; }
 for _ in $(seq 600); do
-  [ -n "$sleeper" ] && kill -0 "$sleeper" 2>/dev/null || break
+  running || break
   sleep 0.1
 done
-check '[ -n "$sleeper" ] && ! kill -0 "$sleeper" 2>/dev/null' "the sleep the script hung on (in a subshell) was left running"
-[ -n "$sleeper" ] && kill "$sleeper" 2>/dev/null
+check '[ -n "$sleepers" ] && ! running' "a sleep the script started as it hung (in a subshell) was left running"
+for p in $sleepers; do kill "$p" 2>/dev/null; done
 echo "e2e_stall: the stalled script ended after $((SECONDS - start)) s"
 exit $failed

@@ -27,13 +27,14 @@ mark() {
   printf '%s%s\n' "$where" "$*" >>"$PROGRESS"
 }
 
-# descendants_of PID: the processes below PID (its children, theirs and so
-# on), read from /proc.
+# descendants_of PID [LEFT_OUT]: the processes below PID (its children,
+# theirs and so on), read from /proc, without LEFT_OUT and what is below it.
 descendants_of() {
   local f line fields pid
   local -A parent
   for f in /proc/[0-9]*/stat; do
-    read -r line <"$f" 2>/dev/null || continue
+    # A process may end between the listing and the read.
+    { read -r line <"$f"; } 2>/dev/null || continue
     # The fields after the program's name, which may hold spaces itself.
     read -r -a fields <<<"${line##*) }"
     pid=${f#/proc/}
@@ -43,6 +44,7 @@ descendants_of() {
   while [ $grew = 1 ]; do
     grew=0
     for pid in "${!parent[@]}"; do
+      [ "$pid" = "${2:-}" ] && continue
       if [[ $below == *" ${parent[$pid]} "* && $below != *" $pid "* ]]; then
         below+="$pid "
         grew=1
@@ -71,11 +73,21 @@ watch_progress() {
         size=$now since=$SECONDS
       elif [ $((SECONDS - since)) -ge "$E2E_STALL_SECONDS" ]; then
         echo "FAIL: no progress for $E2E_STALL_SECONDS s after $(tail -n 1 "$PROGRESS")" >&2
-        waited_on=$(descendants_of "$test_shell")
-        kill -TERM "$test_shell" 2>/dev/null
-        for pid in $waited_on; do
-          [ "$pid" = "$BASHPID" ] || kill -TERM "$pid" 2>/dev/null
+        # The test's processes are held still before they are stopped, so
+        # that none started meanwhile is left behind, an orphan, running.
+        kill -STOP "$test_shell" 2>/dev/null
+        held="" watcher=$BASHPID
+        while :; do
+          more=""
+          for pid in $(descendants_of "$test_shell" "$watcher"); do
+            [[ " $held " == *" $pid "* ]] || more+="$pid "
+          done
+          [ -z "$more" ] && break
+          kill -STOP $more 2>/dev/null
+          held+="$more"
         done
+        kill -TERM "$test_shell" $held 2>/dev/null
+        kill -CONT "$test_shell" $held 2>/dev/null
         exit 0
       fi
       read -r -t 2 -u 9 _ || :
