@@ -380,7 +380,33 @@ bool& read_unfinished() {
 
 bool roster_read_unfinished() { return read_unfinished(); }
 
+namespace {
+// An officer's file that an interrupted roster change lost, as the player
+// knows it: whose it is in the roster as now read, and what shows instead.
+std::string describe_roster_file(const std::string& path) {
+  const auto number = [&](const char* head, const char* tail) {
+    const size_t h = std::strlen(head), t = std::strlen(tail);
+    if (path.size() <= h + t || path.compare(0, h, head) != 0 || path.compare(path.size() - t, t, tail) != 0) return -1;
+    const std::string digits = path.substr(h, path.size() - h - t);
+    if (digits.size() > 6 || digits[0] == '0' || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoi(digits) - 1;
+  };
+  const auto name_of = [](int k) { return std::string(character[k]->name ? character[k]->name : ""); };
+  int k = number("data/player", ".bmp");
+  if (k >= 0 && k < first_mission_character && k < (int)character.size())
+    return "the portrait of " + name_of(k) + " (" + path + "), who shows the default portrait";
+  k = number("data/player", ".m");
+  if (k < 0) k = number("data/music/player", "");
+  if (k >= 0 && k < (int)character.size()) return "the music of " + name_of(k) + " (" + path + "), who plays no tune";
+  if (path == "data/players.dat") return "the list of player officers (" + path + ")";
+  if (path == "data/missionplayers.dat") return "the list of mission officers (" + path + ")";
+  return "";
+}
+}  // namespace
+
 int load_characters() {
+  // What an interrupted change lost is told in the roster's own terms.
+  describe_lost_file = describe_roster_file;
   int n = 0;
   // Start-up has tried to finish it already; what is still there it could not.
   struct stat st;

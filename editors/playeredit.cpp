@@ -126,8 +126,9 @@ void take_unsaved(editor_state& s) {
 
 void show_unsaved(editor_state& s) {
   const int bottom = s.unsaved_ok.y + s.unsaved_ok.h + 10;
+  // Opaque: the officer list under it must not show through its lines.
   buffer_menuback(UNSAVED_LEFT, UNSAVED_TOP, UNSAVED_RIGHT, bottom, makecol(64, 64, 64), makecol(128, 128, 128),
-                  makecol(192, 192, 192), 0.8f);
+                  makecol(192, 192, 192), 1.0f);
   for (size_t k = 0; k < s.unsaved_lines.size(); k++)
     buffer_textout_centre_ex(normal, s.unsaved_lines[k], 320, UNSAVED_TOP + UNSAVED_LINE * (1 + (int)k),
                              makecol(0, 0, 0), 1.0f);

@@ -108,7 +108,7 @@ void take_notices(first_state& s) {
 bool show_notice(first_state& s) {
   const int h = notice_height(s), top = 240 - h / 2;
   buffer_menuback(320 - NOTICE_WIDTH / 2 - 15, top, 320 + NOTICE_WIDTH / 2 + 15, top + h, makecol(64, 64, 64),
-                  makecol(128, 128, 128), makecol(192, 192, 192), 0.9f);
+                  makecol(128, 128, 128), makecol(192, 192, 192), 1.0f);
   buffer_textout_centre_ex(normal, "Your saved files", 320, top + 8, makecol(255, 255, 255), 1.0f);
   for (size_t k = 0; k < s.notice.size(); k++)
     buffer_textout_centre_ex(normal, s.notice[k], 320, top + 26 + 12 * (int)k, makecol(0, 0, 0), 1.0f);

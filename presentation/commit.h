@@ -5,35 +5,44 @@
 // full the disk.
 //
 // Each new file is written under a temporary name (its own name + ".tmp"),
-// every write checked, flushed and synced to disk.  A file that moves from
-// one of the commit's names to another (an officer's music as officers come
-// and go) is not copied where the system allows: its temporary is a second
-// name of the very file, made by link(2), which changes nothing of the old
-// files.  A record, the commit's name + ".commit", then lists the renames,
-// each with the size and CRC-32 of its temporary (or, for a second name, the
-// file it names and that file's size and inode), and the removals, with an
-// end mark, and is synced with its folder: that is the moment the commit
-// happens.  The renames and removals follow and the record goes.  A record
-// found later with its end mark is played again; one without it never took
-// effect, and its temporaries are removed.
+// every write checked, flushed and synced to disk.  A file whose new bytes
+// are the bytes already there is left out: it changes nothing, so its step
+// could prove nothing.  A file that moves from one of the commit's names to
+// another (an officer's music as officers come and go) is not copied where
+// the system allows: its temporary is a second name of the very file, made
+// by link(2), which changes nothing of the old files.  A record, the
+// commit's name + ".commit", then lists each step with what its file holds
+// before and after it (the size and CRC-32 of all its bytes, or for a large
+// file moved as a second name, of pieces spread through it, first and last
+// among them), and for a moved file the name it comes from, with an end
+// mark; it is synced with its folder: that is the moment the commit
+// happens.  The renames and removals follow and the record goes.
+//
+// A record found later without its end mark never took effect: its
+// temporaries are removed.  One with it is judged by what its files hold,
+// never by a size alone: a step is taken when its file holds its new
+// bytes, and a new file can be had from its temporary, or for a moved file
+// from any of the commit's files that holds those bytes.  Then, in this
+// order: nothing of it taken and every temporary whole, it is played; else,
+// nothing of it taken, it is dropped and the old files kept; part of it
+// taken, it is carried through when every new file can be had, undone when
+// every old one can; and when neither can, it is settled: the files stand
+// as the commit's own file (the roster, the save) now holds them, each of
+// the others given the bytes that go with it where they can be had, and a
+// file whose bytes are lost never left holding another file's: the player
+// is told which file was lost.  No record is left to block later changes.
 //
 // A record on disk may have come from anywhere (a map pack, a save passed
 // on), so it is played only when it is of a form this build writes, every
 // step is one a commit of its very name makes (presentation/ownfiles.h: the
 // files it writes, those it may remove, those it moves and from where, how
 // many and how large), and no file it names is a link: else nothing it names
-// is touched.  A temporary is put in place only when it is a whole plain file
-// of one link holding the size and CRC-32 its record gives, or when it and
-// the file the record moves are the two and only names of one file of the
-// size the record gives, or (the folder copied since, each name a file of
-// its own) two plain files of one name each holding the same bytes: never a
-// file with a name elsewhere.  A second name taken is known by the inode
-// the record gives, by its source's bytes, or, where a later step took the
-// source away, by the size.  Judging a record reads no more than the sizes
-// it gives, each bounded by the table, and of those only the bytes really
-// stored: a hole reads as zeros without being read.  Where part of a
-// commit is in place and a new file of it is not what its record says,
-// nothing more of it is moved and the player is told.
+// is touched.  A file is taken to hold anything only when it is a regular
+// file every name of which is one of the record's: never a file with a name
+// elsewhere, and never one that changes while it is read.  Judging a record
+// reads no more than the sizes it gives, each bounded by the table, and of
+// those only the bytes really stored: a hole reads as zeros without being
+// read.
 #pragma once
 
 #include <cstdint>
@@ -100,17 +109,20 @@ class _commit {
  private:
   struct rename_step {
     std::string from, to;
+    // What the temporary holds: its size and the CRC-32 of its bytes, all of
+    // them or, for a large file given a second name, pieces spread through it.
     uint64_t size = 0;
     uint32_t crc = 0;
-    // For a temporary that is a second name of one of the commit's files:
-    // that file, and its inode.
+    bool sampled = false;
+    // A file of the commit's moved to another of its names: where it comes
+    // from, and whether the temporary is a second name of that very file.
     std::string source;
-    uint64_t ino = 0;
+    bool linked = false;
   };
   rename_step& step_for(const std::string& path);
+  bool touched(const std::string& path) const;
   bool link_into(const std::string& from, rename_step& step);
   void abandon();
-  commit_outcome take_effect(const std::string& rec);
 
   std::string name_;
   std::vector<rename_step> renames_;
@@ -122,18 +134,17 @@ class _commit {
   commit_outcome outcome_ = COMMIT_FAILED;
 };
 
-// Settles what a commit of that name left when the program stopped in it:
-// finishes it when its record is whole and its own, drops it when its
-// temporaries are damaged and nothing of it is in place, leaves it as it
-// stands when part of it is, refuses it when it names what it has no
-// business with, else removes its temporaries.  Called before a file of the commit
-// is read.  False when a whole record could not be played: the files are
-// then part old, part new.
+// Settles what a commit of that name left when the program stopped in it,
+// as the top of this file says, and refuses a record that names what it
+// has no business with.  Called before a file of the commit is read.  False
+// when a whole record could not be played as it was made: the files are
+// then part old, part new (settled, or left for the next start when the
+// system refused a step).
 bool recover_commit(const std::string& name);
 
-// Whether a record of the commit named name stands that recovery leaves as
-// it is, part of it in place and a new file of it not what it says: no
-// start finishes it until that file is found back.
+// Whether a record of the commit named name stands that recovery could not
+// play as it was made (a new file of it is not to be had) and the system
+// would not let it settle yet: the next start tries again.
 bool commit_is_stuck(const std::string& name);
 
 // Settles the record of every commit of the game's (presentation/ownfiles.h)
@@ -142,9 +153,15 @@ bool commit_is_stuck(const std::string& name);
 // is touched.  Returns how many records and files it dealt with.
 int recover_folders();
 
-// What recovery refused, dropped or could not finish, in words for the
-// player, since the last call; taking them clears them.
+// What recovery refused, dropped, settled or could not finish, in words for
+// the player, since the last call; taking them clears them.
 std::vector<std::string> take_recovery_notices();
+
+// How the player is told of a file that an interrupted change lost for
+// good, e.g. "Teodor Vail's portrait (data/player1.bmp): ..."; "" (or no
+// hook) names the file alone.  Asked when the notices are taken, so it
+// speaks of the files as recovery left them.  The roster's reader sets it.
+extern std::string (*describe_lost_file)(const std::string& path);
 
 // The file that holds what path is to hold while a record of the commit
 // named name stands that could not be played yet: the temporary the record

@@ -253,55 +253,66 @@ TEST_F(Commit, ARecordOfSecondNamesIsDroppedCutAndPlayedFromWhereverItStopped) {
     }
 }
 
-// The same removal after its folder was copied name by name, each name a
-// file of its own, and then its second portrait's temporary changed: with
-// nothing in place the write is dropped, and with a step taken nothing more
-// is moved; the player hears which file is not what the record says, and
-// that the files keep what was saved before only when they do.
-TEST_F(Commit, ACopiedRemovalWithADamagedTemporaryIsDroppedOrLeftAsItStands) {
+// The same removal as this build writes its record, after its folder was
+// copied name by name, each name a file of its own, and then its second
+// portrait's temporary changed.  With nothing in place the write is
+// dropped; with its first step taken it is carried through from the file
+// the portrait moves from; and with that file changed too it can be neither
+// finished nor undone: it is settled, no officer left holding another's
+// portrait, the record gone so that the next change saves, and the player
+// told which file was lost.
+TEST_F(Commit, ACopiedRemovalWithADamagedTemporaryIsDroppedFinishedOrSettled) {
   const files old_roster = {{"data/players.dat", "old roster"},
                             {"data/player1.bmp", "P0"},
                             {"data/player2.bmp", "P1"},
                             {"data/player3.bmp", "P2"}};
-  const std::string record = "commit 3\nlink\ndata/player2.bmp\ndata/player1.bmp.tmp\ndata/player1.bmp\n2 1\n"
-                             "link\ndata/player3.bmp\ndata/player2.bmp.tmp\ndata/player2.bmp\n2 2\n"
-                             "rename\ndata/players.dat.tmp\ndata/players.dat\n" +
-                             crc_line("new roster") + "\nremove\ndata/player3.bmp\nend\n";
+  const files new_roster = {{"data/players.dat", "new roster"}, {"data/player1.bmp", "P1"}, {"data/player2.bmp", "P2"}};
+  const std::string record = "commit 4\nmove\ndata/player2.bmp\ndata/player1.bmp.tmp\ndata/player1.bmp\n" +
+                             crc_line("P1") + "\n" + crc_line("P0") +
+                             "\nmove\ndata/player3.bmp\ndata/player2.bmp.tmp\ndata/player2.bmp\n" + crc_line("P2") +
+                             "\n" + crc_line("P1") + "\nput\ndata/players.dat.tmp\ndata/players.dat\n" +
+                             crc_line("new roster") + "\n" + crc_line("old roster") + "\nremove\ndata/player3.bmp\n" +
+                             crc_line("P2") + "\nend\n";
   const struct {
-    bool first_taken;
+    bool first_taken, source_changed;
+    files after;
     const char* told;
   } rows[] = {
-      {false,
+      {false, false, old_roster,
        "An interrupted write of data/players.dat is dropped: its new data/player2.bmp was damaged. data/players.dat "
        "keeps what was saved before."},
-      {true,
-       "An interrupted write of data/players.dat could not be finished: its new data/player2.bmp was damaged, and "
-       "part of it is in place. Nothing more of it was changed."},
+      {true, false, new_roster, ""},
+      // The removed officer's own portrait was replaced by the step taken,
+      // and the third one's is changed: the roster stands as its file
+      // does, the first officer without a portrait rather than with the
+      // second one's, the third with what now stands under its name.
+      {true, true, {{"data/players.dat", "old roster"}, {"data/player2.bmp", "P1"}, {"data/player3.bmp", "P!"}},
+       "An interrupted write of data/players.dat could be neither finished nor undone: its new data/player2.bmp was "
+       "damaged, and part of it was in place. The files keep what could be kept. Lost: data/player1.bmp; "
+       "data/player3.bmp."},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.first_taken ? "its first step taken" : "nothing of it taken");
+    SCOPED_TRACE(std::string(row.first_taken ? "its first step taken" : "nothing of it taken") +
+                 (row.source_changed ? ", the file it moves from changed" : ""));
     lay_out(old_roster);
     write_file("data/player1.bmp.tmp", "P1");
     write_file("data/player2.bmp.tmp", "P?");
     write_file("data/players.dat.tmp", "new roster");
     if (row.first_taken) fs::rename("data/player1.bmp.tmp", "data/player1.bmp");
+    if (row.source_changed) write_file("data/player3.bmp", "P!");
     write_file("data/players.dat.commit", record);
-    const files stopped = snapshot();
     recover_folders();
-    if (row.first_taken) {
-      EXPECT_FILES(snapshot(), stopped);
-      EXPECT_FALSE(recover_commit("data/players.dat"));
-      _commit later("data/players.dat");
-      EXPECT_TRUE(later.failed());
-      // A roster change refused meanwhile says so, not that a start finishes it.
-      EXPECT_TRUE(commit_is_stuck("data/players.dat"));
-      EXPECT_EQ(std::string(roster_failure_detail()), roster_stuck_detail);
-    } else {
-      EXPECT_FILES(snapshot(), old_roster);
-    }
+    EXPECT_FILES(snapshot(), row.after);
+    // Nothing is left to hold a later change up.
+    EXPECT_TRUE(recover_commit("data/players.dat"));
+    EXPECT_FALSE(commit_is_stuck("data/players.dat"));
     const std::vector<std::string> told = take_recovery_notices();
-    ASSERT_FALSE(told.empty());
-    EXPECT_EQ(told.front(), row.told);
+    EXPECT_EQ(told.empty() ? "" : told.front(), row.told);
+    _commit later("data/players.dat");
+    EXPECT_FALSE(later.failed());
+    later.put("data/players.dat", "later roster");
+    EXPECT_EQ(later.finish(), COMMIT_DONE);
+    EXPECT_EQ(read_file("data/players.dat"), "later roster");
   }
 }
 
@@ -950,8 +961,7 @@ TEST_F(Commit, ADroppedCommitLeavesNothing) {
 TEST_F(Commit, ASlotCaptionNeverShowsAWriteThatRecoveryDrops) {
   fs::create_directory("saves");
   save_stopped_after_its_record();
-  ASSERT_EQ(read_file("saves/game8.sav.characters.tmp"), "0\n");
-  write_file("saves/game8.sav.characters.tmp", "0");
+  write_file("saves/game8.sav.tmp", "cut");
   commit_fault = [](commit_step step, const std::string&) { return step == CS_REMOVE ? EIO : 0; };
   EXPECT_EQ(savegame_caption("saves/game8.sav"), "Good");
   EXPECT_TRUE(fs::exists("saves/game8.sav.commit")) << "the record was to stay, for the caption to meet it";

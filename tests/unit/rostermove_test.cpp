@@ -373,9 +373,10 @@ TEST_F(LargeRoster, KilledAtEveryStepOfTheRemovalTheNextStartFindsAllOldOrAllNew
       killed_at = n;
       ASSERT_LT(n, 1000);
     }
-    // Every link and every rename of the removal was a step a kill met.
-    const int officers = r.players + r.missions;
-    EXPECT_GT(killed_at, 2 * (r.players - 1 + officers - 1) + 30);
+    // Every link (a sync and the link) and every rename of the removal,
+    // the roster's own among them, was a step a kill met.
+    const int officers = r.players + r.missions, moved = r.players - 1 + officers - 1;
+    EXPECT_GT(killed_at, 2 * moved + moved + 1);
   }
 }
 
@@ -418,4 +419,297 @@ TEST_F(LargeRoster, AnImportedTuneKilledAfterItsRecordIsPutInPlaceWhole) {
       const std::vector<std::string> told = take_recovery_notices();
       EXPECT_TRUE(told.empty()) << told.front();
     }
+}
+
+namespace {
+
+// Every temporary left in the folder, deleted: by the player clearing the
+// "*.tmp" files a crash left, by a clean-up tool, or by a backup rule that
+// copies the folder without them.
+void delete_temporaries() {
+  std::vector<fs::path> temporaries;
+  for (const auto& e : fs::recursive_directory_iterator("."))
+    if (e.is_regular_file() && e.path().extension() == ".tmp") temporaries.push_back(e.path());
+  for (const fs::path& p : temporaries) fs::remove(p);
+}
+
+// An archive of the folder unpacked onto a file system that refuses links:
+// of each file's names only the one the archive holds first (in the order
+// of their names) or its own (not a temporary) is kept, a file of its own.
+void unpack_without_second_names(bool first_in_order) {
+  std::map<std::pair<dev_t, ino_t>, std::vector<fs::path>> names;
+  for (const auto& e : fs::recursive_directory_iterator(".")) {
+    struct stat st;
+    if (e.is_regular_file() && lstat(e.path().c_str(), &st) == 0) names[{st.st_dev, st.st_ino}].push_back(e.path());
+  }
+  for (auto& [file, paths] : names) {
+    if (paths.size() < 2) continue;
+    std::sort(paths.begin(), paths.end());
+    size_t kept = 0;
+    if (!first_in_order)
+      for (size_t k = 0; k < paths.size(); k++)
+        if (paths[k].extension() != ".tmp") kept = k;
+    for (size_t k = 0; k < paths.size(); k++)
+      if (k != kept) fs::remove(paths[k]);
+  }
+}
+
+// The roster the files give at a start, and whether each officer in it has
+// its own portrait and music or none: never another officer's.  Officers
+// are named P0.. and M0.. as they were numbered before the removal, and
+// `old` holds every file as it was then.
+void expect_every_officer_shows_its_own(const prints& old, const roster_row& r) {
+  delete_characters();
+  release_avatars();
+  ASSERT_EQ(load_characters(), 0);
+  const prints now = folder_prints(false);
+  for (int k = 0; k < (int)character.size(); k++) {
+    const std::string name = character[k]->name;
+    const bool mission = name[0] == 'M';
+    const int was = std::stoi(name.substr(1)) + (mission ? r.players : 0);
+    SCOPED_TRACE("officer " + name + ", now number " + std::to_string(k));
+    const std::string tune = officer_music(k);
+    if (now.count(tune)) {
+      EXPECT_EQ(now.at(tune), old.at(officer_music(was))) << "another officer's music";
+    }
+    if (mission) continue;
+    const std::string portrait = portrait_file(k);
+    if (now.count(portrait)) {
+      EXPECT_EQ(now.at(portrait), old.at(portrait_file(was))) << "another officer's portrait";
+    }
+  }
+  // Nothing stands for an officer the roster does not hold.
+  EXPECT_FALSE(now.count(portrait_file(first_mission_character)));
+  EXPECT_FALSE(now.count(officer_music((int)character.size())));
+}
+
+// The names in the roster as the files give it, with a blank after each.
+std::string names_on_disk() {
+  delete_characters();
+  release_avatars();
+  if (load_characters() != 0) return "unreadable";
+  return rostertest::roster_names();
+}
+
+// Kills the removal of the first officer at the system's n-th rename of it.
+int renames_seen = 0, kill_at_rename = 0;
+int kill_at_nth_rename(commit_step step, const std::string&) {
+  if (step == CS_RENAME && ++renames_seen == kill_at_rename) raise(SIGKILL);
+  return faulttest::refusing_links(step);
+}
+bool removal_killed_at_rename(int n, bool links) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    faulttest::links_refused() = !links;
+    renames_seen = 0;
+    kill_at_rename = n;
+    commit_fault = kill_at_nth_rename;
+    remove_character(0);
+    _exit(0);
+  }
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// Three player officers and one mission officer, every portrait of one size
+// (an 80 x 80 picture, 19,254 bytes) and every tune of one size, so that no
+// file can be told from another by its size.
+const roster_row one_size = {"3 player officers and a mission officer, every file of its kind of one size", 3, 1,
+                             100 * 1000, 0, false};
+
+}  // namespace
+
+// Killed at its first rename, its record on disk and nothing renamed yet,
+// and then its temporaries lost: every file is the old one, whole.  The
+// next start keeps them, says so truly, leaves no record behind, and the
+// next removal is saved.
+TEST_F(LargeRoster, ARemovalWhoseTemporariesAreLostKeepsTheOldFilesAndTheNextOneSaves) {
+  const struct {
+    const char* what;
+    bool links, copied;
+  } ways[] = {
+      {"its temporaries deleted in place", true, false},
+      {"the folder copied without its temporaries", true, true},
+      {"on a file system without links, its temporaries deleted", false, false},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    lay_out(one_size);
+    ASSERT_FALSE(HasFatalFailure());
+    const prints old_files = folder_prints(false);
+    ASSERT_TRUE(removal_killed_at_rename(1, way.links));
+    commit_fault = nullptr;
+    ASSERT_TRUE(fs::exists(commit_record(roster_commit)));
+    if (way.copied) copy_folder(false);
+    delete_temporaries();
+    take_recovery_notices();
+    recover_game_files();
+    EXPECT_EQ(folder_prints(false), old_files) << describe(folder_prints(false));
+    EXPECT_FALSE(fs::exists(commit_record(roster_commit)));
+    EXPECT_EQ(names_on_disk(), "P0 P1 P2 M0 ");
+    const std::vector<std::string> told = take_recovery_notices();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("is dropped"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("keeps what was saved before"), std::string::npos) << told[0];
+    EXPECT_EQ(told[0].find("in place"), std::string::npos) << told[0];
+    // The next removal saves.
+    EXPECT_TRUE(remove_character(0));
+    EXPECT_EQ(take_unsaved_message(), "");
+    EXPECT_EQ(officer_files(folder_prints(false)), moved_down(old_files, one_size));
+    EXPECT_EQ(names_on_disk(), "P1 P2 M0 ");
+  }
+}
+
+// The two last officers share one picture.  Killed at its first rename, the
+// folder is then packed and unpacked onto a file system without links,
+// which keeps one name of each file that had two.  Kept under their own
+// names, the files are the old roster's, which comes back whole; kept under
+// their temporaries' names, they are the new one's, which is put in place
+// whole.  Either way each officer has its own portrait and music.
+TEST_F(LargeRoster, ACopyThatDropsSecondNamesKeepsARosterWhole) {
+  const auto shared_picture = [] {
+    lay_out(one_size);
+    fs::copy_file(portrait_file(1), portrait_file(2), fs::copy_options::overwrite_existing);
+  };
+  shared_picture();
+  ASSERT_FALSE(HasFatalFailure());
+  const prints old_files = folder_prints(false);
+  ASSERT_TRUE(remove_character(0));
+  const prints new_files = folder_prints(false);
+  for (bool first_in_order : {false, true}) {
+    SCOPED_TRACE(first_in_order ? "the archive kept the temporaries' names" : "the archive kept each file's own name");
+    shared_picture();
+    ASSERT_TRUE(removal_killed_at_rename(1, true));
+    commit_fault = nullptr;
+    unpack_without_second_names(first_in_order);
+    take_recovery_notices();
+    recover_game_files();
+    EXPECT_EQ(folder_prints(false), first_in_order ? new_files : old_files) << describe(folder_prints(false));
+    EXPECT_FALSE(fs::exists(commit_record(roster_commit)));
+    EXPECT_EQ(names_on_disk(), first_in_order ? "P1 P2 M0 " : "P0 P1 P2 M0 ");
+    expect_every_officer_shows_its_own(old_files, one_size);
+    take_recovery_notices();
+  }
+}
+
+// Killed at every rename of the removal and its temporaries then lost: the
+// next start settles it, whatever was in place.  The roster stands as its
+// file does, old or new; no officer shows another officer's portrait or
+// plays another's tune; what is truly lost (the removed officer's own
+// portrait and tune, overwritten by the renames) is named to the player
+// with its officer; no record is left, and the next removal saves.
+TEST_F(LargeRoster, KilledAtAnyRenameWithItsTemporariesLostNoOfficerShowsAnothersFile) {
+  for (bool copied : {false, true}) {
+    lay_out(one_size);
+    ASSERT_FALSE(HasFatalFailure());
+    const prints old_files = folder_prints(false);
+    ASSERT_TRUE(remove_character(0));
+    const prints new_files = folder_prints(false);
+    int lost_seen = 0;
+    for (int n = 1;; n++) {
+      SCOPED_TRACE("killed at rename " + std::to_string(n) +
+                   (copied ? ", the folder copied without its temporaries" : ", its temporaries deleted"));
+      lay_out(one_size);
+      ASSERT_FALSE(HasFatalFailure());
+      const bool killed = removal_killed_at_rename(n, true);
+      commit_fault = nullptr;
+      if (copied) copy_folder(false);
+      delete_temporaries();
+      take_recovery_notices();
+      recover_game_files();
+      EXPECT_FALSE(fs::exists(commit_record(roster_commit)));
+      const std::string names = names_on_disk();
+      EXPECT_TRUE(names == "P0 P1 P2 M0 " || names == "P1 P2 M0 ") << names;
+      expect_every_officer_shows_its_own(old_files, one_size);
+      ASSERT_FALSE(HasFatalFailure());
+      // Every file an officer of this roster had, and lacks now, is named
+      // with its officer: only the removed officer's can be lost.
+      const prints now = folder_prints(false);
+      const std::vector<std::string> told = take_recovery_notices();
+      const std::string said = told.empty() ? "" : told.back();
+      const bool old_roster = names == "P0 P1 P2 M0 ";
+      bool any_lost = false;
+      for (const std::string& file : {portrait_file(0), officer_music(0)}) {
+        const bool lost = old_roster && !now.count(file);
+        any_lost |= lost;
+        EXPECT_EQ(said.find("of P0 (" + file + ")") != std::string::npos, lost) << said;
+      }
+      lost_seen += any_lost;
+      EXPECT_EQ(said.find("Lost:") != std::string::npos, any_lost) << said;
+      if (!old_roster) EXPECT_EQ(now, new_files) << describe(now);
+      // The next removal saves.
+      EXPECT_TRUE(remove_character(0));
+      EXPECT_EQ(take_unsaved_message(), "");
+      if (!killed) break;
+      ASSERT_LT(n, 100);
+    }
+    // Some kill left the old roster with the removed officer's own files
+    // overwritten.
+    EXPECT_GT(lost_seen, 0);
+  }
+}
+
+// A temporary cut while the next start reads it, or after it was read and
+// before it is put in place, is never put in place: the officers keep
+// their files, and the write is dropped, at once or at the start after.
+TEST_F(LargeRoster, ATemporaryCutWhileRecoveryReadsItIsNeverPutInPlace) {
+  static std::string cut_file, cut_when;
+  for (const char* when : {"data/player1.bmp.tmp", "data/player2.bmp.tmp"}) {
+    SCOPED_TRACE(std::string("cut while ") + when + " is read");
+    lay_out(one_size);
+    ASSERT_FALSE(HasFatalFailure());
+    const prints old_files = folder_prints(false);
+    ASSERT_TRUE(removal_killed_at_rename(1, false));
+    cut_file = "data/player1.bmp.tmp";
+    cut_when = when;
+    commit_fault = [](commit_step step, const std::string& path) {
+      if (step == CS_READ && path == cut_when && !cut_file.empty()) {
+        truncate(cut_file.c_str(), 1000);
+        cut_file.clear();
+      }
+      return 0;
+    };
+    take_recovery_notices();
+    recover_game_files();
+    commit_fault = nullptr;
+    EXPECT_TRUE(cut_file.empty()) << "nothing was cut";
+    EXPECT_EQ(folder_prints(false).at(portrait_file(0)), old_files.at(portrait_file(0)));
+    recover_game_files();
+    EXPECT_EQ(folder_prints(false), old_files) << describe(folder_prints(false));
+    EXPECT_FALSE(fs::exists(commit_record(roster_commit)));
+    // The player hears of the write that was not finished.
+    EXPECT_FALSE(take_recovery_notices().empty());
+  }
+}
+
+// A step's file that has a name outside the game's folders (a link someone
+// made to a file of their own) is never taken for the step's new file,
+// even holding its bytes: the rest of the write is not played on its
+// strength, and the file and its other name are left as they are.
+TEST_F(LargeRoster, AFileWithANameElsewhereIsNeverTakenForAStepsWrite) {
+  lay_out(one_size);
+  ASSERT_FALSE(HasFatalFailure());
+  const prints old_files = folder_prints(false);
+  ASSERT_TRUE(removal_killed_at_rename(1, true));
+  commit_fault = nullptr;
+  // The new first portrait (the second officer's), under the first
+  // portrait's name and another outside the game's folders.
+  fs::create_directory("mine");
+  fs::copy_file(portrait_file(1), "mine/picture.bmp");
+  fs::remove(portrait_file(0));
+  fs::create_hard_link("mine/picture.bmp", portrait_file(0));
+  fs::remove(commit_temporary(portrait_file(0)));
+  const std::string theirs = print_of("mine/picture.bmp", false);
+  recover_game_files();
+  EXPECT_FALSE(fs::exists(commit_record(roster_commit)));
+  EXPECT_EQ(names_on_disk(), "P0 P1 P2 M0 ") << "the rest of the removal was played";
+  prints expected = old_files;
+  expected[portrait_file(0)] = theirs;
+  expected["mine/picture.bmp"] = theirs;
+  EXPECT_EQ(folder_prints(false), expected) << describe(folder_prints(false));
+  const std::vector<std::string> told = take_recovery_notices();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("is dropped: its new data/player1.bmp is gone"), std::string::npos) << told[0];
 }
