@@ -1039,6 +1039,33 @@ TEST_F(PlayerEditScreen, AChangeThatCannotBeSavedIsShownInABoxUntilOK) {
   EXPECT_EQ(file_colour("data/player1.bmp"), colour[1]);
 }
 
+// A tune the files will not take says in its box which file stopped it
+// and why, each line whole within the box.
+TEST_F(PlayerEditScreen, AMusicImportTheFilesRefuseNamesTheFileThatStoppedIt) {
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  roster(2, 0);
+  update_playerdat();
+  write_file("song.ogg", "a tune for P0");
+  fs::create_directory(commit_temporary(officer_music(0)));
+  screen_rest();
+  EXPECT_FALSE(import_music(0, "song.ogg"));
+  screen_rest();
+  const std::vector<layouttest::inked> texts = layouttest::queued_texts();
+  auto line = std::find_if(texts.begin(), texts.end(),
+                           [](const layouttest::inked& t) { return t.text == "Unable to save the music"; });
+  ASSERT_NE(line, texts.end()) << "no box";
+  std::string said;
+  for (; line != texts.end() && !(line->caption && line->text == "OK"); ++line) {
+    said += " " + line->text;
+    EXPECT_TRUE(line->ink.inside({171, 191, 470, 400})) << "\"" << line->text << "\" inks " << line->ink;
+  }
+  EXPECT_NE(said.find("data/player1.m.tmp cannot be created"), std::string::npos) << said;
+  layouttest::expect_whole("the box of a tune not saved", 6);
+  click_ok();
+  EXPECT_FALSE(fs::exists(officer_music(0)));
+}
+
 // The roster file keeps a thousand officers at the most: the editor adds
 // none past them, so none is lost at the next start.
 TEST_F(PlayerEditScreen, NoNewPlayerPastTheThousandthOfficer) {
