@@ -754,6 +754,38 @@ const hostile hostiles[] = {
      {"data/player1.m.tmp"},
      {},
      {"data/player2.m", "data/player1.m.tmp"}},
+    // This build's form: a move names the file it comes from and what each
+    // file holds before and after.  A file with a name outside the game's
+    // folders is never taken to hold anything: not as a temporary, nor as a
+    // step's file whose new bytes would let the rest of the write be played.
+    {"a move from a file outside, in this build's form", "data/players.dat",
+     [] {
+       write_file("data/players.dat.commit", "commit 4\nmove\n../outside/victim\ndata/player1.bmp.tmp\ndata/player1.bmp\n" +
+                                                 crc_line("not the game's") + "\nnone\nend\n");
+     }},
+    {"a move whose temporary is a second name of a file outside, in this build's form", "data/players.dat",
+     [] {
+       write_file("data/player2.bmp", "P1's portrait");
+       fs::create_hard_link("../outside/victim", "data/player1.bmp.tmp");
+       write_file("data/players.dat.commit", "commit 4\nmove\ndata/player2.bmp\ndata/player1.bmp.tmp\ndata/player1.bmp\n" +
+                                                 crc_line("not the game's") + "\nnone\nend\n");
+     },
+     {"data/player1.bmp.tmp"}},
+    {"a step's file that is a second name of a file outside holding its new bytes", "data/players.dat",
+     [] {
+       fs::remove("data/player1.bmp");
+       fs::create_hard_link("../outside/victim", "data/player1.bmp");
+       write_file("data/player2.bmp", "P1's portrait");
+       write_file("data/player3.bmp", "P2's portrait");
+       write_file("data/players.dat.commit", "commit 4\nmove\ndata/player2.bmp\ndata/player1.bmp.tmp\ndata/player1.bmp\n" +
+                                                 crc_line("not the game's") + "\n" + crc_line("P0's portrait") +
+                                                 "\nremove\ndata/player3.bmp\n" + crc_line("P2's portrait") + "\nend\n");
+     }},
+    {"a record claiming all the old bytes of a 40 GB tune", "data/players.dat",
+     [] {
+       write_file("data/players.dat.commit", "commit 4\nput\ndata/player1.m.tmp\ndata/player1.m\n" +
+                                                 crc_line("a tune") + "\n42949672960 00000000\nend\n");
+     }},
     // Where the system refuses second names the roster copies its tunes, so
     // a record may give large temporaries to read: sparse ones cost whoever
     // left them nothing on disk, and their holes cost the start no read.
