@@ -430,11 +430,14 @@ bool same_bytes(const std::string& a, const std::string& b) {
   return same;
 }
 
+// What a file holds, on a line of the record: "none", "?" for what an
+// older form left unsaid, the size and CRC-32 of all its bytes, or the size
+// and the CRC-32 of its pieces followed by "part".
 std::string content_line(const content& c) {
   if (c.kind == content::ABSENT) return "none";
   if (c.kind == content::UNKNOWN) return "?";
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%" PRIu64 " %08" PRIx32 "%s", c.size, c.crc, c.sampled ? " pieces" : "");
+  std::snprintf(buf, sizeof buf, "%" PRIu64 " %08" PRIx32 "%s", c.size, c.crc, c.sampled ? " part" : "");
   return buf;
 }
 
@@ -459,7 +462,7 @@ bool parse_content_line(const std::string& line, content& c) {
     c = content();
     return true;
   }
-  const std::string tail = " pieces";
+  const std::string tail = " part";
   const bool sampled = line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
   uint64_t size = 0;
   uint32_t crc = 0;
