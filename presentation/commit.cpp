@@ -1619,8 +1619,8 @@ bool recover_commit(const std::string& name) {
       notice("An interrupted write of " + name + " could be neither finished nor undone: " + what +
                  ", and part of it was in place. The files keep what could be kept.",
              lost);
-      // The files are settled, part old and part new; nothing is left to block a later write.
-      return false;
+      // Settled as far as the files allow: nothing is left to block a later write.
+      return true;
   }
 }
 

@@ -137,9 +137,8 @@ class _commit {
 // Settles what a commit of that name left when the program stopped in it,
 // as the top of this file says, and refuses a record that names what it
 // has no business with.  Called before a file of the commit is read.  False
-// when a whole record could not be played as it was made: the files are
-// then part old, part new (settled, or left for the next start when the
-// system refused a step).
+// when the record stays: the system refused a step, and the files are part
+// old, part new until the next start tries again.
 bool recover_commit(const std::string& name);
 
 // Whether a record of the commit named name stands that recovery could not
