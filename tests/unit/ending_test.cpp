@@ -35,6 +35,13 @@ void no_present() {}
 
 // Stands for Allegro's handler, which answers a signal and returns.
 extern "C" void answered(int) {}
+
+// In the process of a case: one that does not hold ends it at once, saying why.
+void require(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "%s\n", what);
+  _exit(1);
+}
 }  // namespace
 
 TEST(QuitSignals, OneSentDuringStartUpIsHeldThenAsksTheLoopToQuit) {
@@ -43,33 +50,26 @@ TEST(QuitSignals, OneSentDuringStartUpIsHeldThenAsksTheLoopToQuit) {
     SCOPED_TRACE(strsignal(sig));
     EXPECT_EXIT(
         {
-          int wrong = 0;
-          auto expect = [&](bool ok, const char* what) {
-            if (!ok) {
-              std::fprintf(stderr, "%s\n", what);
-              wrong++;
-            }
-          };
           testsupport::headless_allegro();
           global.sound = false;
           hold_quit_signals();
           raise(sig);
-          expect(!quit_requested(), "the signal was taken before the game could take it");
+          require(!quit_requested(), "the signal was taken before the game could take it");
           global.mode = LOOP_MENU;
           counter = 2;
           bool frame_due = false;
           run_loop_pass(counted_modes, frame_due, no_present);
-          expect(global.mode == LOOP_MENU && mode_calls == 2, "the loop did not go on while the signal was held");
+          require(global.mode == LOOP_MENU && mode_calls == 2, "the loop did not go on while the signal was held");
           take_quit_signals();
-          expect(quit_requested(), "the held signal was not taken once let through");
+          require(quit_requested(), "the held signal was not taken once let through");
           counter = 2;
           run_loop_pass(counted_modes, frame_due, no_present);
-          expect(global.mode == LOOP_QUIT, "the loop did not quit");
-          expect(mode_calls == 2, "the quitting ticks ran the mode");
+          require(global.mode == LOOP_QUIT, "the loop did not quit");
+          require(mode_calls == 2, "the quitting ticks ran the mode");
           // More of them, as during the shut-down, change nothing.
           raise(sig);
           raise(sig);
-          std::exit(wrong ? 1 : 0);
+          std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
   }
@@ -102,19 +102,14 @@ TEST(SoundAtExit, AnExitThatSkipsTheShutDownClosesTheMixer) {
   EXPECT_EXIT(
       {
         testsupport::enter_empty_dir();
-        std::atexit([] {
-          if (Mix_QuerySpec(nullptr, nullptr, nullptr) != 0) {
-            std::fprintf(stderr, "the audio device is still open\n");
-            _exit(3);
-          }
-        });
+        std::atexit([] { require(Mix_QuerySpec(nullptr, nullptr, nullptr) == 0, "the audio device is still open"); });
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         global.sound = true;
         global.sfxvolume = global.musicvolume = 100;
-        if (!init_sound()) _exit(4);
+        require(init_sound(), "the dummy audio driver did not open");
         std::system("mkdir -p data/music");
         testsupport::write_file("data/music/title", disk_audio::square_wav(30.0, 16000));
-        if (!play_song("data/music/title").empty() || !Mix_PlayingMusic()) _exit(5);
+        require(play_song("data/music/title").empty() && Mix_PlayingMusic(), "the music does not play");
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");

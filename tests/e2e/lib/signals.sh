@@ -51,17 +51,6 @@ plays() {
   ! grep -E "^  (Refused|Couldn't play) " dordebug.txt || fail "$2: the game refused a sound file"
 }
 
-# to_main_menu: the game started and on its main menu, drawn (sets wid).
-to_main_menu() {
-  start ./dorvane
-  wid=$(window_id Dorvane)
-  wait_for_loop
-  aim 600 20
-  wait_until 60 menu_up || fail "the main menu never showed"
-  menu_drawn() { shot menu.png && drawn menu.png; }
-  wait_until 30 menu_drawn || fail "the main menu was never drawn"
-}
-
 # signal_game SIG [again]: SIG to the game; with "again", SIG once more every
 # 20 ms until the game has ended, so that some come while it shuts down.
 signal_game() {
