@@ -22,6 +22,7 @@
 #include "presentation/confirm.h"
 #include "presentation/draw.h"
 #include "presentation/mouse.h"
+#include "presentation/quitsignals.h"
 #include "presentation/retired.h"
 #include "presentation/settings.h"
 #include "presentation/sound.h"
@@ -205,6 +206,10 @@ std::string init_everything() {
   if (!open_screen(open_kit_screen))
     return "Couldn't set up a graphics mode (this game uses OpenGL, so maybe it's your drivers).";
   dordebug("    ...done");
+  // From here a signal to quit is the game's to take, in place of Allegro's
+  // own handling; one sent since the program began is taken now, and the
+  // main loop ends the game once start-up is done.
+  take_quit_signals();
 
   ol::Settings::SetOrthographicProjection(640, 480);
   ol::Settings::SetPointSize(2.0f);
@@ -265,7 +270,7 @@ void run_loop_pass(const mode_function modes[LOOP_MODES], bool& frame_due, void 
     // Nothing queued points at a retired picture any more.
     release_retired_bitmaps();
     buffer_clear_to_color(makecol(0, 0, 0));
-    if (key[KEY_LCONTROL] && key[KEY_B]) global.mode = LOOP_QUIT;
+    if ((key[KEY_LCONTROL] && key[KEY_B]) || quit_requested()) global.mode = LOOP_QUIT;
     if (global.mode != LOOP_QUIT && global.mode >= 0 && global.mode < LOOP_MODES && modes[global.mode])
       global.mode = modes[global.mode]();
     frame_due = true;
@@ -296,11 +301,16 @@ void run_main_loop(const mode_function modes[LOOP_MODES]) {
   bool frame_due = true;
   while (global.mode != LOOP_QUIT) {
     run_loop_pass(modes, frame_due, present_queue);
+    // A signal to quit ends the loop even while no tick comes.
+    if (quit_requested()) global.mode = LOOP_QUIT;
     rest(1);
   }
 }
 
 void shut_down() {
+  // The mixer's thread, reading the music from its file, stops first, so
+  // nothing it plays is let go of from under it.
+  shutdown_sound();
   ol::Settings::RestoreOldProjection();
   dordebug("Game over, saving settings...");
   save_global_settings();
@@ -309,7 +319,6 @@ void shut_down() {
   dordebug("deleting characters");
   delete_characters();
   dordebug("done deleting characters");
-  shutdown_sound();
   multiline_textout_ex(normal, "/GAMEOVER/", 0, 0, 0, 0, 0);
   if (transition) {
     transition->Destroy();
@@ -366,7 +375,8 @@ bool key_or_click() {
   take_pointer_events();
   const bool clicked = mouse_clicked();
   const bool rclicked = mouse_rclicked();
-  return keypressed() || clicked || rclicked;
+  // A signal to quit ends the wait as a key would.
+  return keypressed() || clicked || rclicked || quit_requested();
 }
 }  // namespace
 
@@ -388,6 +398,9 @@ void show_startup_failure(const std::string& reason) {
 }
 
 int run_program(const mode_function modes[LOOP_MODES]) {
+  // Before any library starts a thread: a signal to quit waits until the
+  // game can take it.
+  hold_quit_signals();
   title_music = "data/music/title";
   dordebug("-CLEAR-");
   dordebug("");

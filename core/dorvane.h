@@ -41,19 +41,23 @@ bool open_screen(screen_opener try_mode);
 // One pass of the main loop: every pending tick through the modes' table,
 // the frame of the last one presented (when a tick ran since the last
 // frame), then D in play (the debug dumps) and F12 (a screenshot, and the
-// ticks spent on it are dropped).
+// ticks spent on it are dropped).  A tick that finds Left Ctrl+B held, or a
+// signal to quit come (presentation/quitsignals.h), sets LOOP_QUIT and runs
+// no mode.
 void run_loop_pass(const mode_function modes[LOOP_MODES], bool& frame_due, void (*present)());
 // Replays the draw queue and shows the frame.
 void present_queue();
-// Runs the main loop until the mode is LOOP_QUIT.
+// Runs the main loop until the mode is LOOP_QUIT, or a signal to quit has come.
 void run_main_loop(const mode_function modes[LOOP_MODES]);
-// Writes the settings, releases what start-up loaded and ends the process with status 0.
+// Closes the mixer, writes the settings, releases what start-up loaded and
+// ends the process with status 0.
 [[noreturn]] void shut_down();
 // A start-up failure after the window opened is shown in it: a heading, the
 // reason and how to close it, FAILURE_MARGIN pixels in from the edges.  It
-// stays until a key or a click, or failure_screen_seconds with nobody there:
-// FAILURE_SCREEN_SECONDS, unless a test harness that drives the program
-// waits longer, as its looks at the screen may come later than a player's.
+// stays until a key, a click or a signal to quit, or failure_screen_seconds
+// with nobody there: FAILURE_SCREEN_SECONDS, unless a test harness that
+// drives the program waits longer, as its looks at the screen may come later
+// than a player's.
 constexpr int FAILURE_MARGIN = 20;
 constexpr int FAILURE_SCREEN_SECONDS = 60;
 extern int failure_screen_seconds;

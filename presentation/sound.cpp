@@ -270,8 +270,8 @@ void close_mixer() {
 
 bool init_sound() {
   if (device_open) return true;
-  // SDL would otherwise take over SIGINT and SIGTERM, which Allegro's own
-  // shut-down on those signals relies on.
+  // SDL would otherwise take over SIGINT and SIGTERM, which the game's own
+  // handler takes (presentation/quitsignals.h).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_AUDIO) != 0) return false;
   if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {

@@ -10,6 +10,7 @@
 #include "kit/ol.h"
 #include "presentation/draw.h"
 #include "presentation/mouse.h"
+#include "presentation/quitsignals.h"
 #include "presentation/settings.h"
 
 static const char cancel_text[] = "_CANCEL_";
@@ -173,6 +174,12 @@ void text_box(int x, int y, int w, int h, char* text, int maxlen, int spaces, co
 
   bool done = false;
   while (!done) {
+    // Asked to quit by a signal: the box gives up as Esc would, and its
+    // caller goes back to the main loop, which ends the game.
+    if (quit_requested()) {
+      strcpy(text, cancel_text);
+      break;
+    }
     typed_key k;
     if (!keys.next(k)) {
       if (!keyboard_driver) {
@@ -218,7 +225,7 @@ void text_box(int x, int y, int w, int h, char* text, int maxlen, int spaces, co
   // press (idle play opens its general menu on a held Esc): the box waits
   // for the key to come up, a second at most.
   if (strcmp(text, cancel_text) == 0)
-    for (int i = 0; i < 100 && key[KEY_ESC]; i++) rest(10);
+    for (int i = 0; i < 100 && key[KEY_ESC] && !quit_requested(); i++) rest(10);
 
   // The loop would otherwise race through every tick spent waiting here.
   counter = 0;

@@ -9,7 +9,8 @@
 // Edits text in place.  text holds the starting text and must have room for
 // maxlen characters plus the terminating zero, and at least 9 bytes for
 // "_CANCEL_".  spaces is 0 or 1.  On return text holds the accepted
-// non-empty line, or "_CANCEL_" when the user pressed Esc.
+// non-empty line, or "_CANCEL_" when the user pressed Esc or a signal asked
+// the game to quit (presentation/quitsignals.h).
 void text_box(int x, int y, int w, int h, char* text, int maxlen, int spaces, const std::string& prompt);
 void text_box(int x, int y, int w, int h, char* text, int maxlen, int spaces);
 

@@ -355,6 +355,17 @@ shot() {
 # The main menu is up once its picture covers the black the intro leaves at
 # the bottom of the screen.
 menu_up() { shot menu.png && [ "$(pixel menu.png 320 470)" != "0,0,0" ]; }
+# to_main_menu: the game started and on its main menu, drawn in menu.png
+# (sets wid).
+to_main_menu() {
+  start ./dorvane
+  wid=$(window_id Dorvane)
+  wait_for_loop
+  aim 600 20
+  wait_until 60 menu_up || fail "the main menu never showed"
+  main_menu_drawn() { shot menu.png && drawn menu.png; }
+  wait_until 30 main_menu_drawn || fail "the main menu was never drawn"
+}
 
 # The load-game screen.  A button brightens in the frame after a tick that
 # found the pointer over it; the screen is told by the button a row below

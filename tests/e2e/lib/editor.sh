@@ -11,27 +11,26 @@ hold() {
 # step X Y COND: a click at (X, Y) until COND shows, then the pointer aside.
 step() { PRESS_WITH=hold press_until 40 "$1" "$2" "$3" && aim 600 20; }
 
-# two_sea_tiles_laid: the game started; from its main menu "Map Editor",
-# "New Map" and "Create New"; then the Sea tab's first picture laid on
-# tiles 3 and 4 of row 3 with the button held.  Sets wid and leaves the
-# frames menu.png, entry.png (the editor's entry screen), size.png (the
-# new-map size screen), edit.png, bare.png (the new map, the pointer
-# aside) and laid.png (with the tiles, the pointer aside).
-two_sea_tiles_laid() {
-  start ./dorvane
-  wid=$(window_id Dorvane)
-  wait_for_loop
-  aim 600 20
-  wait_until 30 menu_up || fail "the main menu never showed"
-  settle_menu() { shot menu.png && drawn menu.png; }
-  wait_until 30 settle_menu || fail "the main menu was never drawn"
-
+# new_map_open: the game started; from its main menu "Map Editor", "New
+# Map" and "Create New".  Sets wid and leaves the frames menu.png, entry.png
+# (the editor's entry screen), size.png (the new-map size screen) and
+# edit.png.
+new_map_open() {
+  to_main_menu
   editor_up() { shot entry.png; drawn entry.png && differs_in entry.png menu.png 130 110 200 60; }
   step 330 385 editor_up || fail "Map Editor never left the main menu"
   size_up() { shot size.png; [ "$(pixel size.png 300 270)" = "128,128,128" ]; }
   step 280 465 size_up || fail "the new-map size screen never showed"
   editing() { shot edit.png; drawn edit.png && [ "$(pixel edit.png 5 470)" != "$(pixel size.png 5 470)" ]; }
   step 320 225 editing || fail "Create New never opened the editing screen"
+}
+
+# two_sea_tiles_laid: new_map_open, then the Sea tab's first picture laid on
+# tiles 3 and 4 of row 3 with the button held.  Sets wid and leaves the
+# frames of new_map_open, bare.png (the new map, the pointer aside) and
+# laid.png (with the tiles, the pointer aside).
+two_sea_tiles_laid() {
+  new_map_open
   # The pointer placed in the middle of the map as the screen opened: the
   # frame of the bare map is taken with it put aside.
   settle_pointer 600 20 || fail "the pointer never came aside"
