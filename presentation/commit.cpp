@@ -1514,7 +1514,8 @@ std::string carry_out(const std::string& name, const verdict& v) {
       }
       return false;
     };
-    std::set<std::string> needed, laid;
+    std::multiset<std::string> needed;
+    std::set<std::string> laid;
     for (const plan_item& i : v.plan)
       if (i.what == plan_item::FROM && i.from != commit_temporary(i.path)) needed.insert(i.from);
     for (bool progress = true; progress && fault.empty();) {
@@ -1530,7 +1531,7 @@ std::string carry_out(const std::string& name, const verdict& v) {
             fault = i.from + " changed while the write of " + name + " was being finished";
           else
             fault = stage(i.from, temp, i.want, v.kind == FINISH && !stays(i.from));
-          needed.erase(i.from);
+          if (needed.count(i.from)) needed.erase(needed.find(i.from));
         }
         laid.insert(i.path);
         progress = true;
