@@ -713,3 +713,28 @@ TEST_F(LargeRoster, AFileWithANameElsewhereIsNeverTakenForAStepsWrite) {
   ASSERT_EQ(told.size(), 1u);
   EXPECT_NE(told[0].find("is dropped: its new data/player1.bmp is gone"), std::string::npos) << told[0];
 }
+
+// The removed officer and the last one share one picture.  Killed once the
+// first portrait has moved, its temporaries then lost: the new roster file
+// is gone, but every old file can be had again (the removed officer's
+// picture stands under the last one's name), so the removal is undone and
+// the old roster comes back whole, nothing lost.
+TEST_F(LargeRoster, ARemovalThatCannotBeFinishedIsUndoneWhereEveryOldFileCanBeHad) {
+  lay_out(one_size);
+  ASSERT_FALSE(HasFatalFailure());
+  fs::copy_file(portrait_file(0), portrait_file(2), fs::copy_options::overwrite_existing);
+  const prints old_files = folder_prints(false);
+  ASSERT_TRUE(removal_killed_at_rename(2, true));
+  commit_fault = nullptr;
+  ASSERT_NE(folder_prints(false).at(portrait_file(0)), old_files.at(portrait_file(0)));
+  delete_temporaries();
+  take_recovery_notices();
+  recover_game_files();
+  EXPECT_EQ(folder_prints(false), old_files) << describe(folder_prints(false));
+  EXPECT_FALSE(fs::exists(commit_record(roster_commit)));
+  EXPECT_EQ(names_on_disk(), "P0 P1 P2 M0 ");
+  const std::vector<std::string> told = take_recovery_notices();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("is undone"), std::string::npos) << told[0];
+  EXPECT_EQ(told[0].find("Lost"), std::string::npos) << told[0];
+}
