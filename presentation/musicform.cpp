@@ -68,14 +68,13 @@ music_form form_of(const uint8_t* h, size_t n) {
 
 // Why the ID3v2 tag at offset `from`, within the avail bytes from there,
 // would bring the mixer down: "" when it would not, or there is none.
-std::string id3_refusal(const music_reader& read, uint64_t from, uint64_t avail, uint64_t cap) {
+std::string id3_refusal(const music_reader& read, uint64_t from, uint64_t avail) {
   uint8_t h[10];
   if (avail < 10 || read(from, h, 10) != 10 || std::memcmp(h, "ID3", 3) != 0) return "";
   // Before version 3 frames have names of three letters: none is copied so.
   const int version = h[3];
   if (version < 3) return "";
   const uint64_t tag = std::min<uint64_t>(avail, 10 + (uint64_t)synchsafe(h + 6));
-  if (tag > cap) return "its ID3 tag is larger than " + size_text(cap);
   // The frames are looked for wherever they may stand, so that no reading of
   // the tag's layout can hide one; a window overlaps the last by a frame
   // header less a byte.
@@ -102,7 +101,7 @@ std::string id3_refusal(const music_reader& read, uint64_t from, uint64_t avail,
 // file's chunks: "" when it would not.  They are walked as it walks them:
 // from byte 12, each header followed by as many bytes as it says, no pad
 // byte, up to the end of the file or a chunk of no length.
-std::string wave_refusal(const music_reader& read, uint64_t size, uint64_t cap) {
+std::string wave_refusal(const music_reader& read, uint64_t size) {
   int chunks = 0;
   for (uint64_t pos = 12; pos + 8 <= size;) {
     uint8_t h[8];
@@ -121,7 +120,7 @@ std::string wave_refusal(const music_reader& read, uint64_t size, uint64_t cap) 
         return "it is a damaged WAV file (its loop points run past their chunk)";
     }
     if (std::memcmp(h, "id3 ", 4) == 0 || std::memcmp(h, "ID3 ", 4) == 0) {
-      const std::string why = id3_refusal(read, body, std::min<uint64_t>(length, size - body), cap);
+      const std::string why = id3_refusal(read, body, std::min<uint64_t>(length, size - body));
       if (!why.empty()) return why;
     }
     pos = body + length;
@@ -169,16 +168,33 @@ music_judgement judge_music(const music_reader& read, uint64_t size, uint64_t wh
     j.why = "the file is empty";
     return j;
   }
+  // What the mixer reads to open a tune is held to whole_cap, and so is
+  // what is read here to judge it: tags and chunks to be looked through
+  // that run on past it are more than the mixer would be let read.
+  uint64_t left = whole_cap;
+  bool overdrawn = false;
+  const music_reader within = [&](uint64_t at, void* to, size_t n) -> size_t {
+    if (n > left) {
+      n = (size_t)left;
+      overdrawn = true;
+    }
+    const size_t got = read(at, to, n);
+    left -= got;
+    return got;
+  };
   uint8_t head[HEAD_BYTES];
-  const size_t n = read(0, head, (size_t)std::min<uint64_t>(size, HEAD_BYTES));
+  const size_t n = within(0, head, (size_t)std::min<uint64_t>(size, HEAD_BYTES));
   j.form = form_of(head, n);
   if (j.form == MF_NONE)
     j.why = "it is in no form of music the game plays";
   else if (!form_streams(j.form) && size > whole_cap)
     j.why = std::string("it is ") + form_name(j.form) + " over the " + size_text(whole_cap) + " the game reads whole";
   else if (j.form == MF_MP3)
-    j.why = id3_refusal(read, 0, size, whole_cap);
+    j.why = id3_refusal(within, 0, size);
   else if (j.form == MF_WAVE)
-    j.why = wave_refusal(read, size, whole_cap);
+    j.why = wave_refusal(within, size);
+  if (overdrawn && j.why.empty()) j.why = start_cap_refusal(whole_cap);
   return j;
 }
+
+std::string start_cap_refusal(uint64_t cap) { return "the mixer would read more than " + size_text(cap) + " of it to start"; }

@@ -41,13 +41,17 @@ struct music_judgement {
   std::string why;
 };
 
-// Judges a file of size bytes (at least one).  A form read whole is taken
-// up to whole_cap bytes; a streamed one at any size.  A file in a streamed
-// form that would bring the mixer down as it opens (a tag or a chunk whose
-// length runs past what the mixer reads safely) is refused as damaged.
-// Reads the first bytes, and for an MP3's ID3v2 tag or a WAV's chunks what
-// they need to be judged, never more than whole_cap bytes in all.
+// Judges a file of size bytes.  A form read whole is taken up to whole_cap
+// bytes, a streamed one at any size; an empty file is refused.  A file in a
+// streamed form that would bring the mixer down as it opens it (a tag or a
+// chunk whose length runs past what the mixer reads safely) is refused as
+// damaged.  Reads the first bytes, and for an MP3's ID3v2 tag or a WAV's
+// chunks what they need to be judged, never more than whole_cap bytes in
+// all: a file that needs more is refused (start_cap_refusal), as the mixer
+// would read at least as much of it to open it.
 music_judgement judge_music(const music_reader& read, uint64_t size, uint64_t whole_cap);
+// Why a tune whose opening would read more than cap bytes is refused.
+std::string start_cap_refusal(uint64_t cap);
 
 // "16 MiB", "1 GiB": a cap as the player reads it.
 std::string size_text(uint64_t bytes);

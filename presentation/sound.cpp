@@ -438,8 +438,7 @@ Mix_Music* load_music(const std::string& path, opened_file* f, music_form form, 
     m = nullptr;
   }
   if (!m) {
-    why = watch.overdrawn ? "the mixer would read more than " + size_text(music_start_cap()) + " of it to start"
-                          : "the game cannot play this file";
+    why = watch.overdrawn ? start_cap_refusal(music_start_cap()) : "the game cannot play this file";
     dordebug("  Couldn't play " + path + ": " + why + detail);
   }
   return m;

@@ -23,6 +23,7 @@
 #include "presentation/textbox.h"
 #include "roster_support.h"
 #include "support/disk_audio.h"
+#include "support/music_files.h"
 #include "support/picture_files.h"
 #include "world_support.h"
 #include "support/hand.h"
@@ -919,6 +920,55 @@ TEST_F(PlayerEditScreen, MusicIsChosenAmongOggFilesAndPlayedFromTheOfficersFile)
 
   screen_click(220, 180);
   EXPECT_EQ(song_watch::asked(), std::vector<std::string>{officer_music(0)});
+  import_ticks() = 0;
+}
+
+// Every reason the game refuses a tune for, as "Play Current Music" and the
+// import say it at the foot of the editor, measured with the game's font:
+// each shows whole on the screen.
+TEST_F(PlayerEditScreen, EveryRefusalOfATuneShowsWholeAtTheFootOfTheEditor) {
+  using namespace music_files;
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  roster(1, 0);
+  ASSERT_TRUE(disk_audio::open()) << SDL_GetError();
+  const std::string sound = chunk("data", disk_audio::square_wav(0.5, 8000).substr(44));
+  std::string many;
+  for (int k = 0; k < 300; k++) many += chunk("junk", "ab");
+  const std::string loops = std::string(28, '\0') + le32(100000) + le32(0);
+  const struct {
+    std::string head;
+    uint64_t size;  // 0: as long as the head
+  } tunes[] = {
+      {"", (1ull << 30) + 1},
+      {"", (1ull << 30) - 1},
+      {mod_tune(), 17u << 20},
+      {midi_tune(), 17u << 20},
+      {"", 0},
+      {id3_tag(3, "TIT2", 1 << 20) + noise(MF_MP3, 1, 8000), 0},
+      {riff_wave(wave_format() + chunk("smpl", loops) + sound), 0},
+      {riff_wave(wave_format() + many + sound), 0},
+      {riff_wave(wave_format() + "LIST" + le32(500u << 20)), (500u << 20) + 100},
+      {riff_wave(chunk("data", "no sound")), 0},
+  };
+  const std::string song = officer_music(0);
+  for (const auto& t : tunes) {
+    sized_file(song, t.head, t.size ? t.size : t.head.size());
+    std::string why;
+    ASSERT_FALSE(music_file_plays(song, &why));
+    SCOPED_TRACE(why);
+    screen_click(220, 180);  // "Play Current Music"
+    screen_rest();
+    EXPECT_TRUE(layouttest::ink_of("Music not played: " + why).inside({0, 0, 640, 480}));
+  }
+  sized_file("long.mod", mod_tune(), 17u << 20);
+  EXPECT_FALSE(import_music(0, "long.mod"));
+  screen_rest();
+  EXPECT_TRUE(layouttest::ink_of("Music refused: the file is larger than the 16 MiB the import takes")
+                  .inside({0, 0, 640, 480}));
+  stop_music();
+  global.sound = false;
+  fs::remove(song);
   import_ticks() = 0;
 }
 

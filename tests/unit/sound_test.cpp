@@ -390,9 +390,13 @@ TEST_F(SoundOutput, EveryFormTheGamePlaysIsHeardFromItsFile) {
     }
   }
   stop_music();
-  // it, xm and s3m are read by the same tracker decoder as mod.
+  // Every kind of file the chooser offers is among them: it, xm and s3m are
+  // read by the same tracker decoder as mod.
+  std::stringstream types(music_types);
+  for (std::string ext; std::getline(types, ext, ';');)
+    EXPECT_TRUE(ext == "ogg" || ext == "mid" || ext == "mod" || ext == "it" || ext == "xm" || ext == "s3m")
+        << "the chooser offers " << ext << ", which is not tried here";
   EXPECT_TRUE(Mix_HasMusicDecoder("MOD"));
-  EXPECT_EQ(std::string(music_types), "ogg;mid;mod;it;xm;s3m");
 }
 
 // What the import refuses it says, truly, and the officer keeps the music
@@ -463,6 +467,7 @@ TEST_F(SoundOutput, ATuneOfNoFormOrOneReadWholeOverTheImportsSizeIsRefusedUnread
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     sized_file(song, c.head, c.size);
+    const long held = peak_kb();
     for (bool sound : {false, true}) {
       global.sound = sound;
       const int fds = open_fds();
@@ -474,7 +479,6 @@ TEST_F(SoundOutput, ATuneOfNoFormOrOneReadWholeOverTheImportsSizeIsRefusedUnread
     }
     ASSERT_EQ(play_song("data/music/other"), "");
     dordebug("-CLEAR-");
-    const long held = peak_kb();
     import_notice().clear();
     play_officer_music(0);
     EXPECT_EQ(import_notice(), std::string("Music not played: ") + c.why);
