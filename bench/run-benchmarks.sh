@@ -42,5 +42,6 @@ for row in shipped 100k 16M 16M.wav; do
   rm -rf "$work"
 done
 echo "== play_song's start, Ogg Vorbis and WAV of 100 kB and 16 MiB"
-SDL_AUDIODRIVER=dummy "$build/bench/song_start_bench" 20 "$tunes/100k" "$tunes/16M" "$tunes/100k.wav" "$tunes/16M.wav"
+# In the tunes' folder, where its log goes.
+(cd "$tunes" && SDL_AUDIODRIVER=dummy "$build/bench/song_start_bench" 20 100k 16M 100k.wav 16M.wav)
 rm -rf "$tunes"
