@@ -3,7 +3,8 @@
 // turns with battle animations and particles on; prints the peak resident
 // size (VmHWM) when it ends, with the sizes of the four officers' tunes
 // heard at their turn starts (bench/run-benchmarks.sh runs it with the
-// shipped tunes, with tunes of 100 kB and with tunes of 16 MiB).
+// shipped tunes, with tunes of 100 kB and with tunes of 16 MiB in Ogg
+// Vorbis and in WAV).
 //
 //   cd GAME_DIR && run-in-xvfb.sh memory_bench [turns]
 #include <allegro.h>

@@ -15,18 +15,24 @@ echo "== one tick of play (200 units in view, particles), 2 cores"
 LP_NUM_THREADS=2 taskset -c 0,1 "$xvfb" "$build/bench/logic_bench" "$build/game" 500
 echo "== peak memory, four computer sides on the largest map"
 # The four officers' tunes as shipped, then four of 100 kB, then four as
-# large as the import takes (16 MiB): a long tune is read from its file as
-# it plays, so the last two rows should be within a few per cent.  Ogg
-# Vorbis at a fixed bit rate, as near those sizes as its pages allow, made
-# alike on every run.
+# large as the import takes (16 MiB) in Ogg Vorbis and in WAV: a long tune
+# in a streamed form is read from its file as it plays, so every row should
+# be within a few per cent of the others.  Ogg Vorbis at a fixed bit rate,
+# as near those sizes as its pages allow, and pink noise, made alike on
+# every run.
 tunes=$(mktemp -d)
 ogg_tune() { # SECONDS KBPS SERIAL FILE
   sox -R -n -r 44100 -c 2 -b 16 -t wav - synth "$1" pinknoise vol 0.5 2>/dev/null |
     oggenc -Q -s "$3" --managed -b "$2" -m "$2" -M "$2" -o "$4" -
 }
+wav_tune() { # BYTES FILE: 16-bit stereo at 44.1 kHz, 44 bytes of header
+  sox -R -r 44100 -c 2 -n -b 16 "$2" synth "$((($1 - 44) / 4))s" pinknoise vol 0.5 2>/dev/null
+}
 ogg_tune 12 64 1 "$tunes/100k"
 ogg_tune 296 448 2 "$tunes/16M"
-for row in shipped 100k 16M; do
+wav_tune 102400 "$tunes/100k.wav"
+wav_tune $((16 * 1024 * 1024)) "$tunes/16M.wav"
+for row in shipped 100k 16M 16M.wav; do
   work=$(mktemp -d)
   cp -r "$build/game"/. "$work"/
   if [ "$row" != shipped ]; then
@@ -35,4 +41,7 @@ for row in shipped 100k 16M; do
   (cd "$work" && SDL_AUDIODRIVER=dummy "$xvfb" "$build/bench/memory_bench" 8)
   rm -rf "$work"
 done
+echo "== play_song's start, Ogg Vorbis and WAV of 100 kB and 16 MiB"
+# In the tunes' folder, where its log goes.
+(cd "$tunes" && SDL_AUDIODRIVER=dummy "$build/bench/song_start_bench" 20 100k 16M 100k.wav 16M.wav)
 rm -rf "$tunes"

@@ -12,6 +12,7 @@
 #include "kit/plainfile.h"
 #include "presentation/commit.h"
 #include "presentation/fileselect.h"
+#include "presentation/musicform.h"
 #include "presentation/ownfiles.h"
 #include "presentation/settings.h"
 #include "presentation/sound.h"
@@ -111,21 +112,23 @@ bool import_music(int i, const std::string& file) {
     dordebug("import_music: no officer " + std::to_string(i));
     return false;
   }
-  // The officer's music is held to its size at every start; a larger file
-  // would be refused there, so it is refused here, before the mixer is
-  // asked about it.
+  // The import takes a tune up to the size the roster writes with its
+  // officer; a larger file is refused here, before the mixer is asked about
+  // it.
+  const uint64_t cap = file_cap(officer_music(i));
   struct stat st;
-  if (stat(file.c_str(), &st) == 0 && (uint64_t)st.st_size > file_cap(officer_music(i))) {
-    dordebug(file + ": not taken as an officer's music: it is larger than any the game keeps");
-    show_notice("Music refused: the file is larger than any the game keeps");
+  if (stat(file.c_str(), &st) == 0 && (uint64_t)st.st_size > cap) {
+    const std::string why = "the file is larger than the " + size_text(cap) + " the import takes";
+    dordebug(file + ": not taken as an officer's music: " + why);
+    show_notice("Music refused: " + why);
     return false;
   }
-  // An officer's turns would be silent for good with a file the mixer
-  // cannot read, and nothing would say why.
+  // An officer's turns would be silent for good with a file the game does
+  // not play, and nothing would say why.
   std::string why;
   if (!music_file_plays(file, &why)) {
     dordebug(file + ": not music the game can play: " + why);
-    show_notice("Music refused: the game cannot play this file");
+    show_notice("Music refused: " + why);
     return false;
   }
   std::string fault;

@@ -17,6 +17,7 @@
 
 #include "kit/plainfile.h"
 #include "presentation/commit.h"
+#include "presentation/musicform.h"
 #include "presentation/ownfiles.h"
 #include "presentation/settings.h"
 
@@ -30,8 +31,9 @@ const uint64_t MAX_EFFECT_FILE = 4u * 1024 * 1024;
 // The title music and the officers' tunes the game ships are under 500 kB,
 // and the import takes a tune up to 16 MiB; but the roster keeps an older
 // build's tune far larger than that with its officer, and what it keeps is
-// heard.  The mixer reads music from the file as it plays, so a long tune
-// costs no more memory than a short one.
+// heard.  The mixer reads a streamed form from the file as it plays, so a
+// long tune costs no more memory than a short one; the forms it reads whole
+// are held to music_start_cap().
 uint64_t music_file_cap() { return most_kept(*commit_file("data/players.dat", officer_music(0))); }
 
 namespace {
@@ -59,6 +61,16 @@ struct effect {
 };
 std::vector<effect> soundeffects;
 
+// What the mixer reads of a tune while it opens it, up to music_start_cap():
+// headers, tags and, for a form read whole, the file.  A decoder that would
+// read on past the cap (a chunk of the file's own saying, a tag of any
+// size) reads nothing more, and the tune is refused.
+struct start_watch {
+  uint64_t left;
+  uint64_t read = 0;
+  bool overdrawn = false;
+};
+
 // One open of a sound file, which the mixer reads through (on its own thread,
 // for music): at no more than the size the file had when it was opened, so a
 // file that grows, or is written over in place, is never read past what was
@@ -68,7 +80,25 @@ struct opened_file {
   int fd;
   Sint64 size;
   Sint64 at;
+  // Set only while the mixer opens the tune, on the thread that opens it.
+  start_watch* watch;
 };
+
+// Reads up to n bytes at offset from, within the size the file had when it
+// was opened.
+size_t read_at(const opened_file& f, uint64_t from, void* to, size_t n) {
+  if (from >= (uint64_t)f.size) return 0;
+  const uint64_t wanted = std::min<uint64_t>(n, (uint64_t)f.size - from);
+  size_t got = 0;
+  while (got < wanted) {
+    const ssize_t r = pread(f.fd, static_cast<char*>(to) + got, (size_t)(wanted - got), (off_t)(from + got));
+    if (r < 0 && errno == EINTR) continue;
+    // A file cut short since it was opened ends where it now ends.
+    if (r <= 0) break;
+    got += (size_t)r;
+  }
+  return got;
+}
 
 opened_file& file_of(SDL_RWops* rw) { return *static_cast<opened_file*>(rw->hidden.unknown.data1); }
 
@@ -93,15 +123,17 @@ Sint64 file_seek(SDL_RWops* rw, Sint64 offset, int whence) {
 size_t file_read(SDL_RWops* rw, void* to, size_t size, size_t count) {
   opened_file& f = file_of(rw);
   if (size == 0 || count == 0) return 0;
-  const uint64_t left = (uint64_t)(f.size - f.at);
-  const uint64_t wanted = count > left / size ? left : (uint64_t)size * count;
-  size_t got = 0;
-  while (got < wanted) {
-    const ssize_t n = pread(f.fd, static_cast<char*>(to) + got, (size_t)(wanted - got), f.at + (Sint64)got);
-    if (n < 0 && errno == EINTR) continue;
-    // A file cut short since it was opened ends where it now ends.
-    if (n <= 0) break;
-    got += (size_t)n;
+  uint64_t wanted = count > SIZE_MAX / size ? SIZE_MAX : size * count;
+  // A read at the end of the file is no read past the cap.
+  wanted = std::min<uint64_t>(wanted, (uint64_t)(f.size - f.at));
+  if (f.watch && wanted > f.watch->left) {
+    wanted = f.watch->left;
+    f.watch->overdrawn = true;
+  }
+  const size_t got = read_at(f, (uint64_t)f.at, to, (size_t)wanted);
+  if (f.watch) {
+    f.watch->left -= got;
+    f.watch->read += got;
   }
   f.at += (Sint64)got;
   return got / size;
@@ -120,43 +152,45 @@ int file_close(SDL_RWops* rw) {
   return 0;
 }
 
-std::string cap_text(uint64_t cap) {
-  constexpr uint64_t MiB = 1024 * 1024, GiB = 1024 * MiB;
-  return cap % GiB == 0 ? std::to_string(cap / GiB) + " GiB" : std::to_string(cap / MiB) + " MiB";
-}
-
 // The mixer is never given a name to open: a named pipe, a device or a
 // folder there would hold it up, and a file of any size would go to its
 // decoders whole (a sparse file of 40 GB brought the game down).  Each file
 // is looked at, opened once without blocking and judged again as opened,
-// and the mixer reads that open file within its cap.  "" with rw set (null
-// for an empty file, which no decoder is given: some play silence from
-// one); otherwise why not, logged unless nothing is there.
-std::string open_sound(const std::string& path, uint64_t cap, const char* kind, SDL_RWops*& rw) {
-  rw = nullptr;
+// and the mixer reads that open file within its cap.  "" with f set, the
+// file open (null for an empty file); otherwise why not.
+std::string open_file(const std::string& path, uint64_t cap, const char* kind, opened_file*& f) {
+  f = nullptr;
   std::string why = not_plain_file(path);
-  int fd = -1;
+  if (!why.empty()) return why;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::string("it cannot be opened (") + std::strerror(errno) + ")";
   struct stat st;
-  if (why.empty()) {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) why = std::string("it cannot be opened (") + std::strerror(errno) + ")";
-  }
-  if (why.empty()) {
-    if (fstat(fd, &st) != 0)
-      why = std::string("it cannot be looked at (") + std::strerror(errno) + ")";
-    else if (!S_ISREG(st.st_mode))
-      why = "it is not a file";
-    else if ((uint64_t)st.st_size > cap)
-      why = std::string("it is larger than any ") + kind + " the game plays (" + cap_text(cap) + ")";
-  }
-  if (why.empty() && st.st_size > 0) {
-    rw = SDL_AllocRW();
-    if (!rw) why = std::string("it cannot be read (") + SDL_GetError() + ")";
-  }
-  if (!rw) {
-    if (fd >= 0) close(fd);
-    if (!why.empty() && why != NO_SUCH_FILE) dordebug("  Refused " + path + ": " + why);
+  if (fstat(fd, &st) != 0)
+    why = std::string("it cannot be looked at (") + std::strerror(errno) + ")";
+  else if (!S_ISREG(st.st_mode))
+    why = "it is not a file";
+  else if ((uint64_t)st.st_size > cap)
+    why = std::string("it is larger than any ") + kind + " the game plays (" + size_text(cap) + ")";
+  if (!why.empty() || st.st_size == 0) {
+    close(fd);
     return why;
+  }
+  f = new opened_file{fd, (Sint64)st.st_size, 0, nullptr};
+  return "";
+}
+
+void close_file(opened_file* f) {
+  close(f->fd);
+  delete f;
+}
+
+// The mixer's source reading the open file f, which it closes with itself;
+// null (and f closed) when there is none to be had.
+SDL_RWops* source_of(opened_file* f) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) {
+    close_file(f);
+    return nullptr;
   }
   rw->size = file_size;
   rw->seek = file_seek;
@@ -164,14 +198,30 @@ std::string open_sound(const std::string& path, uint64_t cap, const char* kind, 
   rw->write = file_write;
   rw->close = file_close;
   rw->type = SDL_RWOPS_UNKNOWN;
-  rw->hidden.unknown.data1 = new opened_file{fd, (Sint64)st.st_size, 0};
-  return "";
+  rw->hidden.unknown.data1 = f;
+  return rw;
+}
+
+void log_refusal(const std::string& path, const std::string& why) {
+  if (!why.empty() && why != NO_SUCH_FILE) dordebug("  Refused " + path + ": " + why);
+}
+
+// Opens a sound effect for the mixer: "" with rw set (null for an empty
+// file, which no decoder is given: some play silence from one); otherwise
+// why not, logged unless nothing is there.
+std::string open_effect(const std::string& path, SDL_RWops*& rw) {
+  rw = nullptr;
+  opened_file* f = nullptr;
+  std::string why = open_file(path, MAX_EFFECT_FILE, "sound effect", f);
+  if (f && !(rw = source_of(f))) why = std::string("it cannot be read (") + SDL_GetError() + ")";
+  log_refusal(path, why);
+  return why;
 }
 
 effect load_effect(const std::string& path) {
   effect e;
   SDL_RWops* rw = nullptr;
-  if (!open_sound(path, MAX_EFFECT_FILE, "sound effect", rw).empty()) return e;
+  if (!open_effect(path, rw).empty()) return e;
   Mix_Chunk* loaded = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
   if (!loaded || loaded->alen == 0) {
     e.chunk = loaded;
@@ -321,6 +371,85 @@ void play_sound(int i) {
   Mix_PlayChannel(ch, soundeffects[i].chunk, 0);
 }
 
+namespace {
+
+// What the last tune asked for cost to read before it started or was
+// refused; see music_start_bytes().
+uint64_t start_bytes = 0;
+
+Mix_MusicType mixer_type(music_form form) {
+  switch (form) {
+    case MF_WAVE: return MUS_WAV;
+    case MF_VORBIS: return MUS_OGG;
+    case MF_OPUS: return MUS_OPUS;
+    case MF_FLAC: return MUS_FLAC;
+    case MF_MP3: return MUS_MP3;
+    case MF_MODULE: return MUS_MOD;
+    case MF_MIDI: return MUS_MID;
+    default: return MUS_NONE;
+  }
+}
+
+// Opens a tune and judges its form from its first bytes, before the mixer
+// sees any of it: "" with f open and its form known; otherwise why not,
+// logged unless nothing is there, and nothing is left open.
+std::string open_music(const std::string& path, opened_file*& f, music_form& form) {
+  start_bytes = 0;
+  std::string why = open_file(path, music_file_cap(), "music", f);
+  if (why.empty()) {
+    const opened_file* file = f;
+    const music_judgement j = judge_music(
+        [file](uint64_t at, void* to, size_t n) {
+          const size_t got = read_at(*file, at, to, n);
+          start_bytes += got;
+          return got;
+        },
+        f ? (uint64_t)f->size : 0, music_start_cap());
+    form = j.form;
+    why = j.why;
+  }
+  if (!why.empty() && f) {
+    close_file(f);
+    f = nullptr;
+  }
+  log_refusal(path, why);
+  return why;
+}
+
+// Hands the open tune f to the mixer's decoder of its form, which reads no
+// more than music_start_cap() bytes of it to open it.  The music, reading
+// the file as it plays, or null with why set and logged; f is the music's
+// or closed.
+Mix_Music* load_music(const std::string& path, opened_file* f, music_form form, std::string& why) {
+  SDL_RWops* rw = source_of(f);
+  if (!rw) {
+    why = std::string("it cannot be read (") + SDL_GetError() + ")";
+    log_refusal(path, why);
+    return nullptr;
+  }
+  start_watch watch{music_start_cap()};
+  f->watch = &watch;
+  Mix_Music* m = Mix_LoadMUSType_RW(rw, mixer_type(form), 1);
+  const std::string detail = m ? "" : std::string(" (") + Mix_GetError() + ")";
+  if (m) f->watch = nullptr;
+  start_bytes += watch.read;
+  if (m && watch.overdrawn) {
+    Mix_FreeMusic(m);
+    m = nullptr;
+  }
+  if (!m) {
+    why = watch.overdrawn ? start_cap_refusal(music_start_cap()) : "the game cannot play this file";
+    dordebug("  Couldn't play " + path + ": " + why + detail);
+  }
+  return m;
+}
+
+}  // namespace
+
+uint64_t music_start_cap() { return file_cap(officer_music(0)); }
+
+uint64_t music_start_bytes() { return start_bytes; }
+
 std::string play_song(const std::string& path) {
   if (song_requested) song_requested(path);
   if (!available()) return "";
@@ -331,16 +460,10 @@ std::string play_song(const std::string& path) {
   // Freeing the music stops it first and then closes its source, so the
   // mixer's thread reads nothing of it afterwards.
   free_music();
-  SDL_RWops* rw = nullptr;
-  refusal = open_sound(path, music_file_cap(), "music", rw);
-  if (refusal.empty()) {
-    musicfile = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
-    if (!musicfile) {
-      refusal = rw ? "the game cannot play this file" : "the file is empty";
-      const std::string detail = rw ? std::string(" (") + Mix_GetError() + ")" : "";
-      dordebug("  Couldn't play " + path + ": " + refusal + detail);
-    }
-  }
+  opened_file* f = nullptr;
+  music_form form = MF_NONE;
+  refusal = open_music(path, f, form);
+  if (refusal.empty()) musicfile = load_music(path, f, form, refusal);
   start_music();
   return refusal;
 }
@@ -375,25 +498,18 @@ void shutdown_sound() {
 }
 
 bool music_file_plays(const std::string& path, std::string* why) {
-  SDL_RWops* rw = nullptr;
-  std::string refused = open_sound(path, music_file_cap(), "music", rw);
-  // Some decoders take an empty file and play silence from it.
-  if (refused.empty() && !rw) refused = "the file is empty";
-  // Without sound, whether a file is there is the copy's to judge.
-  if ((refused.empty() || refused == NO_SUCH_FILE) && !available()) {
-    if (rw) SDL_RWclose(rw);
-    return true;
-  }
-  if (rw) {
-    Mix_Music* m = Mix_LoadMUS_RW(rw, 1);
-    if (m) {
+  opened_file* f = nullptr;
+  music_form form = MF_NONE;
+  std::string refused = open_music(path, f, form);
+  if (f) {
+    // Without sound the form and the size are all there is to judge by.
+    if (!available())
+      close_file(f);
+    else if (Mix_Music* m = load_music(path, f, form, refused))
       Mix_FreeMusic(m);
-      return true;
-    }
-    refused = Mix_GetError();
   }
-  if (why) *why = refused;
-  return false;
+  if (!refused.empty() && why) *why = refused;
+  return refused.empty();
 }
 
 std::string officer_music(int k) {

@@ -40,11 +40,26 @@ bool init_sound();
 // silent.
 extern const uint64_t MAX_EFFECT_FILE;
 uint64_t music_file_cap();
+// The most bytes of a tune the mixer reads to start it, what the import
+// takes (16 MiB).  A tune is known by its form from its first bytes before
+// the mixer sees it (presentation/musicform.h).  A streamed one (WAV, Ogg
+// Vorbis, Opus, FLAC, MP3) is read from its file as it plays, at any size up
+// to music_file_cap(); a module or a MIDI file, which the mixer reads whole,
+// is refused unread above this, and a file of no form the game plays is
+// refused unread at any size.  A tune whose decoder would read more than
+// this to open it is refused too, so no tune costs more memory or time to
+// start than one of this size.
+uint64_t music_start_cap();
+// How many bytes of its file the last tune asked for (by play_song or
+// music_file_plays) was read to start it or refuse it: its first bytes
+// judged and what its decoder read to open it.  For tests and benchmarks.
+uint64_t music_start_bytes();
 // Loads the 22 effects from "data/sfx/", each decoded into memory.
 void load_sounds();
 // Plays effect i once on a free channel at the effects volume.
 void play_sound(int i);
-// Starts path as looping music, read from the file as it plays, unless it is the song last started and its
+// Starts path as looping music, read from the file as it plays (as
+// music_start_cap() says), unless it is the song last started and its
 // file has not changed since: a track replaced under the same name (an
 // officer's new music) is opened again.  "" when it plays (or sound is off);
 // otherwise why it cannot, and the music is silent.
@@ -67,12 +82,12 @@ void set_music_volume(int v);
 void shutdown_sound();
 
 // The music of roster officer k (0-based), heard at its side's turn start and
-// in the player editor: "data/player%-1d.m" with k + 1.  Any format the mixer
+// in the player editor: "data/player%-1d.m" with k + 1.  Any form the game
 // plays, found by its content.
 std::string officer_music(int k);
-// Whether the mixer can play the file as music; `why` gets the reason when
-// it cannot.  An empty file is no music; without sound nothing else can be
-// judged: true.
+// Whether the file plays as music, by the rules play_song follows; `why`
+// gets the reason when it does not.  An empty file is no music.  Without
+// sound its form and size are judged, and nothing is left open.
 bool music_file_plays(const std::string& path, std::string* why = nullptr);
 // Older builds copied an officer's chosen music to "data/music/player%-1d"
 // instead, where the turn start never played it.  Moves every such file over

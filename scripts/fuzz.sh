@@ -16,7 +16,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 out="$here/build/fuzz"
 targets=(settings roster officers mapfile mappreview mapeditor save missionsave profile missionlist missiondata commit
-  datafile picture)
+  datafile picture musicform)
 
 build() {
   if [ ! -f "$out/CMakeCache.txt" ]; then

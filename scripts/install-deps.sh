@@ -11,7 +11,7 @@ packages=(
   libglu1-mesa-dev libgl1-mesa-dri mesa-utils
   clang libclang-rt-14-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick libx11-dev libxfixes-dev
-  sox libsox-fmt-base vorbis-tools stress-ng
+  sox libsox-fmt-base vorbis-tools libsndfile1-dev stress-ng
   fonts-quicksand
 )
 missing=()

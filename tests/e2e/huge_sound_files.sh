@@ -2,7 +2,10 @@
 # an effect, of the title music or of an officer's tune: the game starts,
 # reaches its main menu and plays on, silent there, and its log names the
 # file and why.  For the tune, the player editor's "Play Current Music" says
-# why in its notice at the foot of the screen.
+# why in its notice at the foot of the screen.  So it does for tunes the
+# game refuses by their form, unread: one of 1 GiB less a byte in no form
+# the game plays, and a tracker module (which the mixer would read whole)
+# of 17 MiB.
 source "$E2E_LIB"
 export SDL_AUDIODRIVER=dummy
 
@@ -23,6 +26,9 @@ notice_ink() {
   read -r IW IH IX IY <<<"$(identify -format '%w %h %X %Y' ink.png | tr -d '+')"
 }
 notice_shown() { shot notice.png && notice_ink && [ "$IW" -gt 100 ]; }
+# notice_whole WHAT: the notice just shown lies clear of both edges of the
+# screen.
+notice_whole() { [ "$IX" -gt 4 ] && [ $((IX + IW)) -lt 636 ] || fail "$1: the notice runs to the edge: $IW wide at $IX"; }
 
 # run_with FILE: starts the game with FILE made 40 GB, waits for the main
 # menu and for the game to go on ticking, and checks that the mixer opened
@@ -68,7 +74,39 @@ press_until 60 330 412 editor_aside || fail "Player Editor never opened the edit
 ! notice_shown || fail "a notice showed before Play Current Music was pressed"
 press_until 60 220 180 notice_shown || fail "Play Current Music showed no notice"
 log_has_part "  Refused data/player1.m: $music_why" || fail "the log does not name the refused tune"
-# The notice shows whole, clear of both edges of the screen.
-[ "$IX" -gt 4 ] && [ $((IX + IW)) -lt 636 ] || fail "the notice runs to the edge: $IW wide at $IX"
+notice_whole "a tune of 40 GB"
 finish data/player1.m
+
+# The upper officer's tune of no form, the lower's a module too large to be
+# read whole; "Play Current Music" of the lower officer is at (155, 410) to
+# (285, 430).  Neither is read: the memory the game holds at most does not
+# grow as it refuses them.
+peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$APP_PID/status"; }
+for k in 1 2; do mv "data/player$k.m" "kept$k.bin"; done
+rm -f dordebug.txt
+truncate -s 1073741823 data/player1.m
+{ head -c 1080 /dev/zero; printf 'M.K.'; } >data/player2.m
+truncate -s 17M data/player2.m
+start ./dorvane
+wid=$(window_id Dorvane)
+wait_for_loop
+aim 600 20
+wait_until 60 menu_up || fail "the main menu never showed"
+press_until 60 330 412 editor_aside || fail "Player Editor never opened the editor"
+held=$(peak_kb)
+press_until 60 220 180 notice_shown || fail "Play Current Music of a tune of no form showed no notice"
+log_has "  Refused data/player1.m: it is in no form of music the game plays" ||
+  fail "the log does not name the tune of no form"
+notice_whole "a tune of no form"
+first=$IW
+module_notice() { log_has "$module_line" && notice_shown && [ "$IW" != "$first" ]; }
+module_line="  Refused data/player2.m: it is a tracker module over the 16 MiB the game reads whole"
+press_until 60 220 420 module_notice || fail "Play Current Music of a module of 17 MiB showed no notice of it"
+notice_whole "a module of 17 MiB"
+grown=$(($(peak_kb) - held))
+[ "$grown" -lt 65536 ] || fail "the game's memory grew by $grown kB as it refused the tunes"
+quit_with_ctrl_b "$wid"
+wait_exit 30
+[ "$RC" = 0 ] || fail "exit status $RC after the refused tunes, expected 0"
+for k in 1 2; do mv "kept$k.bin" "data/player$k.m"; done
 echo "ok"

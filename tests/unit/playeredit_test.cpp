@@ -22,6 +22,8 @@
 #include "presentation/sound.h"
 #include "presentation/textbox.h"
 #include "roster_support.h"
+#include "support/disk_audio.h"
+#include "support/music_files.h"
 #include "support/picture_files.h"
 #include "world_support.h"
 #include "support/hand.h"
@@ -95,6 +97,13 @@ std::string music_by_officer() {
     s += std::string(character[k]->name) + ":" + (fs::exists(song) ? read_file(song) : "-") + " ";
   }
   return s;
+}
+
+// An officer's tune as the import takes it: a WAV file whose sound is the
+// text's bytes.
+std::string tune(const std::string& text) {
+  std::string wav = disk_audio::square_wav_frames((uint32_t)(text.size() + 1) / 2, 0);
+  return wav.replace(44, text.size(), text);
 }
 
 void give_each_officer_music() {
@@ -358,7 +367,7 @@ TEST_F(RosterWrite, ARosterReadBeforeItsChangeWasFinishedIsNotWrittenOver) {
   ASSERT_EQ(load_characters(), 0);
   EXPECT_TRUE(roster_read_unfinished());
   commit_fault = nullptr;
-  write_file("song.ogg", "a track");
+  write_file("song.ogg", tune("a track"));
   character[0]->strength = CAT_AIR_UNITS;
   take_unsaved_message();
   EXPECT_FALSE(update_playerdat());
@@ -738,8 +747,8 @@ TEST_F(Portrait, MusicCopyIsWholeOrNothing) {
 // the start of its turns, also after the roster is renumbered under it.
 TEST_F(RosterWrite, EachSideHearsItsOfficersImportedMusicAtItsTurnStart) {
   roster(3, 1);
-  write_file("song.ogg", "the track chosen for P2");
-  write_file("march.ogg", "the track chosen for M0");
+  write_file("song.ogg", tune("the track chosen for P2"));
+  write_file("march.ogg", tune("the track chosen for M0"));
   ASSERT_TRUE(import_music(2, "song.ogg"));
   ASSERT_TRUE(import_music(3, "march.ogg"));
   player[1].playing = player[1].everplaying = 1;
@@ -754,16 +763,19 @@ TEST_F(RosterWrite, EachSideHearsItsOfficersImportedMusicAtItsTurnStart) {
     const std::string song = song_watch::asked()[0];
     return fs::exists(song) ? read_file(song) : "nothing at " + song;
   };
-  EXPECT_EQ(heard(2), "the track chosen for P2");
-  EXPECT_EQ(heard(3), "the track chosen for M0");
+  EXPECT_EQ(heard(2), tune("the track chosen for P2"));
+  EXPECT_EQ(heard(3), tune("the track chosen for M0"));
   ASSERT_TRUE(remove_character(0));  // P2 is officer 1 now, M0 officer 2
-  EXPECT_EQ(heard(1), "the track chosen for P2");
-  EXPECT_EQ(heard(2), "the track chosen for M0");
+  EXPECT_EQ(heard(1), tune("the track chosen for P2"));
+  EXPECT_EQ(heard(2), tune("the track chosen for M0"));
   ASSERT_TRUE(new_player_character("Nova", "", 5, 5, nullptr, "None", solid_portrait(1, 2, 3)));  // M0 is officer 3
-  EXPECT_EQ(heard(3), "the track chosen for M0");
+  EXPECT_EQ(heard(3), tune("the track chosen for M0"));
   EXPECT_EQ(heard(2), "nothing at " + officer_music(2));
   EXPECT_FALSE(import_music(0, "missing.ogg"));
-  EXPECT_EQ(take_unsaved_message(), "Unable to save the music");
+  EXPECT_EQ(import_notice(), "Music refused: there is no such file");
+  EXPECT_EQ(take_unsaved_message(), "");
+  import_notice().clear();
+  import_ticks() = 0;
   EXPECT_FALSE(import_music(9, "song.ogg"));
 }
 
@@ -889,7 +901,7 @@ TEST_F(PlayerEditScreen, MusicIsChosenAmongOggFilesAndPlayedFromTheOfficersFile)
 
   // Without a system driver the chooser opens on the working folder.
   for (const char* f : {"tune.ogg", "TUNE.MID", "beat.mod", "song.mp3", "notes.txt"})
-    write_file(f, std::string("bytes of ") + f);
+    write_file(f, tune(std::string("bytes of ") + f));
   screen_click(100, 180);  // "Change Music"
   screen_rest();
   EXPECT_EQ(queued_text(music_chooser_title), 1);
@@ -904,10 +916,59 @@ TEST_F(PlayerEditScreen, MusicIsChosenAmongOggFilesAndPlayedFromTheOfficersFile)
   screen_click(550, 420);  // "OK"
   screen_rest();
   EXPECT_EQ(queued_text(music_chooser_title), 0);
-  EXPECT_EQ(read_file(officer_music(0)), "bytes of tune.ogg");
+  EXPECT_EQ(read_file(officer_music(0)), tune("bytes of tune.ogg"));
 
   screen_click(220, 180);
   EXPECT_EQ(song_watch::asked(), std::vector<std::string>{officer_music(0)});
+  import_ticks() = 0;
+}
+
+// Every reason the game refuses a tune for, as "Play Current Music" and the
+// import say it at the foot of the editor, measured with the game's font:
+// each shows whole on the screen.
+TEST_F(PlayerEditScreen, EveryRefusalOfATuneShowsWholeAtTheFootOfTheEditor) {
+  using namespace music_files;
+  layouttest::game_fonts fonts;
+  ASSERT_TRUE(fonts.loaded);
+  roster(1, 0);
+  ASSERT_TRUE(disk_audio::open()) << SDL_GetError();
+  const std::string sound = chunk("data", disk_audio::square_wav(0.5, 8000).substr(44));
+  std::string many;
+  for (int k = 0; k < 300; k++) many += chunk("junk", "ab");
+  const std::string loops = std::string(28, '\0') + le32(100000) + le32(0);
+  const struct {
+    std::string head;
+    uint64_t size;  // 0: as long as the head
+  } tunes[] = {
+      {"", (1ull << 30) + 1},
+      {"", (1ull << 30) - 1},
+      {mod_tune(), 17u << 20},
+      {midi_tune(), 17u << 20},
+      {"", 0},
+      {id3_tag(3, "TIT2", 1 << 20) + noise(MF_MP3, 1, 8000), 0},
+      {riff_wave(wave_format() + chunk("smpl", loops) + sound), 0},
+      {riff_wave(wave_format() + many + sound), 0},
+      {riff_wave(wave_format() + "LIST" + le32(500u << 20)), (500u << 20) + 100},
+      {riff_wave(chunk("data", "no sound")), 0},
+  };
+  const std::string song = officer_music(0);
+  for (const auto& t : tunes) {
+    sized_file(song, t.head, t.size ? t.size : t.head.size());
+    std::string why;
+    ASSERT_FALSE(music_file_plays(song, &why));
+    SCOPED_TRACE(why);
+    screen_click(220, 180);  // "Play Current Music"
+    screen_rest();
+    EXPECT_TRUE(layouttest::ink_of("Music not played: " + why).inside({0, 0, 640, 480}));
+  }
+  sized_file("long.mod", mod_tune(), 17u << 20);
+  EXPECT_FALSE(import_music(0, "long.mod"));
+  screen_rest();
+  EXPECT_TRUE(layouttest::ink_of("Music refused: the file is larger than the 16 MiB the import takes")
+                  .inside({0, 0, 640, 480}));
+  stop_music();
+  global.sound = false;
+  fs::remove(song);
   import_ticks() = 0;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -15,45 +16,16 @@
 #include "core/player.h"
 #include "editors/playeredit.h"
 #include "presentation/ownfiles.h"
+#include "presentation/musicform.h"
 #include "support/disk_audio.h"
+#include "support/music_files.h"
 #include "support/testdir.h"
 
 namespace {
 using namespace disk_audio;
+using namespace music_files;
 
 constexpr int loud = 16000;
-
-// One middle C held for two seconds on the first instrument, as a MIDI file.
-std::string midi_tune() {
-  const std::string track = {'\x00', '\xc0', '\x00', '\x00', '\x90', '\x3c', '\x64', '\x83', '\x60', '\x80',
-                             '\x3c', '\x00', '\x00', '\xff', '\x2f', '\x00'};
-  std::string f = std::string("MThd") + std::string("\0\0\0\x06\0\0\0\x01\0\x60", 10) + "MTrk";
-  f += std::string("\0\0\0", 3) + (char)track.size() + track;
-  return f;
-}
-
-// A four-channel tracker module: one looping square-wave sample struck once.
-std::string mod_tune() {
-  std::string f(20, '\0');
-  auto word = [&](int v) { f += (char)(v >> 8), f += (char)(v & 0xff); };
-  for (int k = 0; k < 31; k++) {
-    f += std::string(22, '\0');
-    word(k == 0 ? 32 : 0);  // length in words
-    f += '\0';               // finetune
-    f += (char)(k == 0 ? 64 : 0);
-    word(0);  // loop start
-    word(k == 0 ? 32 : 1);
-  }
-  f += '\x01';
-  f += '\x7f';
-  f += std::string(128, '\0');
-  f += "M.K.";
-  std::string pattern(1024, '\0');
-  pattern.replace(0, 4, std::string("\x01\xac\x10\x00", 4));  // sample 1 at C-2
-  f += pattern;
-  for (int k = 0; k < 64; k++) f += (char)(k % 16 < 8 ? 100 : -100);
-  return f;
-}
 
 // A game folder with one effect, the click, as a known loud tone; every other effect file is missing.
 void effects_fixture() {
@@ -80,6 +52,73 @@ class SoundOutput : public ::testing::Test {
     global.sound = true;
   }
 };
+}  // namespace
+
+namespace {
+
+// A file of so many bytes that are the file system's hole: one of 40 GB
+// takes no disk.
+void sparse_file(const std::string& path, uint64_t bytes) { sized_file(path, "", bytes); }
+
+constexpr uint64_t forty_gb = 40ull * 1000 * 1000 * 1000;
+
+// A WAV of exactly so many bytes (an even number, 44 or more).
+std::string wav_of(uint64_t bytes) { return square_wav_frames((uint32_t)((bytes - 44) / 2), loud); }
+
+// A WAV of so many bytes that opens with a second of loud square wave and
+// is silent after, the silence a hole in the file: one as large as the
+// music cap takes no disk.
+void sparse_wav(const std::string& path, uint64_t bytes) {
+  std::string head = square_wav(1.0, loud);
+  auto u32 = [&](size_t at, uint64_t v) {
+    for (int i = 0; i < 4; i++) head[at + i] = (char)(v >> (8 * i));
+  };
+  u32(4, bytes - 8);
+  u32(40, bytes - 44);
+  testsupport::write_file(path, head);
+  std::filesystem::resize_file(path, bytes);
+}
+
+bool logged_part(const std::string& text) {
+  return testsupport::read_file("dordebug.txt").find(text) != std::string::npos;
+}
+bool logged(const std::string& line) { return logged_part(line + "\n"); }
+
+// How many of this process's open files are path, or what stood under its
+// name before it was replaced or removed.
+int times_open(const std::string& path) {
+  namespace fs = std::filesystem;
+  const std::string target = fs::absolute(path).lexically_normal().string();
+  int n = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code lec;
+    const std::string to = fs::read_symlink(it->path(), lec).string();
+    if (to == target || to == target + " (deleted)") n++;
+  }
+  return n;
+}
+
+// What this process has held in memory at most so far, in kB.
+long peak_kb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+// How many files this process has open.
+int open_fds() {
+  int n = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) n++;
+  return n;
+}
+
+// The officers' tunes and the title music as the caps judge them.
+const std::string music_why = "it is larger than any music the game plays (1 GiB)";
+
 }  // namespace
 
 // Runs in a fresh process of its own (the threadsafe death-test style
@@ -306,114 +345,223 @@ TEST_F(SoundOutput, TheSameSongAskedAgainAfterItsFileChangedPlaysTheNewFile) {
   EXPECT_GT(peak(samples(at, 0.3)), loud - 300) << "music chosen after the first ask was not heard";
 }
 
-// Every kind of file the player editor's music chooser offers is heard
-// through this mixer: Ogg (the game's own), MIDI and the tracker modules.
-TEST_F(SoundOutput, EveryFormatTheMusicChooserOffersIsHeard) {
+// Every form the game plays is heard through this mixer, known by its
+// content under a name that says nothing of it (as an officer's
+// "data/player1.m" says nothing): the streamed forms read from their files
+// as they play, a few kilobytes of each read to start it; MIDI and tracker
+// modules read whole.  Looked at while sound is off, each is taken and left
+// closed.  The music chooser offers what the game plays.
+TEST_F(SoundOutput, EveryFormTheGamePlaysIsHeardFromItsFile) {
   testsupport::enter_game_copy();
-  const std::string ogg = testsupport::read_file("data/music/title");
-  ASSERT_FALSE(ogg.empty());
-  std::stringstream types(music_types);
-  std::string ext;
-  int heard = 0;
-  while (std::getline(types, ext, ';')) {
-    SCOPED_TRACE(ext);
-    const std::string bytes = ext == "ogg" ? ogg : ext == "mid" ? midi_tune() : ext == "mod" ? mod_tune() : "";
-    if (bytes.empty()) {
-      // it, xm and s3m are read by the same tracker decoder as mod.
-      EXPECT_TRUE(ext == "it" || ext == "xm" || ext == "s3m") << "no sample of this kind to try";
-      EXPECT_TRUE(Mix_HasMusicDecoder("MOD"));
-      continue;
-    }
-    const std::string file = "data/music/offered." + ext;
-    testsupport::write_file(file, bytes);
-    play_song(file);
-    ASSERT_TRUE(Mix_PlayingMusic()) << Mix_GetError();
+  const struct {
+    const char* what;
+    music_form form;
+    std::string bytes;
+  } forms[] = {
+      {"WAV", MF_WAVE, noise(MF_WAVE, 20, loud)},
+      {"Ogg Vorbis", MF_VORBIS, noise(MF_VORBIS, 20, loud)},
+      {"Opus", MF_OPUS, noise(MF_OPUS, 20, loud)},
+      {"FLAC", MF_FLAC, noise(MF_FLAC, 20, loud)},
+      {"MP3", MF_MP3, noise(MF_MP3, 20, loud)},
+      {"MIDI", MF_MIDI, midi_tune()},
+      {"a tracker module", MF_MODULE, mod_tune()},
+  };
+  int n = 0;
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.what);
+    ASSERT_FALSE(f.bytes.empty()) << "the fixture was not made";
+    const std::string song = "data/music/form" + std::to_string(n++);
+    testsupport::write_file(song, f.bytes);
+    global.sound = false;
+    const int fds = open_fds();
+    std::string why;
+    EXPECT_TRUE(music_file_plays(song, &why)) << why;
+    EXPECT_EQ(open_fds(), fds) << "a file was left open";
+    global.sound = true;
+    EXPECT_TRUE(music_file_plays(song, &why)) << why;
     long at = mark();
-    EXPECT_GT(peak(samples(at, 1.0)), 1000);
-    heard++;
+    ASSERT_EQ(play_song(song), "");
+    EXPECT_GT(peak(samples(at, 1.0)), 1000) << "not heard";
+    if (form_streams(f.form)) {
+      EXPECT_LT(music_start_bytes() * 4, f.bytes.size()) << "read whole to start";
+      EXPECT_EQ(times_open(song), 1) << "not read from its file";
+    } else {
+      EXPECT_GE(music_start_bytes(), f.bytes.size());
+    }
   }
-  EXPECT_EQ(heard, 3);
   stop_music();
+  // Every kind of file the chooser offers is among them: it, xm and s3m are
+  // read by the same tracker decoder as mod.
+  std::stringstream types(music_types);
+  for (std::string ext; std::getline(types, ext, ';');)
+    EXPECT_TRUE(ext == "ogg" || ext == "mid" || ext == "mod" || ext == "it" || ext == "xm" || ext == "s3m")
+        << "the chooser offers " << ext << ", which is not tried here";
+  EXPECT_TRUE(Mix_HasMusicDecoder("MOD"));
 }
 
-// A file the mixer cannot read is refused at the import, and the officer
-// keeps the music it had.
-TEST_F(SoundOutput, MusicTheMixerCannotPlayIsRefusedAtTheImport) {
+// What the import refuses it says, truly, and the officer keeps the music
+// it had: a file larger than the import takes, one empty, one of no form
+// the game plays, one its decoder cannot read.
+TEST_F(SoundOutput, MusicTheGameDoesNotPlayIsRefusedAtTheImportSayingWhy) {
   testsupport::enter_game_copy();
   ASSERT_EQ(load_characters(), 0);
   const std::string before = testsupport::read_file(officer_music(0));
-  struct Case {
+  const std::string ogg = testsupport::read_file("data/music/title");
+  ASSERT_EQ(ogg.compare(0, 4, "OggS"), 0);
+  sized_file("long.ogg", ogg, 19503514);  // 18.6 MiB
+  testsupport::write_file("empty.mid", "");
+  testsupport::write_file("junk.ogg", "these are no sound at all");
+  testsupport::write_file("damaged.wav", riff_wave(chunk("data", "these are no sound at all")));
+  testsupport::write_file("tune.ogg", ogg);
+  const struct {
     const char* name;
-    std::string bytes;
-    bool taken;
+    std::string told;
   } cases[] = {
-      {"junk.ogg", "these are no sound at all", false},
-      {"empty.mid", "", false},
-      {"tune.ogg", testsupport::read_file("data/music/title"), true},
+      {"long.ogg", "Music refused: the file is larger than the 16 MiB the import takes"},
+      {"empty.mid", "Music refused: the file is empty"},
+      {"junk.ogg", "Music refused: it is in no form of music the game plays"},
+      {"damaged.wav", "Music refused: the game cannot play this file"},
+      {"tune.ogg", ""},
   };
-  for (const Case& c : cases) {
-    testsupport::write_file(c.name, c.bytes);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     import_notice().clear();
-    EXPECT_EQ(import_music(0, c.name), c.taken) << c.name;
-    EXPECT_TRUE(testsupport::read_file(officer_music(0)) == (c.taken ? c.bytes : before)) << c.name;
-    EXPECT_EQ(import_notice(), c.taken ? "" : "Music refused: the game cannot play this file") << c.name;
+    dordebug("-CLEAR-");
+    EXPECT_EQ(import_music(0, c.name), c.told.empty());
+    EXPECT_EQ(import_notice(), c.told);
+    EXPECT_TRUE(testsupport::read_file(officer_music(0)) == (c.told.empty() ? ogg : before));
+    if (!c.told.empty()) EXPECT_TRUE(logged_part(std::string(c.name) + ": not "));
   }
   import_ticks() = 0;
   delete_characters();
 }
 
-namespace {
-
-// A file of so many bytes that are the file system's hole: one of 40 GB
-// takes no disk.
-void sparse_file(const std::string& path, uint64_t bytes) {
-  std::filesystem::remove(path);
-  testsupport::write_file(path, "");
-  std::filesystem::resize_file(path, bytes);
-}
-
-constexpr uint64_t forty_gb = 40ull * 1000 * 1000 * 1000;
-
-// A WAV of exactly so many bytes (an even number, 44 or more).
-std::string wav_of(uint64_t bytes) { return square_wav_frames((uint32_t)((bytes - 44) / 2), loud); }
-
-// A WAV of so many bytes that opens with a second of loud square wave and
-// is silent after, the silence a hole in the file: one as large as the
-// music cap takes no disk.
-void sparse_wav(const std::string& path, uint64_t bytes) {
-  std::string head = square_wav(1.0, loud);
-  auto u32 = [&](size_t at, uint64_t v) {
-    for (int i = 0; i < 4; i++) head[at + i] = (char)(v >> (8 * i));
+// A tune of no form the game plays, or in a form the mixer reads whole
+// (a tracker module, a MIDI file) and larger than the import takes, is
+// refused having been read no further than its first bytes: the memory the
+// game holds does not grow, the log names the file and why, and "Play
+// Current Music" says why.  An empty one is refused before any decoder
+// sees it.  The import's judge follows the same rules, with sound and
+// without, and leaves nothing open.  A module as large as the import takes
+// is heard.
+TEST_F(SoundOutput, ATuneOfNoFormOrOneReadWholeOverTheImportsSizeIsRefusedUnread) {
+  testsupport::enter_game_copy();
+  ASSERT_EQ(load_characters(), 0);
+  const uint64_t whole = music_start_cap();
+  ASSERT_EQ(whole, 16u * 1024 * 1024);
+  constexpr uint64_t first_bytes = 1084;
+  const struct {
+    const char* what;
+    std::string head;
+    uint64_t size;
+    const char* why;
+  } cases[] = {
+      {"1 GiB less a byte of no form", "", (1ull << 30) - 1, "it is in no form of music the game plays"},
+      {"a tracker module of 17 MiB", mod_tune(), 17u << 20,
+       "it is a tracker module over the 16 MiB the game reads whole"},
+      {"a MIDI file of 17 MiB", midi_tune(), 17u << 20, "it is a MIDI file over the 16 MiB the game reads whole"},
+      {"an empty file", "", 0, "the file is empty"},
   };
-  u32(4, bytes - 8);
-  u32(40, bytes - 44);
-  testsupport::write_file(path, head);
-  std::filesystem::resize_file(path, bytes);
-}
-
-bool logged(const std::string& line) {
-  return testsupport::read_file("dordebug.txt").find(line + "\n") != std::string::npos;
-}
-
-// How many of this process's open files are path, or what stood under its
-// name before it was replaced or removed.
-int times_open(const std::string& path) {
-  namespace fs = std::filesystem;
-  const std::string target = fs::absolute(path).lexically_normal().string();
-  int n = 0;
-  std::error_code ec;
-  for (fs::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code lec;
-    const std::string to = fs::read_symlink(it->path(), lec).string();
-    if (to == target || to == target + " (deleted)") n++;
+  const std::string song = officer_music(0);
+  testsupport::write_file("data/music/other", square_wav(1.0, loud / 2));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sized_file(song, c.head, c.size);
+    const long held = peak_kb();
+    for (bool sound : {false, true}) {
+      global.sound = sound;
+      const int fds = open_fds();
+      std::string why;
+      EXPECT_FALSE(music_file_plays(song, &why));
+      EXPECT_EQ(why, c.why);
+      EXPECT_LE(music_start_bytes(), first_bytes);
+      EXPECT_EQ(open_fds(), fds) << "a file was left open, sound " << (sound ? "on" : "off");
+    }
+    ASSERT_EQ(play_song("data/music/other"), "");
+    dordebug("-CLEAR-");
+    import_notice().clear();
+    play_officer_music(0);
+    EXPECT_EQ(import_notice(), std::string("Music not played: ") + c.why);
+    EXPECT_LE(music_start_bytes(), first_bytes) << "more than its first bytes were read";
+    EXPECT_LT(peak_kb() - held, 8 * 1024) << "the refused tune was taken into memory";
+    EXPECT_TRUE(logged("  Refused " + song + ": " + c.why)) << testsupport::read_file("dordebug.txt");
+    EXPECT_EQ(times_open(song), 0);
+    EXPECT_FALSE(Mix_PlayingMusic());
   }
-  return n;
+  sized_file(song, mod_tune(), whole);
+  import_notice().clear();
+  long at = mark();
+  play_officer_music(0);
+  EXPECT_EQ(import_notice(), "");
+  EXPECT_GT(peak(samples(at, 1.0)), 1000) << "the largest module the import takes was not heard";
+  stop_music();
+  std::filesystem::remove(song);
+  import_ticks() = 0;
+  delete_characters();
 }
 
-// The officers' tunes and the title music as the caps judge them.
-const std::string music_why = "it is larger than any music the game plays (1 GiB)";
-
-}  // namespace
+// A tune in a streamed form whose tags or chunks would bring the mixer down
+// as it opens it (a title longer than the mixer's buffer for it, loop
+// points past their chunk), hold it up (chunks by the hundred), or have it
+// read far more than any tune needs to start (a chunk of 500 MiB it would
+// take into memory) is refused, named in the log, and the music after it
+// plays.  A long title within the mixer's buffer plays.
+TEST_F(SoundOutput, AStreamedTuneThatWouldBringTheMixerDownOrReadOnIsRefused) {
+  testsupport::enter_game_copy();
+  const std::string mp3 = noise(MF_MP3, 1, loud);
+  ASSERT_EQ((uint8_t)mp3[0], 0xff);
+  const std::string samples_chunk = chunk("data", square_wav(1.0, loud).substr(44));
+  std::string many;
+  for (int k = 0; k < 300; k++) many += chunk("junk", "ab");
+  std::string loops = le32(0) + le32(0) + le32(0) + le32(60) + le32(0) + le32(0) + le32(0) + le32(100000) + le32(0);
+  const std::string id3_why = "its ID3 tag has a text longer than the mixer takes (1 KiB)";
+  const struct {
+    const char* what;
+    std::string bytes;
+    uint64_t size;  // 0: as long as the bytes
+    std::string why;
+  } cases[] = {
+      {"an MP3 titled at 1 MiB", id3_tag(3, "TIT2", 1 << 20) + mp3, 0, id3_why},
+      {"an MP3 of an ID3v2.4 artist at 1 MiB", id3_tag(4, "TPE1", 1 << 20) + mp3, 0, id3_why},
+      {"a WAV whose id3 chunk names its album at 1 MiB",
+       riff_wave(wave_format() + chunk("id3 ", id3_tag(3, "TALB", 1 << 20)) + samples_chunk), 0, id3_why},
+      {"a WAV whose loop points run past their chunk", riff_wave(wave_format() + chunk("smpl", loops) + samples_chunk),
+       0, "it is a damaged WAV file (its loop points run past their chunk)"},
+      {"a WAV of 300 chunks", riff_wave(wave_format() + many + samples_chunk), 0,
+       "it is a damaged WAV file (more than 256 chunks)"},
+      {"a WAV with a chunk of 500 MiB ahead of its sound",
+       riff_wave(wave_format() + "LIST" + le32(500u << 20) + "INFO"), (500u << 20) + 100,
+       "the mixer would read more than 16 MiB of it to start"},
+      {"an MP3 titled at 1 KiB", id3_tag(4, "TIT2", 1024) + mp3, 0, ""},
+  };
+  const std::string song = "data/music/hostile";
+  testsupport::write_file("data/music/other", square_wav(1.0, loud / 2));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sized_file(song, c.bytes, c.size ? c.size : c.bytes.size());
+    ASSERT_EQ(play_song("data/music/other"), "");
+    dordebug("-CLEAR-");
+    const long held = peak_kb();
+    long at = mark();
+    EXPECT_EQ(play_song(song), c.why);
+    EXPECT_LT(peak_kb() - held, 24 * 1024) << "the tune was taken into memory";
+    if (c.why.empty()) {
+      EXPECT_GT(peak(samples(at, 0.5)), loud / 2) << "not heard";
+      continue;
+    }
+    EXPECT_FALSE(Mix_PlayingMusic());
+    EXPECT_EQ(times_open(song), 0);
+    EXPECT_TRUE(logged_part(song + ": " + c.why)) << testsupport::read_file("dordebug.txt");
+    std::string why;
+    EXPECT_FALSE(music_file_plays(song, &why));
+    EXPECT_EQ(why, c.why);
+    at = mark();
+    ASSERT_EQ(play_song("data/music/other"), "");
+    EXPECT_NEAR(peak(samples(at, 0.3)), loud / 2, 300) << "no music after the refusal";
+  }
+  stop_music();
+  std::filesystem::remove(song);
+}
 
 // Whatever size a sound file has, the mixer sees it only within its cap: a
 // sparse file of 40 GB, or one byte over the cap, in the place of an effect,
@@ -496,7 +644,7 @@ TEST_F(SoundOutput, ASoundFileOverItsCapIsRefusedUnreadAndTheRestPlays) {
   ASSERT_EQ(import_cap, 16u * 1024 * 1024);
   testsupport::write_file("chosen.wav", wav_of(import_cap) + '\0');
   EXPECT_FALSE(import_music(0, "chosen.wav"));
-  EXPECT_EQ(import_notice(), "Music refused: the file is larger than any the game keeps");
+  EXPECT_EQ(import_notice(), "Music refused: the file is larger than the 16 MiB the import takes");
   testsupport::write_file("chosen.wav", wav_of(import_cap));
   ASSERT_TRUE(import_music(0, "chosen.wav"));
   import_notice().clear();
@@ -506,7 +654,7 @@ TEST_F(SoundOutput, ASoundFileOverItsCapIsRefusedUnreadAndTheRestPlays) {
   EXPECT_GT(peak(samples(at, 0.3)), loud - 300) << "the largest tune the import takes was not heard";
   sparse_file("chosen.ogg", forty_gb);
   EXPECT_FALSE(import_music(0, "chosen.ogg"));
-  EXPECT_EQ(import_notice(), "Music refused: the file is larger than any the game keeps");
+  EXPECT_EQ(import_notice(), "Music refused: the file is larger than the 16 MiB the import takes");
   EXPECT_EQ(testsupport::read_file(officer_music(0)), wav_of(import_cap));
   import_ticks() = 0;
   import_notice().clear();
@@ -609,7 +757,7 @@ TEST_F(SoundOutput, ATuneIsReadFromItsFileWithinTheSizeItHadWhenOpened) {
   }
 
   // Files the mixer refuses, or the import only asks about, are closed too.
-  testsupport::write_file("data/music/junk", "these are no sound at all");
+  testsupport::write_file("data/music/junk", riff_wave(chunk("data", "these are no sound at all")));
   EXPECT_EQ(play_song("data/music/junk"), "the game cannot play this file");
   EXPECT_EQ(times_open("data/music/junk"), 0);
   std::string why;
