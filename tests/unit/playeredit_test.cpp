@@ -1107,10 +1107,10 @@ TEST_F(PlayerEditScreen, AMusicImportTheFilesRefuseNamesTheFileThatStoppedIt) {
   ASSERT_TRUE(fonts.loaded);
   roster(2, 0);
   update_playerdat();
-  write_file("song.ogg", "a tune for P0");
+  write_file("song.mid", music_files::midi_tune());
   fs::create_directory(commit_temporary(officer_music(0)));
   screen_rest();
-  EXPECT_FALSE(import_music(0, "song.ogg"));
+  EXPECT_FALSE(import_music(0, "song.mid"));
   screen_rest();
   const std::vector<layouttest::inked> texts = layouttest::queued_texts();
   auto line = std::find_if(texts.begin(), texts.end(),

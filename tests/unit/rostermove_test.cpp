@@ -638,7 +638,9 @@ TEST_F(LargeRoster, KilledAtAnyRenameWithItsTemporariesLostNoOfficerShowsAnother
       }
       lost_seen += any_lost;
       EXPECT_EQ(said.find("Lost:") != std::string::npos, any_lost) << said;
-      if (!old_roster) EXPECT_EQ(now, new_files) << describe(now);
+      if (!old_roster) {
+        EXPECT_EQ(now, new_files) << describe(now);
+      }
       // The next removal saves.
       EXPECT_TRUE(remove_character(0));
       EXPECT_EQ(take_unsaved_message(), "");
