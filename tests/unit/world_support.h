@@ -50,7 +50,8 @@ inline int log_lines_containing(const std::string& part) {
   return n;
 }
 
-// A fresh world in an empty folder: map reset, sides reset, nothing queued.
+// A fresh world in an empty folder: map reset, sides reset, the first side
+// to move, nothing queued.
 class World : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,6 +69,7 @@ class World : public ::testing::Test {
     }
     boom.clear();
     var = _playvars{};
+    pturn = 0;
     ai_unit_animating = false;
     global.particles = 0;
     clear_particles();
