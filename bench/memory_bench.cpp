@@ -7,6 +7,8 @@
 // Vorbis and in WAV).
 //
 //   cd GAME_DIR && run-in-xvfb.sh memory_bench [turns]
+// A game that ends before the turns are played fails the bench, with no
+// figure.
 #include <allegro.h>
 
 #include <cstdio>
@@ -27,6 +29,7 @@
 #include "program/modes.h"
 
 static int turns_to_play = 8;
+static bool reported = false;
 
 static std::string peak() {
   std::ifstream in("/proc/self/status");
@@ -55,6 +58,7 @@ static int counted_logic() {
       std::printf("%d turns on Continent, officers' tunes of %s bytes: %s\n", turns_to_play, tune_sizes().c_str(),
                   peak().c_str());
       std::fflush(stdout);
+      reported = true;
       return LOOP_QUIT;
     }
   }
@@ -68,6 +72,9 @@ static int set_up_match() {
   }
   load_ai("Continent");
   gameoptions.reset();
+  // Whatever the settings say: the figure is of a game with both on.
+  global.battleanimation = 1;
+  global.particles = 1;
   for (int p = 0; p < 4; p++) {
     player[p].number = p;
     player[p].team = p;
@@ -81,8 +88,16 @@ static int set_up_match() {
   return LOOP_PLAY;
 }
 
+// The game's shut-down ends the process; this runs last of all that it runs.
+static void fail_without_figure() {
+  if (reported) return;
+  std::fprintf(stderr, "memory_bench: the game ended before %d turns were played; no figure\n", turns_to_play);
+  std::_Exit(1);
+}
+
 int main(int argc, char** argv) {
   if (argc > 1) turns_to_play = std::atoi(argv[1]);
+  std::atexit(fail_without_figure);
   loop_modes[LOOP_INTRO] = set_up_match;
   loop_modes[LOOP_PLAY] = counted_logic;
   return dorvane_main();

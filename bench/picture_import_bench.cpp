@@ -4,9 +4,12 @@
 // every pixel is clear, which must be read whole to find that not one pixel
 // is opaque. Each import runs in a fresh process of its own (this
 // program started again), so that its figure is that import's alone: the
-// peak resident size (VmHWM) against the size just before the import.
+// peak resident size (VmHWM) against the size just before the import.  The
+// pictures are made in a new folder of its own, inside the folder given (so
+// on its disk) or beside the system's temporary files, which goes when it
+// ends.
 //
-//   picture_import_bench [folder]      (default: a new folder in /tmp)
+//   picture_import_bench [folder]
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "fresh_folder.h"
 #include "kit/picture.h"
 #include "support/picture_files.h"
 
@@ -107,9 +111,7 @@ int import_one(const char* file) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--import") return import_one(argv[2]);
-  const bool own = argc < 2;
-  const fs::path dir = own ? fs::temp_directory_path() / ("dorvane-picture-bench-" + std::to_string(getpid())) : argv[1];
-  fs::create_directories(dir);
+  const fs::path dir = fresh_bench_folder("picture-bench", argc > 1 ? fs::path(argv[1]) : fs::path());
   std::printf("making 8,000 x 8,000 pictures in %s...\n", dir.c_str());
   std::fflush(stdout);
   make_pictures(dir);
@@ -128,6 +130,6 @@ int main(int argc, char** argv) {
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed++;
   }
-  if (own) fs::remove_all(dir);
+  fs::remove_all(dir);
   return failed ? 1 : 0;
 }

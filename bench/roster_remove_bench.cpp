@@ -4,8 +4,9 @@
 // (the largest the import takes) against tunes of 100 kB, on a file system
 // that links files and, through the commit's seam, on one that refuses
 // every link (as a FAT memory stick does).  In a fresh folder beside the
-// system's temporary files, so on that disk with its real flush to disk;
-// everything written to set a roster up is flushed before the removal.
+// system's temporary files, so on that disk with its real flush to disk, or
+// made inside the folder given (so on its disk); the folder goes when it
+// ends.  Everything written to set a roster up is flushed before the removal.
 //
 //   roster_remove_bench [rounds] [folder]
 #include <allegro.h>
@@ -23,6 +24,7 @@
 
 #include "core/player.h"
 #include "editors/playeredit.h"
+#include "fresh_folder.h"
 #include "presentation/commit.h"
 #include "presentation/sound.h"
 #include "unit/roster_support.h"
@@ -46,11 +48,11 @@ long long bytes_written() {
 int refuse_links(commit_step step, const std::string&) { return step == CS_LINK ? EPERM : 0; }
 
 // A roster of 20 officers, each with a tune of that many bytes, every byte
-// written out and flushed to disk.
+// written out and flushed to disk, in the bench's own folder emptied first.
 bool lay_out(const fs::path& dir, size_t tune) {
-  fs::remove_all(dir);
-  fs::create_directories(dir / "data" / "music");
   fs::current_path(dir);
+  for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+  fs::create_directories(dir / "data" / "music");
   delete_characters();
   release_avatars();
   rostertest::make_roster(PLAYERS, MISSIONS);
@@ -102,8 +104,7 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  const fs::path dir =
-      argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / ("dorvane-roster-bench-" + std::to_string(getpid()));
+  const fs::path dir = fresh_bench_folder("roster-bench", argc > 2 ? fs::path(argv[2]) : fs::path());
   install_allegro(SYSTEM_NONE, &errno, atexit);
   set_color_depth(32);
 
@@ -128,6 +129,6 @@ int main(int argc, char** argv) {
   delete_characters();
   release_avatars();
   fs::current_path(fs::temp_directory_path());
-  if (argc <= 2) fs::remove_all(dir);
+  fs::remove_all(dir);
   return 0;
 }

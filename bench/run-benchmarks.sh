@@ -5,14 +5,23 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 xvfb="$here/tests/run-in-xvfb.sh"
+# Every figure is of the game as a fresh build lays out its folder: the
+# build's own game folder also holds what the game run there left (its log,
+# settings, saves, screenshots) and the player's edits (maps, the roster,
+# officers' tunes).  The folder is assembled anew from what the build made.
+game=$(mktemp -d /tmp/dorvane-bench-game-XXXXXX) tunes="" work=""
+trap 'rm -rf "$game" $tunes $work' EXIT
+cmake -DOWN_DIRS="$build/gen/own|$here/content/own" -DPLAYER_DIRS="$build/gen/player|$here/content/player" \
+  -DDEST="$game" -P "$here/cmake/assemble.cmake"
+cp "$build/game/dorvane" "$game/"
 echo "== draw-queue replay, 2 cores"
-LP_NUM_THREADS=2 taskset -c 0,1 "$xvfb" "$build/bench/drawqueue_bench" "$build/game" 1000 2000
+LP_NUM_THREADS=2 taskset -c 0,1 "$xvfb" "$build/bench/drawqueue_bench" "$game" 1000 2000
 echo "== draw-queue replay, all $(nproc) cores"
-"$xvfb" "$build/bench/drawqueue_bench" "$build/game" 1000 2000
+"$xvfb" "$build/bench/drawqueue_bench" "$game" 1000 2000
 echo "== start-up"
-"$xvfb" "$build/bench/startup_bench" "$build/game" 10
+"$xvfb" "$build/bench/startup_bench" "$game" 10
 echo "== one tick of play (200 units in view, particles), 2 cores"
-LP_NUM_THREADS=2 taskset -c 0,1 "$xvfb" "$build/bench/logic_bench" "$build/game" 500
+LP_NUM_THREADS=2 taskset -c 0,1 "$xvfb" "$build/bench/logic_bench" "$game" 500
 echo "== peak memory, four computer sides on the largest map"
 # The four officers' tunes as shipped, then four of 100 kB, then four as
 # large as the import takes (16 MiB) in Ogg Vorbis and in WAV: a long tune
@@ -34,14 +43,14 @@ wav_tune 102400 "$tunes/100k.wav"
 wav_tune $((16 * 1024 * 1024)) "$tunes/16M.wav"
 for row in shipped 100k 16M 16M.wav; do
   work=$(mktemp -d)
-  cp -r "$build/game"/. "$work"/
+  cp -r "$game"/. "$work"/
   if [ "$row" != shipped ]; then
     for k in 1 2 3 4; do cp "$tunes/$row" "$work/data/player$k.m"; done
   fi
   (cd "$work" && SDL_AUDIODRIVER=dummy "$xvfb" "$build/bench/memory_bench" 8)
   rm -rf "$work"
+  work=""
 done
 echo "== play_song's start, Ogg Vorbis and WAV of 100 kB and 16 MiB"
 # In the tunes' folder, where its log goes.
 (cd "$tunes" && SDL_AUDIODRIVER=dummy "$build/bench/song_start_bench" 20 100k 16M 100k.wav 16M.wav)
-rm -rf "$tunes"

@@ -1,6 +1,7 @@
 // Time of one game save: the save, its officers file and two portraits,
 // written into slot 0 over and over, in a fresh folder beside the system's
-// temporary files (so on that disk, with its real flush to disk).
+// temporary files (so on that disk, with its real flush to disk), or made
+// inside the folder given (so on its disk); the folder goes when it ends.
 //
 //   save_bench [saves] [folder]
 #include <allegro.h>
@@ -21,13 +22,13 @@
 #include "core/map.h"
 #include "core/player.h"
 #include "core/savegame.h"
+#include "fresh_folder.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
   const int saves = argc > 1 ? std::atoi(argv[1]) : 200;
-  const fs::path dir = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / ("dorvane-save-bench-" + std::to_string(getpid()));
-  fs::remove_all(dir);
+  const fs::path dir = fresh_bench_folder("save-bench", argc > 2 ? fs::path(argv[2]) : fs::path());
   fs::create_directories(dir / "saves");
   fs::current_path(dir);
   install_allegro(SYSTEM_NONE, &errno, atexit);
@@ -69,6 +70,6 @@ int main(int argc, char** argv) {
               ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.back());
   for (int i = 0; i < 4; i++) currentcharacter[i] = nullptr;
   fs::current_path(fs::temp_directory_path());
-  if (argc <= 2) fs::remove_all(dir);
+  fs::remove_all(dir);
   return 0;
 }

@@ -2,8 +2,12 @@
 // first tick of the main loop, read from when its log lines appear.
 //
 //   run-in-xvfb.sh startup_bench GAME_DIR [runs]
-// Each run works in a fresh copy of the game folder; the game is stopped
-// with SIGKILL once it reaches its loop (nothing of it is measured after that).
+// Each run works in a fresh copy of the game folder, without the log and the
+// settings a game run there left (bench/run-benchmarks.sh gives it a folder
+// as a fresh build makes it): an old log holds the very lines waited for, and
+// old settings may open another window.  The game is stopped with SIGKILL
+// once it reaches its loop (nothing of it is measured after that); a game
+// that ends or stalls before that fails the bench, with no figure.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +51,8 @@ int main(int argc, char** argv) {
     const fs::path dir = fs::temp_directory_path() / ("dorvane-startup-" + std::to_string(getpid()) + "-" + std::to_string(r));
     fs::remove_all(dir);
     fs::copy(game, dir, fs::copy_options::recursive);
+    // Only what this run writes is read.
+    for (const char* left : {"dordebug.txt", "dorvane.ini"}) fs::remove(dir / left);
     fs::current_path(dir);
     auto t0 = clock_type::now();
     pid_t pid = fork();
@@ -55,19 +61,24 @@ int main(int argc, char** argv) {
       _exit(127);
     }
     double a = -1, b = -1;
+    bool ended = false;
     while (b < 0) {
       const double t = std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
       if (a < 0 && log_has(loading)) a = t;
       if (log_has(loop)) b = t;
-      if (t > 30000 || waitpid(pid, nullptr, WNOHANG) == pid) break;
+      if (t > 30000 || (ended = waitpid(pid, nullptr, WNOHANG) == pid)) break;
       usleep(200);
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    // A game that ended is gone already, and its number may be another's now.
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
     fs::current_path(game);
     fs::remove_all(dir);
     if (a < 0 || b < 0) {
-      std::fprintf(stderr, "run %d: the game did not reach its loop\n", r);
+      std::fprintf(stderr, "startup_bench: run %d: the game %s before its log said \"%s\"; no figure\n", r,
+                   ended ? "ended" : "ran 30 s", (a < 0 ? loading : loop).c_str());
       return 1;
     }
     to_loading.push_back(a);

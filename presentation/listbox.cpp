@@ -13,6 +13,11 @@
 // Each step of an arrow or arrow key waits this many ticks, so a held key
 // moves once every six ticks instead of racing through the list.
 static const int step_delay = 5;
+// A full list is logged once a run: a folder of more files than a list
+// holds fills one every time it is opened.
+static bool full_logged = false;
+
+void listbox_start_afresh() { full_logged = false; }
 
 _listbox::~_listbox() { clear(); }
 
@@ -34,9 +39,8 @@ void _listbox::additem(const char* text) {
   if (!text) return;
   // The count is 16 bits wide; a longer list would wrap it negative.
   if (count == INT16_MAX) {
-    static bool first = true;
-    if (first) {
-      first = false;
+    if (!full_logged) {
+      full_logged = true;
       dordebug("  list box full, further items left out");
     }
     return;

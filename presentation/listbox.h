@@ -44,3 +44,7 @@ struct _listbox {
   int getsel() const { return sel; }
   void unselect() { sel = -1; }
 };
+
+// For tests, which share one process: list boxes go on as in a process that
+// has just started, so the first list to fill up is logged again.
+void listbox_start_afresh();

@@ -472,6 +472,60 @@ TEST_F(UnsavedMap, ASavedMapGoesWithoutAQuestion) {
   }
 }
 
+// A map just loaded from the list is what its file holds, and a map just
+// made with "Create New" is what nothing on the disk could differ from:
+// giving either up asks nothing, whichever way it goes.  Each is taken over
+// edits not saved, which the player discards, so that neither can pass for
+// unchanged by standing level with what the editor held before it.
+TEST_F(UnsavedMap, AMapJustLoadedOrMadeGoesWithoutAQuestion) {
+  const struct {
+    const char* what;
+    std::function<void()> take;  // from the entry screen to the editing screen
+  } fresh[] = {
+      {"a map just loaded from the list",
+       [this] {
+         press(390, 465);  // "Load Map"
+         idle();
+         ASSERT_GE(maplist.size(), 2u);
+         press(250, 20 + 15 + 7);  // the second name, not the one a way below takes
+         press_caption("Discard");
+         ASSERT_EQ(mapedit_vars().status, MAPEDIT_EDIT);
+         ASSERT_EQ(worldmap.get_name(), maplist[1]);
+       }},
+      {"a map just made with Create New",
+       [this] {
+         press(240, 460);  // "New Map"
+         idle();
+         // Width "+" held for a unit, a quarter a tick: a size no map before had.
+         testsupport::rest_hand();
+         for (int i = 0; i < 4; i++) step(280, 167, 1);
+         step(280, 167, 0);
+         press(300, 225);  // "Create New"
+         press_caption("Discard");
+         ASSERT_EQ(mapedit_vars().status, MAPEDIT_EDIT);
+         ASSERT_EQ(worldmap.length, 21);
+         ASSERT_EQ(worldmap.height, 15);
+       }},
+  };
+  for (const auto& f : fresh) {
+    for (const dropping& way : ways()) {
+      SCOPED_TRACE(std::string(f.what) + ", then " + way.what);
+      edited before;
+      edit_a_map_and_go_back(before);
+      if (HasFatalFailure()) return;
+      f.take();
+      if (HasFatalFailure()) return;
+      idle();
+      press(20, 460);  // the editing screen's "Back"
+      ASSERT_EQ(mapedit_vars().status, MAPEDIT_ENTRY);
+      way.ask();
+      if (HasFatalFailure()) return;
+      EXPECT_FALSE(find_text(DISCARD_QUESTION));
+      way.gone();
+    }
+  }
+}
+
 // A saved map whose file the player then deletes from the load list is saved
 // nowhere: giving it up asks again.
 TEST_F(UnsavedMap, AMapWhoseFileIsDeletedAsksAgain) {

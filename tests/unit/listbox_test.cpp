@@ -20,6 +20,7 @@ class ListBox : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::headless_allegro();
+    listbox_start_afresh();
     release_all();
     drawqueue.clear();
   }

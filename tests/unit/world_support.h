@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/beaches.h"
 #include "core/logic.h"
 #include "core/map.h"
 #include "core/player.h"
@@ -50,7 +51,8 @@ inline int log_lines_containing(const std::string& part) {
   return n;
 }
 
-// A fresh world in an empty folder: map reset, sides reset, nothing queued.
+// A fresh world in an empty folder: map reset with what its loading finds on
+// it, sides reset, the first side to move, nothing queued.
 class World : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,12 +64,17 @@ class World : public ::testing::Test {
       for (int t = 0; t < 18; t++) fill_set(units[c][t], 12);
     animated_tiles.clear();
     worldmap.reset();
+    // What a map's loading finds on it goes with the map: an earlier map's
+    // teleporters would draw the computer's units to tiles of plain land.
+    beaches.clear();
+    teleports.clear();
     for (_player& p : player) {
       p.reset();
       for (_unit& u : p.units) u = _unit();
     }
     boom.clear();
     var = _playvars{};
+    pturn = 0;
     ai_unit_animating = false;
     global.particles = 0;
     clear_particles();
