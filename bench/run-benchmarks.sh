@@ -3,7 +3,7 @@
 #   bench/run-benchmarks.sh [BUILD_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$here/build}
+build=$(cd "${1:-$here/build}" && pwd)
 xvfb="$here/tests/run-in-xvfb.sh"
 # Every figure is of the game as a fresh build lays out its folder: the
 # build's own game folder also holds what the game run there left (its log,
