@@ -1531,7 +1531,7 @@ std::string carry_out(const std::string& name, const verdict& v) {
             fault = i.from + " changed while the write of " + name + " was being finished";
           else
             fault = stage(i.from, temp, i.want, v.kind == FINISH && !stays(i.from));
-          if (needed.count(i.from)) needed.erase(needed.find(i.from));
+          if (const auto one = needed.find(i.from); one != needed.end()) needed.erase(one);
         }
         laid.insert(i.path);
         progress = true;

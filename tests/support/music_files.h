@@ -147,4 +147,25 @@ inline std::string wave_format() {
   return chunk("fmt ", std::string("\x01\x00\x01\x00", 4) + le32(44100) + le32(88200) + std::string("\x02\x00\x10\x00", 4));
 }
 
+// WAV files the mixer's reader would be brought down or held up by, each
+// with the chunk of its sound (a "data" chunk) after what makes it so.
+// One whose "smpl" chunk says it holds 100,000 loop points and holds none.
+inline std::string wave_looping_past_its_chunk(const std::string& sound) {
+  // Maker, product, sample period, unity note, pitch, SMPTE form and
+  // offset, loop points, sampler data.
+  const std::string loops =
+      le32(0) + le32(0) + le32(0) + le32(60) + le32(0) + le32(0) + le32(0) + le32(100000) + le32(0);
+  return riff_wave(wave_format() + chunk("smpl", loops) + sound);
+}
+// One of n tiny chunks ahead of its sound.
+inline std::string wave_of_chunks(int n, const std::string& sound) {
+  std::string many;
+  for (int k = 0; k < n; k++) many += chunk("junk", "ab");
+  return riff_wave(wave_format() + many + sound);
+}
+// The start of one whose first chunk after its form says it is `length`
+// bytes long: made that long (sized_file), a reader that takes the chunk in
+// reads all of them.
+inline std::string wave_with_a_chunk_of(uint32_t length) { return riff_wave(wave_format() + "LIST" + le32(length) + "INFO"); }
+
 }  // namespace music_files

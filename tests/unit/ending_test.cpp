@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "core/dorvane.h"
 #include "core/globals.h"
@@ -107,7 +108,7 @@ TEST(SoundAtExit, AnExitThatSkipsTheShutDownClosesTheMixer) {
         global.sound = true;
         global.sfxvolume = global.musicvolume = 100;
         require(init_sound(), "the dummy audio driver did not open");
-        std::system("mkdir -p data/music");
+        std::filesystem::create_directories("data/music");
         testsupport::write_file("data/music/title", disk_audio::square_wav(30.0, 16000));
         require(play_song("data/music/title").empty() && Mix_PlayingMusic(), "the music does not play");
         std::exit(0);

@@ -933,9 +933,6 @@ TEST_F(PlayerEditScreen, EveryRefusalOfATuneShowsWholeAtTheFootOfTheEditor) {
   roster(1, 0);
   ASSERT_TRUE(disk_audio::open()) << SDL_GetError();
   const std::string sound = chunk("data", disk_audio::square_wav(0.5, 8000).substr(44));
-  std::string many;
-  for (int k = 0; k < 300; k++) many += chunk("junk", "ab");
-  const std::string loops = std::string(28, '\0') + le32(100000) + le32(0);
   const struct {
     std::string head;
     uint64_t size;  // 0: as long as the head
@@ -946,9 +943,9 @@ TEST_F(PlayerEditScreen, EveryRefusalOfATuneShowsWholeAtTheFootOfTheEditor) {
       {midi_tune(), 17u << 20},
       {"", 0},
       {id3_tag(3, "TIT2", 1 << 20) + noise(MF_MP3, 1, 8000), 0},
-      {riff_wave(wave_format() + chunk("smpl", loops) + sound), 0},
-      {riff_wave(wave_format() + many + sound), 0},
-      {riff_wave(wave_format() + "LIST" + le32(500u << 20)), (500u << 20) + 100},
+      {wave_looping_past_its_chunk(sound), 0},
+      {wave_of_chunks(300, sound), 0},
+      {wave_with_a_chunk_of(500u << 20), (500u << 20) + 100},
       {riff_wave(chunk("data", "no sound")), 0},
   };
   const std::string song = officer_music(0);

@@ -511,9 +511,6 @@ TEST_F(SoundOutput, AStreamedTuneThatWouldBringTheMixerDownOrReadOnIsRefused) {
   const std::string mp3 = noise(MF_MP3, 1, loud);
   ASSERT_EQ((uint8_t)mp3[0], 0xff);
   const std::string samples_chunk = chunk("data", square_wav(1.0, loud).substr(44));
-  std::string many;
-  for (int k = 0; k < 300; k++) many += chunk("junk", "ab");
-  std::string loops = le32(0) + le32(0) + le32(0) + le32(60) + le32(0) + le32(0) + le32(0) + le32(100000) + le32(0);
   const std::string id3_why = "its ID3 tag has a text longer than the mixer takes (1 KiB)";
   const struct {
     const char* what;
@@ -525,12 +522,12 @@ TEST_F(SoundOutput, AStreamedTuneThatWouldBringTheMixerDownOrReadOnIsRefused) {
       {"an MP3 of an ID3v2.4 artist at 1 MiB", id3_tag(4, "TPE1", 1 << 20) + mp3, 0, id3_why},
       {"a WAV whose id3 chunk names its album at 1 MiB",
        riff_wave(wave_format() + chunk("id3 ", id3_tag(3, "TALB", 1 << 20)) + samples_chunk), 0, id3_why},
-      {"a WAV whose loop points run past their chunk", riff_wave(wave_format() + chunk("smpl", loops) + samples_chunk),
+      {"a WAV whose loop points run past their chunk", wave_looping_past_its_chunk(samples_chunk),
        0, "it is a damaged WAV file (its loop points run past their chunk)"},
-      {"a WAV of 300 chunks", riff_wave(wave_format() + many + samples_chunk), 0,
+      {"a WAV of 300 chunks", wave_of_chunks(300, samples_chunk), 0,
        "it is a damaged WAV file (more than 256 chunks)"},
       {"a WAV with a chunk of 500 MiB ahead of its sound",
-       riff_wave(wave_format() + "LIST" + le32(500u << 20) + "INFO"), (500u << 20) + 100,
+       wave_with_a_chunk_of(500u << 20), (500u << 20) + 100,
        "the mixer would read more than 16 MiB of it to start"},
       {"an MP3 titled at 1 KiB", id3_tag(4, "TIT2", 1024) + mp3, 0, ""},
   };

@@ -141,6 +141,16 @@ wait_for_loop() {
     fail "the program never reached its main loop"
 }
 
+# The lines the normal shut-down logs, the last lines of the log of a game
+# that ended through it with sound on.
+SHUT_DOWN_LINES='Unloading sound...
+Game over, saving settings...
+Unloading the bitmaps...
+deleting characters
+done deleting characters
+Finished unloading everything, exiting...
+Done.'
+
 # quit_with_ctrl_b WID: holds Left Ctrl+B until the program ends.
 quit_with_ctrl_b() {
   xdotool keydown --window "$1" Control_L b

@@ -10,16 +10,6 @@ export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_DISKAUDIODELAY=0
 # A signal that keeps its default meaning dumps no core into the test folder.
 ulimit -c 0
 
-# The lines the normal shut-down logs, the last lines of the log of a game
-# that ended through it.
-SHUT_DOWN_LINES='Unloading sound...
-Game over, saving settings...
-Unloading the bitmaps...
-deleting characters
-done deleting characters
-Finished unloading everything, exiting...
-Done.'
-
 # long_tune FILE...: 95 seconds of CD sound (16,758,044 bytes, 19,172 under
 # the cap) as the first FILE, and the others the same file under their names.
 long_tune() {
